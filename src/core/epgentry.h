@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+namespace velmor {
+
+struct EpgEntry {
+    QString title;
+    QDateTime start;
+    QDateTime end;
+
+    bool isLiveAt(const QDateTime& t) const { return start <= t && t < end; }
+    double progressAt(const QDateTime& t) const;
+};
+
+} // namespace velmor

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <exception>
+#include <optional>
+
+namespace velmor {
+
+// Base of the errors that carry text; what() is the UTF-8 of message().
+class VelmorError : public std::exception {
+public:
+    explicit VelmorError(QString message) : message_(std::move(message)), utf8_(message_.toUtf8()) {}
+    const QString& message() const { return message_; }
+    const char* what() const noexcept override { return utf8_.constData(); }
+
+private:
+    QString message_;
+    QByteArray utf8_;
+};
+
+// A playlist-provider failure; message() is the sentence for the user.
+class XtreamException : public VelmorError {
+public:
+    using VelmorError::VelmorError;
+};
+
+class ListExpiredException : public XtreamException {
+public:
+    explicit ListExpiredException(std::optional<QDateTime> expiresAt = std::nullopt);
+    const std::optional<QDateTime>& expiresAt() const { return expiresAt_; }
+
+private:
+    std::optional<QDateTime> expiresAt_;
+};
+
+// A backend failure. status 0: no answer came (no connection, or none in time).
+class ApiException : public VelmorError {
+public:
+    ApiException(int status, QString code, QString message)
+        : VelmorError(std::move(message)), status_(status), code_(std::move(code))
+    {
+    }
+    int status() const { return status_; }
+    const QString& code() const { return code_; }
+
+private:
+    int status_;
+    QString code_;
+};
+
+// Transport errors; their texts are technical and never shown (friendlyError words them).
+class TimeoutError : public VelmorError {
+public:
+    explicit TimeoutError(QString detail = QStringLiteral("timed out")) : VelmorError(std::move(detail)) {}
+};
+
+class NetworkError : public VelmorError {
+public:
+    enum class Kind { refused, reset, hostNotFound, other };
+    NetworkError(Kind kind, QString detail) : VelmorError(std::move(detail)), kind_(kind) {}
+    Kind kind() const { return kind_; }
+
+private:
+    Kind kind_;
+};
+
+class TlsError : public VelmorError {
+public:
+    using VelmorError::VelmorError;
+};
+
+// Malformed JSON, a text that does not read as a number or an address.
+class FormatError : public VelmorError {
+public:
+    using VelmorError::VelmorError;
+};
+
+// A value of the wrong JSON type where one is required.
+class TypeError : public VelmorError {
+public:
+    using VelmorError::VelmorError;
+};
+
+// The only place that turns an error into a sentence for the user.
+QString friendlyError(const std::exception& error, const QString& fallback);
+QString friendlyError(const std::exception_ptr& error, const QString& fallback);
+
+} // namespace velmor

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "enums.h"
+
+#include <QJsonObject>
+#include <QString>
+#include <optional>
+
+namespace velmor {
+
+struct PlaylistSource {
+    qint64 id = 0;
+    QString name;
+    SourceType type = SourceType::m3u;
+    QString url;
+    std::optional<QString> username;
+    std::optional<QString> password;
+    std::optional<QString> epgUrl;
+
+    // All seven keys in order, absent values as null.
+    QJsonObject toJson() const;
+    // Throws TypeError when "id" is not an integer or "name"/"url" are not strings.
+    static PlaylistSource fromJson(const QJsonObject& object);
+    bool operator==(const PlaylistSource&) const = default;
+};
+
+QString sourceTypeName(SourceType type);
+
+} // namespace velmor

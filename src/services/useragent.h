@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QByteArray>
+
+namespace velmor {
+
+// Sent with media requests and the connection test.
+inline QByteArray userAgent() { return QByteArrayLiteral("Velmor/" VELMOR_VERSION); }
+
+} // namespace velmor
