@@ -1,0 +1,291 @@
+#include "httpserver.h"
+
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrl>
+#include <algorithm>
+#include <cstdio>
+
+namespace velmor::backend {
+
+QByteArray HttpRequest::header(const QByteArray& lowerName) const {
+    for (const auto& [name, value] : headers)
+        if (name == lowerName) return value;
+    return {};
+}
+
+void HttpResponse::setHeader(const QByteArray& name, const QByteArray& value) {
+    for (auto& h : headers)
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0) {
+            h.second = value;
+            return;
+        }
+    headers.append({name, value});
+}
+
+HttpResponse HttpResponse::json(int status, const QByteArray& compactJson) {
+    HttpResponse r;
+    r.status = status;
+    r.body = compactJson;
+    r.setHeader("Content-Type", "application/json; charset=utf-8");
+    r.setHeader("Cache-Control", "no-store");
+    r.setHeader("X-Content-Type-Options", "nosniff");
+    return r;
+}
+
+HttpResponse HttpResponse::html(int status, const QByteArray& utf8) {
+    HttpResponse r;
+    r.status = status;
+    r.body = utf8;
+    r.setHeader("Content-Type", "text/html; charset=utf-8");
+    r.setHeader("Cache-Control", "no-store");
+    r.setHeader("X-Content-Type-Options", "nosniff");
+    return r;
+}
+
+QByteArray reasonPhrase(int status) {
+    switch (status) {
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 303:
+        return "See Other";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 408:
+        return "Request Timeout";
+    case 411:
+        return "Length Required";
+    case 413:
+        return "Payload Too Large";
+    case 415:
+        return "Unsupported Media Type";
+    case 422:
+        return "Unprocessable Entity";
+    case 429:
+        return "Too Many Requests";
+    case 431:
+        return "Request Header Fields Too Large";
+    case 500:
+        return "Internal Server Error";
+    case 501:
+        return "Not Implemented";
+    case 505:
+        return "HTTP Version Not Supported";
+    default:
+        return "Status";
+    }
+}
+
+struct HttpServer::Connection {
+    QTcpSocket* socket = nullptr;
+    QTimer deadline;
+    QByteArray buffer;
+    bool closing = false;
+};
+
+HttpServer::HttpServer(Handler handler, QObject* parent)
+    : QObject(parent)
+    , handler_(std::move(handler))
+    , server_(new QTcpServer(this)) {
+    connect(server_, &QTcpServer::newConnection, this, &HttpServer::accept);
+}
+
+HttpServer::~HttpServer() = default;
+
+bool HttpServer::listen(const QHostAddress& address, quint16 port) {
+    return server_->listen(address, port);
+}
+quint16 HttpServer::port() const {
+    return server_->serverPort();
+}
+QString HttpServer::errorString() const {
+    return server_->errorString();
+}
+
+void HttpServer::accept() {
+    while (QTcpSocket* socket = server_->nextPendingConnection()) {
+        if (open_ >= maxConnections) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        ++open_;
+        auto* c = new Connection;
+        c->socket = socket;
+        c->deadline.setSingleShot(true);
+        connect(&c->deadline, &QTimer::timeout, socket, [this, c] {
+            if (!c->buffer.isEmpty() && !c->closing) {
+                finish(
+                    c, nullptr,
+                    HttpResponse::json(408, R"({"error":"timeout","message":"İstek zaman aşımına uğradı"})"),
+                    false, 0);
+            } else {
+                c->socket->abort();
+            }
+        });
+        connect(socket, &QTcpSocket::readyRead, this, [this, c] { readFrom(c); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, c] { drop(c); });
+        c->deadline.start(requestDeadlineMs);
+    }
+}
+
+void HttpServer::drop(Connection* c) {
+    if (!c->socket) return;
+    --open_;
+    c->deadline.stop();
+    c->socket->deleteLater();
+    c->socket = nullptr;
+    // The timer and lambdas belong to the socket's lifetime; free the rest once the loop is back.
+    QTimer::singleShot(0, [c] { delete c; });
+}
+
+static HttpResponse errorResponse(int status, const char* code, const QString& message) {
+    QByteArray body = "{\"error\":\"" + QByteArray(code) + "\",\"message\":\"" + message.toUtf8() + "\"}";
+    return HttpResponse::json(status, body);
+}
+
+void HttpServer::readFrom(Connection* c) {
+    if (!c->socket || c->closing) return;
+    c->buffer.append(c->socket->readAll());
+    while (!c->closing && !c->buffer.isEmpty()) {
+        QElapsedTimer clock;
+        clock.start();
+        const qsizetype headerEnd = c->buffer.indexOf("\r\n\r\n");
+        if (headerEnd < 0) {
+            if (c->buffer.size() > maxHeaderBytes)
+                finish(c, nullptr,
+                       errorResponse(431, "header_too_large", QStringLiteral("İstek başlığı çok büyük")),
+                       false, 0);
+            return;
+        }
+        if (headerEnd > maxHeaderBytes) {
+            finish(c, nullptr,
+                   errorResponse(431, "header_too_large", QStringLiteral("İstek başlığı çok büyük")), false,
+                   0);
+            return;
+        }
+        const QList<QByteArray> lines = c->buffer.left(headerEnd).split('\n');
+        const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+        HttpRequest request;
+        request.peer = c->socket->peerAddress();
+        if (requestLine.size() != 3 || !requestLine[1].startsWith('/') ||
+            !requestLine[2].startsWith("HTTP/1.")) {
+            finish(c, nullptr, errorResponse(400, "bad_request", QStringLiteral("Geçersiz istek")), false, 0);
+            return;
+        }
+        request.method = requestLine[0];
+        const bool tokenMethod = !request.method.isEmpty() && request.method.size() <= 16 &&
+                                 std::all_of(request.method.begin(), request.method.end(),
+                                             [](char ch) { return ch >= 'A' && ch <= 'Z'; });
+        if (!tokenMethod) {
+            finish(c, nullptr, errorResponse(400, "bad_request", QStringLiteral("Geçersiz istek")), false, 0);
+            return;
+        }
+        const bool http10 = requestLine[2] == "HTTP/1.0";
+        const QByteArray target = requestLine[1];
+        const qsizetype q = target.indexOf('?');
+        request.path = QUrl::fromPercentEncoding(target.left(q < 0 ? target.size() : q));
+        if (q >= 0) request.query = QUrlQuery(QString::fromUtf8(target.mid(q + 1)));
+        bool badHeader = false;
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QByteArray line = lines[i].trimmed();
+            if (line.isEmpty()) continue;
+            const qsizetype colon = line.indexOf(':');
+            if (colon <= 0) {
+                badHeader = true;
+                break;
+            }
+            request.headers.append({line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed()});
+        }
+        if (badHeader) {
+            finish(c, nullptr, errorResponse(400, "bad_request", QStringLiteral("Geçersiz istek")), false, 0);
+            return;
+        }
+        if (!request.header("transfer-encoding").isEmpty()) {
+            finish(c, &request,
+                   errorResponse(411, "length_required", QStringLiteral("İstek gövdesinin uzunluğu gerekli")),
+                   false, clock.nsecsElapsed());
+            return;
+        }
+        qint64 length = 0;
+        const QByteArray lengthText = request.header("content-length");
+        if (!lengthText.isEmpty()) {
+            bool ok = false;
+            length = lengthText.toLongLong(&ok);
+            if (!ok || length < 0) {
+                finish(c, &request, errorResponse(400, "bad_request", QStringLiteral("Geçersiz istek")),
+                       false, clock.nsecsElapsed());
+                return;
+            }
+        }
+        if (length > maxBodyBytes) {
+            // Answer before reading the body and close: the peer's remaining bytes are never buffered.
+            finish(c, &request,
+                   errorResponse(413, "payload_too_large", QStringLiteral("İstek gövdesi çok büyük")), false,
+                   clock.nsecsElapsed());
+            return;
+        }
+        const qsizetype bodyStart = headerEnd + 4;
+        if (c->buffer.size() - bodyStart < length) return; // wait for the rest
+        request.body = c->buffer.mid(bodyStart, length);
+        c->buffer.remove(0, bodyStart + length);
+
+        const QByteArray connection = request.header("connection").toLower();
+        const bool keepAlive = http10 ? connection.contains("keep-alive") : !connection.contains("close");
+        HttpResponse response;
+        try {
+            response = handler_(request);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "request error: %s\n", e.what());
+            response = errorResponse(500, "server_error", QStringLiteral("Sunucu hatası"));
+        }
+        finish(c, &request, std::move(response), keepAlive, clock.nsecsElapsed());
+    }
+}
+
+// Paths are logged percent-encoded so that no peer can write control characters into the log.
+static QByteArray printable(const QString& path) {
+    return QUrl::toPercentEncoding(path.left(200), "/-_.~");
+}
+
+void HttpServer::finish(Connection* c, const HttpRequest* request, HttpResponse response, bool keepAlive,
+                        qint64 elapsedNs) {
+    if (!c->socket) return;
+    QByteArray out;
+    out.reserve(256 + response.body.size());
+    out += "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
+    out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    out += keepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
+    for (const auto& [name, value] : response.headers)
+        out += name + ": " + value + "\r\n";
+    out += "\r\n";
+    out += response.body;
+    c->socket->write(out);
+    // One line per request; the query (activation codes) and headers (tokens) are left out.
+    if (request)
+        std::fprintf(stderr, "request: %s %s %d %.2f ms\n", request->method.left(16).constData(),
+                     printable(request->path).constData(), response.status, double(elapsedNs) / 1e6);
+    else
+        std::fprintf(stderr, "request: - - %d\n", response.status);
+    if (!keepAlive) {
+        c->closing = true;
+        c->buffer.clear();
+        c->socket->disconnectFromHost();
+    } else {
+        c->deadline.start(requestDeadlineMs);
+    }
+}
+
+} // namespace velmor::backend

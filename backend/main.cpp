@@ -1,0 +1,158 @@
+// velmor-backend: the device and playlist service, and its administration commands.
+#include "httpserver.h"
+#include "secrets.h"
+#include "service.h"
+#include "store.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QStandardPaths>
+#include <QTextStream>
+#include <cstdio>
+#include <memory>
+
+using namespace velmor::backend;
+
+namespace {
+
+QString envOr(const char* name, const QString& fallback) {
+    const QByteArray v = qgetenv(name);
+    return v.isEmpty() ? fallback : QString::fromLocal8Bit(v);
+}
+
+bool parseListen(const QString& text, QHostAddress& address, quint16& port) {
+    const qsizetype colon = text.lastIndexOf(u':');
+    if (colon <= 0) return false;
+    QString host = text.left(colon);
+    if (host.startsWith(u'[') && host.endsWith(u']')) host = host.mid(1, host.size() - 2);
+    bool ok = false;
+    const uint p = text.mid(colon + 1).toUInt(&ok);
+    if (!ok || p > 65535 || !address.setAddress(host)) return false;
+    port = quint16(p);
+    return true;
+}
+
+QString hostForUrl(const QHostAddress& a) {
+    if (a.protocol() == QAbstractSocket::IPv6Protocol) return u'[' + a.toString() + u']';
+    return a.toString();
+}
+
+int admin(const QStringList& args, Store& store) {
+    QTextStream out(stdout);
+    const QString command = args.value(0);
+    if (command == u"list-devices" && args.size() == 1) {
+        out << "code      blocked  playlists  platform  model           created (UTC)      last registration "
+               "(UTC)\n";
+        for (const DeviceSummary& d : store.devices()) {
+            const auto when = [](qint64 ms) {
+                return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC)
+                    .toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+            };
+            out << d.code.leftJustified(10) << (d.blocked ? "yes" : "no ") << "      "
+                << QString::number(d.playlists).leftJustified(11) << d.platform.left(9).leftJustified(10)
+                << d.model.left(15).leftJustified(16) << when(d.createdAt).leftJustified(19)
+                << when(d.registeredAt) << '\n';
+        }
+        return 0;
+    }
+    if ((command == u"block" || command == u"unblock") && args.size() == 2) {
+        const QString code = normaliseCode(args[1]);
+        if (!store.setBlocked(code, command == u"block")) {
+            std::fprintf(stderr, "velmor-backend: no device with code %s\n", qPrintable(code));
+            return 1;
+        }
+        out << (command == u"block" ? "blocked " : "unblocked ") << code << '\n';
+        return 0;
+    }
+    std::fprintf(stderr, "usage: velmor-backend [options] admin list-devices | block CODE | unblock CODE\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("velmor-backend"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Velmor device and playlist service.\n"
+                       "Administration: velmor-backend [options] admin list-devices | "
+                       "block CODE | unblock CODE"));
+    parser.addHelpOption();
+    const QString defaultDataDir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                                   QStringLiteral("/velmor-backend");
+    QCommandLineOption listen(
+        QStringLiteral("listen"), QStringLiteral("Address and port [env VELMOR_BACKEND_LISTEN]."),
+        QStringLiteral("ADDR:PORT"), envOr("VELMOR_BACKEND_LISTEN", QStringLiteral("127.0.0.1:8787")));
+    QCommandLineOption dataDir(
+        QStringLiteral("data-dir"),
+        QStringLiteral("Folder of the SQLite file and the key [env VELMOR_BACKEND_DATA_DIR]."),
+        QStringLiteral("DIR"), envOr("VELMOR_BACKEND_DATA_DIR", defaultDataDir));
+    QCommandLineOption database(
+        QStringLiteral("database"),
+        QStringLiteral("sqlite:PATH or postgresql://user:pass@host:port/db "
+                       "[env VELMOR_BACKEND_DATABASE]; default SQLite in the data folder."),
+        QStringLiteral("URL"), envOr("VELMOR_BACKEND_DATABASE", QString()));
+    QCommandLineOption limit(QStringLiteral("playlist-limit"),
+                             QStringLiteral("Playlists per device [env VELMOR_BACKEND_PLAYLIST_LIMIT]."),
+                             QStringLiteral("N"),
+                             envOr("VELMOR_BACKEND_PLAYLIST_LIMIT", QStringLiteral("20")));
+    QCommandLineOption publicUrl(QStringLiteral("public-url"),
+                                 QStringLiteral("Address used in links [env VELMOR_BACKEND_PUBLIC_URL]; "
+                                                "default http://LISTEN."),
+                                 QStringLiteral("URL"), envOr("VELMOR_BACKEND_PUBLIC_URL", QString()));
+    parser.addOptions({listen, dataDir, database, limit, publicUrl});
+    parser.addPositionalArgument(QStringLiteral("admin"), QStringLiteral("Run an administration command."),
+                                 QStringLiteral("[admin COMMAND]"));
+    parser.process(app);
+
+    bool limitOk = false;
+    const int playlistLimit = parser.value(limit).toInt(&limitOk);
+    if (!limitOk || playlistLimit < 0) {
+        std::fprintf(stderr, "velmor-backend: --playlist-limit needs a whole number\n");
+        return 2;
+    }
+    const QStringList positional = parser.positionalArguments();
+    const bool adminMode = positional.value(0) == u"admin";
+    if (!positional.isEmpty() && !adminMode) parser.showHelp(2);
+
+    try {
+        const Secrets secrets = Secrets::load(parser.value(dataDir));
+        Store store(parser.value(database), parser.value(dataDir), secrets);
+        store.migrate();
+        if (adminMode) return admin(positional.mid(1), store);
+
+        QHostAddress address;
+        quint16 port = 0;
+        if (!parseListen(parser.value(listen), address, port)) {
+            std::fprintf(stderr, "velmor-backend: --listen needs ADDR:PORT, e.g. 127.0.0.1:8787\n");
+            return 2;
+        }
+        ServiceOptions options;
+        options.playlistLimit = playlistLimit;
+        std::unique_ptr<Service> service;
+        HttpServer server([&service](const HttpRequest& r) { return service->handle(r); });
+        if (!server.listen(address, port)) {
+            std::fprintf(stderr, "velmor-backend: cannot listen on %s: %s\n",
+                         qPrintable(parser.value(listen)), qPrintable(server.errorString()));
+            return 1;
+        }
+        const QString url = QStringLiteral("http://%1:%2").arg(hostForUrl(address)).arg(server.port());
+        QString shownUrl = parser.value(publicUrl);
+        while (shownUrl.endsWith(u'/'))
+            shownUrl.chop(1);
+        if (shownUrl.isEmpty()) shownUrl = url;
+        options.publicUrl = shownUrl;
+        service = std::make_unique<Service>(store, secrets, options);
+        std::printf(
+            "velmor-backend: listening on %s (%s, playlist limit %d); activation page %s/aktivasyon\n",
+            qPrintable(url), store.postgres() ? "PostgreSQL" : "SQLite", playlistLimit, qPrintable(shownUrl));
+        std::fflush(stdout);
+        return app.exec();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "velmor-backend: %s\n", e.what());
+        return 1;
+    }
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "httpserver.h"
+#include "store.h"
+
+#include <QJsonObject>
+#include <QString>
+
+namespace velmor::backend {
+
+class Secrets;
+
+struct ServiceOptions {
+    int playlistLimit = 20;
+    QString publicUrl; // scheme, host and port, no trailing slash
+    // Wrong device keys allowed within keyWindowMs before further tries are refused.
+    int keyFailuresPerCode = 5;
+    int keyFailuresPerAddress = 20;
+    qint64 keyWindowMs = 15 * 60 * 1000;
+};
+
+// The JSON API below /api/v1 and the activation page below /aktivasyon.
+class Service {
+public:
+    Service(Store& store, const Secrets& secrets, ServiceOptions options);
+    HttpResponse handle(const HttpRequest& request);
+
+private:
+    HttpResponse api(const HttpRequest& request, const QString& path);
+    HttpResponse registerDevice(const HttpRequest& request);
+    HttpResponse status(const Device& device);
+    HttpResponse listPlaylists(const Device& device);
+    HttpResponse addPlaylist(const Device& device, const HttpRequest& request);
+    HttpResponse updatePlaylist(const Device& device, qint64 id, const HttpRequest& request);
+    HttpResponse deletePlaylist(const Device& device, qint64 id);
+
+    HttpResponse page(const HttpRequest& request);
+    HttpResponse pageKeyForm(const HttpRequest& request);
+    HttpResponse pageCheckKey(const HttpRequest& request);
+    HttpResponse pageAddPlaylist(const HttpRequest& request);
+    HttpResponse pageNewPlaylist(const HttpRequest& request);
+
+    QByteArray csrfFor(const QByteArray& cookie) const;
+    QByteArray grantFor(qint64 deviceId, const QByteArray& cookie) const;
+    std::optional<Device> deviceFromGrant(const QByteArray& grant, const QByteArray& cookie);
+    QString activationUrl(const QString& code) const;
+
+    Store& store_;
+    const Secrets& secrets_;
+    ServiceOptions options_;
+};
+
+// Field name → Turkish messages, in the order of the form.
+using FieldErrors = QList<QPair<QString, QStringList>>;
+
+// Reads name, type, url, username, password and epg_url; the messages are the user's.
+FieldErrors validatePlaylist(const QJsonObject& body, Playlist& out);
+
+QString escapeHtml(const QString& text);
+
+} // namespace velmor::backend

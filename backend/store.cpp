@@ -1,0 +1,482 @@
+#include "store.h"
+
+#include "secrets.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QSqlError>
+#include <QUrl>
+#include <QUrlQuery>
+#include <QVariant>
+#include <sodium.h>
+#include <sys/stat.h>
+
+namespace velmor::backend {
+
+namespace {
+
+// Code alphabet without the look-alikes 0/O, 1/I/L.
+constexpr char codeAlphabet[] = "ABCDEFGHJKMNPQRSTUVWXYZ23456789";
+
+struct Migration {
+    int version;
+    QList<const char*> statements; // %PK% becomes the dialect's auto-increment key
+};
+
+const QList<Migration>& migrations() {
+    static const QList<Migration> list = {
+        {1,
+         {"CREATE TABLE devices ("
+          " id %PK%,"
+          " code TEXT NOT NULL UNIQUE,"
+          " hardware_hash TEXT NOT NULL UNIQUE,"
+          " device_key TEXT NOT NULL,"
+          " token_hash TEXT UNIQUE,"
+          " platform TEXT, model TEXT, os_version TEXT, app_version TEXT,"
+          " blocked INTEGER NOT NULL DEFAULT 0,"
+          " created_at BIGINT NOT NULL,"
+          " registered_at BIGINT NOT NULL)",
+          "CREATE TABLE playlists ("
+          " id %PK%,"
+          " device_id BIGINT NOT NULL REFERENCES devices(id) ON DELETE CASCADE,"
+          " name TEXT NOT NULL, type TEXT NOT NULL, url TEXT NOT NULL,"
+          " username TEXT, password TEXT, epg_url TEXT,"
+          " created_at BIGINT NOT NULL, updated_at BIGINT NOT NULL)",
+          "CREATE INDEX playlists_device ON playlists (device_id, id)"}},
+        {2,
+         {"CREATE TABLE key_failures ("
+          " id %PK%,"
+          " device_code TEXT NOT NULL,"
+          " client_addr TEXT NOT NULL,"
+          " failed_at BIGINT NOT NULL)",
+          "CREATE INDEX key_failures_code ON key_failures (device_code, failed_at)",
+          "CREATE INDEX key_failures_addr ON key_failures (client_addr, failed_at)"}},
+    };
+    return list;
+}
+
+QVariant nullText() {
+    return QVariant(QMetaType::fromType<QString>());
+}
+QVariant opt(const std::optional<QString>& v) {
+    return v ? QVariant(*v) : nullText();
+}
+std::optional<QString> readOpt(const QVariant& v) {
+    if (v.isNull()) return std::nullopt;
+    return v.toString();
+}
+qint64 nowMs() {
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+class Transaction {
+public:
+    explicit Transaction(QSqlDatabase& db)
+        : db_(db) {
+        if (!db_.transaction())
+            throw StoreError("cannot begin transaction: " + db_.lastError().text().toStdString());
+    }
+    void commit() {
+        if (!db_.commit()) throw StoreError("cannot commit: " + db_.lastError().text().toStdString());
+        done_ = true;
+    }
+    ~Transaction() {
+        if (!done_) db_.rollback();
+    }
+
+private:
+    QSqlDatabase& db_;
+    bool done_ = false;
+};
+
+} // namespace
+
+QString normaliseCode(const QString& code) {
+    QString out;
+    for (QChar ch : code) {
+        if (ch.isSpace() || ch == u'-') continue;
+        out += ch.toUpper();
+    }
+    return out.left(32);
+}
+
+Store::Store(const QString& database, const QString& dataDir, const Secrets& secrets)
+    : secrets_(secrets) {
+    static int counter = 0;
+    connection_ = QStringLiteral("velmor-store-%1").arg(++counter);
+    if (database.startsWith(QStringLiteral("postgresql://")) ||
+        database.startsWith(QStringLiteral("postgres://"))) {
+        const QUrl url(database);
+        if (!url.isValid()) throw StoreError("the PostgreSQL address is not a valid URL");
+        postgres_ = true;
+        db_ = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection_);
+        db_.setHostName(url.host().isEmpty() ? QStringLiteral("127.0.0.1") : url.host());
+        db_.setPort(url.port(5432));
+        db_.setUserName(url.userName());
+        db_.setPassword(url.password());
+        db_.setDatabaseName(url.path().mid(1));
+        QStringList options;
+        for (const auto& [k, v] : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
+            // Only libpq's own option names; their values cannot start a new option.
+            if (k.contains(u'=') || k.contains(u';') || v.contains(u';'))
+                throw StoreError("bad option in the database URL");
+            options << k + u'=' + v;
+        }
+        db_.setConnectOptions(options.join(u';'));
+    } else {
+        QString path = database.startsWith(QStringLiteral("sqlite:")) ? database.mid(7) : QString();
+        if (!database.isEmpty() && path.isEmpty())
+            throw StoreError("database must be sqlite:PATH or postgresql://…");
+        if (path.isEmpty()) {
+            QDir().mkpath(dataDir);
+            ::chmod(QFile::encodeName(dataDir).constData(), 0700);
+            path = dataDir + QStringLiteral("/velmor.sqlite");
+        }
+        db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
+        db_.setDatabaseName(path);
+        db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    }
+    if (!db_.open()) {
+        const std::string why = db_.lastError().text().toStdString();
+        db_ = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connection_);
+        throw StoreError("cannot open the database: " + why);
+    }
+    if (!postgres_) {
+        run(QStringLiteral("PRAGMA journal_mode=WAL"));
+        run(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        run(QStringLiteral("PRAGMA foreign_keys=ON"));
+    }
+}
+
+Store::~Store() {
+    statements_.clear();
+    db_.close();
+    db_ = QSqlDatabase();
+    QSqlDatabase::removeDatabase(connection_);
+}
+
+void Store::run(const QString& sql) {
+    QSqlQuery q(db_);
+    if (!q.exec(sql)) throw StoreError(q.lastError().text().toStdString());
+}
+
+QSqlQuery& Store::statement(const char* sql) {
+    auto it = statements_.find(sql);
+    if (it == statements_.end()) {
+        QSqlQuery q(db_);
+        if (!q.prepare(QString::fromUtf8(sql))) throw StoreError(q.lastError().text().toStdString());
+        it = statements_.insert(sql, q);
+    }
+    return *it;
+}
+
+void Store::exec(QSqlQuery& q) {
+    if (!q.exec()) {
+        const std::string why = q.lastError().text().toStdString();
+        q.finish();
+        throw StoreError(why);
+    }
+}
+
+int Store::schemaVersion() {
+    QSqlQuery q(db_);
+    if (!q.exec(QStringLiteral("SELECT COALESCE(MAX(version), 0) FROM schema_migrations")) || !q.next())
+        return 0;
+    return q.value(0).toInt();
+}
+
+void Store::migrate() {
+    run(QStringLiteral("CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY, "
+                       "applied_at BIGINT NOT NULL)"));
+    const int current = schemaVersion();
+    if (current > latestVersion)
+        throw StoreError("the database has schema version " + std::to_string(current) +
+                         ", newer than this program (" + std::to_string(latestVersion) + ")");
+    const QString pk = postgres_ ? QStringLiteral("BIGSERIAL PRIMARY KEY")
+                                 : QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+    for (const Migration& m : migrations()) {
+        if (m.version <= current) continue;
+        Transaction t(db_);
+        for (const char* sql : m.statements)
+            run(QString::fromUtf8(sql).replace(QStringLiteral("%PK%"), pk));
+        QSqlQuery q(db_);
+        q.prepare(QStringLiteral("INSERT INTO schema_migrations (version, applied_at) VALUES (?, ?)"));
+        q.addBindValue(m.version);
+        q.addBindValue(nowMs());
+        exec(q);
+        t.commit();
+    }
+}
+
+Device Store::readDevice(QSqlQuery& q) {
+    Device d;
+    d.id = q.value(0).toLongLong();
+    d.code = q.value(1).toString();
+    d.key = secrets_.open(q.value(2).toString());
+    d.blocked = q.value(3).toInt() != 0;
+    return d;
+}
+
+QString Store::generateCode() {
+    for (int attempt = 0; attempt < 32; ++attempt) {
+        QString code;
+        for (int i = 0; i < 8; ++i)
+            code += QLatin1Char(codeAlphabet[randombytes_uniform(sizeof(codeAlphabet) - 1)]);
+        QSqlQuery& q = statement("SELECT 1 FROM devices WHERE code = ?");
+        q.addBindValue(code);
+        exec(q);
+        const bool taken = q.next();
+        q.finish();
+        if (!taken) return code;
+    }
+    throw StoreError("no free device code found");
+}
+
+Store::Registration Store::registerDevice(const QByteArray& hardwareHash, const QByteArray& tokenHash,
+                                          const DeviceMeta& meta) {
+    Transaction t(db_);
+    Registration r;
+    QSqlQuery& find = statement("SELECT id, code, device_key, blocked FROM devices WHERE hardware_hash = ?");
+    find.addBindValue(QString::fromLatin1(hardwareHash));
+    exec(find);
+    if (find.next()) {
+        r.device = readDevice(find);
+        find.finish();
+        QSqlQuery& up =
+            statement("UPDATE devices SET token_hash = ?, platform = ?, model = ?, os_version = ?,"
+                      " app_version = ?, registered_at = ? WHERE id = ?");
+        up.addBindValue(QString::fromLatin1(tokenHash));
+        up.addBindValue(meta.platform);
+        up.addBindValue(meta.model);
+        up.addBindValue(meta.osVersion);
+        up.addBindValue(meta.appVersion);
+        up.addBindValue(nowMs());
+        up.addBindValue(r.device.id);
+        exec(up);
+        up.finish();
+    } else {
+        find.finish();
+        r.created = true;
+        r.device.code = generateCode();
+        r.device.key = QStringLiteral("%1").arg(randombytes_uniform(1'000'000), 6, 10, QLatin1Char('0'));
+        QSqlQuery& ins = statement(
+            "INSERT INTO devices (code, hardware_hash, device_key, token_hash, platform, model, os_version,"
+            " app_version, blocked, created_at, registered_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?) "
+            "RETURNING id");
+        const qint64 now = nowMs();
+        ins.addBindValue(r.device.code);
+        ins.addBindValue(QString::fromLatin1(hardwareHash));
+        ins.addBindValue(secrets_.seal(r.device.key));
+        ins.addBindValue(QString::fromLatin1(tokenHash));
+        ins.addBindValue(meta.platform);
+        ins.addBindValue(meta.model);
+        ins.addBindValue(meta.osVersion);
+        ins.addBindValue(meta.appVersion);
+        ins.addBindValue(now);
+        ins.addBindValue(now);
+        exec(ins);
+        if (!ins.next()) throw StoreError("insert returned no id");
+        r.device.id = ins.value(0).toLongLong();
+        ins.finish();
+    }
+    t.commit();
+    return r;
+}
+
+std::optional<Device> Store::deviceByTokenHash(const QByteArray& tokenHash) {
+    QSqlQuery& q = statement("SELECT id, code, device_key, blocked FROM devices WHERE token_hash = ?");
+    q.addBindValue(QString::fromLatin1(tokenHash));
+    exec(q);
+    std::optional<Device> d;
+    if (q.next()) d = readDevice(q);
+    q.finish();
+    return d;
+}
+
+std::optional<Device> Store::deviceByCode(const QString& code) {
+    QSqlQuery& q = statement("SELECT id, code, device_key, blocked FROM devices WHERE code = ?");
+    q.addBindValue(code);
+    exec(q);
+    std::optional<Device> d;
+    if (q.next()) d = readDevice(q);
+    q.finish();
+    return d;
+}
+
+std::optional<Device> Store::deviceById(qint64 id) {
+    QSqlQuery& q = statement("SELECT id, code, device_key, blocked FROM devices WHERE id = ?");
+    q.addBindValue(id);
+    exec(q);
+    std::optional<Device> d;
+    if (q.next()) d = readDevice(q);
+    q.finish();
+    return d;
+}
+
+bool Store::setBlocked(const QString& code, bool blocked) {
+    QSqlQuery& q = statement("UPDATE devices SET blocked = ? WHERE code = ?");
+    q.addBindValue(blocked ? 1 : 0);
+    q.addBindValue(code);
+    exec(q);
+    const bool changed = q.numRowsAffected() > 0;
+    q.finish();
+    return changed;
+}
+
+QList<DeviceSummary> Store::devices() {
+    QSqlQuery& q = statement(
+        "SELECT d.code, d.blocked, d.platform, d.model, d.created_at, d.registered_at,"
+        " (SELECT COUNT(*) FROM playlists p WHERE p.device_id = d.id) FROM devices d ORDER BY d.id");
+    exec(q);
+    QList<DeviceSummary> out;
+    while (q.next()) {
+        DeviceSummary s;
+        s.code = q.value(0).toString();
+        s.blocked = q.value(1).toInt() != 0;
+        s.platform = q.value(2).toString();
+        s.model = q.value(3).toString();
+        s.createdAt = q.value(4).toLongLong();
+        s.registeredAt = q.value(5).toLongLong();
+        s.playlists = q.value(6).toLongLong();
+        out.append(s);
+    }
+    q.finish();
+    return out;
+}
+
+Playlist Store::readPlaylist(QSqlQuery& q) {
+    Playlist p;
+    p.id = q.value(0).toLongLong();
+    p.name = q.value(1).toString();
+    p.type = q.value(2).toString();
+    p.url = q.value(3).toString();
+    p.username = readOpt(q.value(4));
+    if (auto sealed = readOpt(q.value(5))) p.password = secrets_.open(*sealed);
+    p.epgUrl = readOpt(q.value(6));
+    return p;
+}
+
+QList<Playlist> Store::playlists(qint64 deviceId) {
+    QSqlQuery& q = statement("SELECT id, name, type, url, username, password, epg_url FROM playlists"
+                             " WHERE device_id = ? ORDER BY id");
+    q.addBindValue(deviceId);
+    exec(q);
+    QList<Playlist> out;
+    while (q.next())
+        out.append(readPlaylist(q));
+    q.finish();
+    return out;
+}
+
+qint64 Store::playlistCount(qint64 deviceId) {
+    QSqlQuery& q = statement("SELECT COUNT(*) FROM playlists WHERE device_id = ?");
+    q.addBindValue(deviceId);
+    exec(q);
+    const qint64 n = q.next() ? q.value(0).toLongLong() : 0;
+    q.finish();
+    return n;
+}
+
+std::optional<Playlist> Store::addPlaylist(qint64 deviceId, const Playlist& fields, int limit) {
+    Transaction t(db_);
+    if (postgres_) {
+        // Serialises concurrent adds for one device across service instances.
+        QSqlQuery& lock = statement("SELECT id FROM devices WHERE id = ? FOR UPDATE");
+        lock.addBindValue(deviceId);
+        exec(lock);
+        lock.finish();
+    }
+    if (playlistCount(deviceId) >= limit) return std::nullopt;
+    QSqlQuery& q = statement("INSERT INTO playlists (device_id, name, type, url, username, password, epg_url,"
+                             " created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id");
+    const qint64 now = nowMs();
+    q.addBindValue(deviceId);
+    q.addBindValue(fields.name);
+    q.addBindValue(fields.type);
+    q.addBindValue(fields.url);
+    q.addBindValue(opt(fields.username));
+    q.addBindValue(fields.password ? QVariant(secrets_.seal(*fields.password)) : nullText());
+    q.addBindValue(opt(fields.epgUrl));
+    q.addBindValue(now);
+    q.addBindValue(now);
+    exec(q);
+    if (!q.next()) throw StoreError("insert returned no id");
+    Playlist created = fields;
+    created.id = q.value(0).toLongLong();
+    q.finish();
+    t.commit();
+    return created;
+}
+
+std::optional<Playlist> Store::updatePlaylist(qint64 deviceId, qint64 id, const Playlist& fields) {
+    QSqlQuery& q = statement("UPDATE playlists SET name = ?, type = ?, url = ?, username = ?, password = ?,"
+                             " epg_url = ?, updated_at = ? WHERE id = ? AND device_id = ?");
+    q.addBindValue(fields.name);
+    q.addBindValue(fields.type);
+    q.addBindValue(fields.url);
+    q.addBindValue(opt(fields.username));
+    q.addBindValue(fields.password ? QVariant(secrets_.seal(*fields.password)) : nullText());
+    q.addBindValue(opt(fields.epgUrl));
+    q.addBindValue(nowMs());
+    q.addBindValue(id);
+    q.addBindValue(deviceId);
+    exec(q);
+    const bool changed = q.numRowsAffected() > 0;
+    q.finish();
+    if (!changed) return std::nullopt;
+    Playlist updated = fields;
+    updated.id = id;
+    return updated;
+}
+
+bool Store::deletePlaylist(qint64 deviceId, qint64 id) {
+    QSqlQuery& q = statement("DELETE FROM playlists WHERE id = ? AND device_id = ?");
+    q.addBindValue(id);
+    q.addBindValue(deviceId);
+    exec(q);
+    const bool changed = q.numRowsAffected() > 0;
+    q.finish();
+    return changed;
+}
+
+int Store::keyFailuresForCode(const QString& code, qint64 sinceMs) {
+    QSqlQuery& q = statement("SELECT COUNT(*) FROM key_failures WHERE device_code = ? AND failed_at >= ?");
+    q.addBindValue(code);
+    q.addBindValue(sinceMs);
+    exec(q);
+    const int n = q.next() ? q.value(0).toInt() : 0;
+    q.finish();
+    return n;
+}
+
+int Store::keyFailuresForAddress(const QString& address, qint64 sinceMs) {
+    QSqlQuery& q = statement("SELECT COUNT(*) FROM key_failures WHERE client_addr = ? AND failed_at >= ?");
+    q.addBindValue(address);
+    q.addBindValue(sinceMs);
+    exec(q);
+    const int n = q.next() ? q.value(0).toInt() : 0;
+    q.finish();
+    return n;
+}
+
+void Store::recordKeyFailure(const QString& code, const QString& address, qint64 atMs) {
+    QSqlQuery& q =
+        statement("INSERT INTO key_failures (device_code, client_addr, failed_at) VALUES (?, ?, ?)");
+    q.addBindValue(code);
+    q.addBindValue(address);
+    q.addBindValue(atMs);
+    exec(q);
+    q.finish();
+    // Rows older than a day count for nothing; drop them now and then.
+    if (atMs - lastPurge_ > 60'000) {
+        lastPurge_ = atMs;
+        QSqlQuery& purge = statement("DELETE FROM key_failures WHERE failed_at < ?");
+        purge.addBindValue(atMs - 24 * 3600 * 1000LL);
+        exec(purge);
+        purge.finish();
+    }
+}
+
+} // namespace velmor::backend

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <optional>
+#include <stdexcept>
+
+namespace velmor::backend {
+
+class Secrets;
+
+class StoreError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct Device {
+    qint64 id = 0;
+    QString code;
+    QString key; // six digits, opened from its sealed form
+    bool blocked = false;
+};
+
+struct DeviceMeta {
+    QString platform;
+    QString model;
+    QString osVersion;
+    QString appVersion;
+};
+
+struct DeviceSummary {
+    QString code;
+    bool blocked = false;
+    qint64 playlists = 0;
+    QString platform;
+    QString model;
+    qint64 createdAt = 0;
+    qint64 registeredAt = 0;
+};
+
+struct Playlist {
+    qint64 id = 0;
+    QString name;
+    QString type;
+    QString url;
+    std::optional<QString> username;
+    std::optional<QString> password;
+    std::optional<QString> epgUrl;
+};
+
+// Devices, their playlists and the failed key attempts, in SQLite or PostgreSQL. Every
+// statement is prepared once with placeholders and reused; no value is ever spliced into SQL.
+class Store {
+public:
+    static constexpr int latestVersion = 2;
+
+    // database: empty or "sqlite:PATH" for SQLite (default file velmor.sqlite in dataDir),
+    // "postgresql://user:pass@host:port/db" for PostgreSQL. Throws StoreError.
+    Store(const QString& database, const QString& dataDir, const Secrets& secrets);
+    ~Store();
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+
+    // Applies the missing migrations, each in its own transaction. Refuses a database
+    // written by a newer version.
+    void migrate();
+    int schemaVersion();
+    bool postgres() const { return postgres_; }
+
+    // Same hardware hash: same device, new token. The code and key are made once.
+    struct Registration {
+        Device device;
+        bool created = false;
+    };
+    Registration registerDevice(const QByteArray& hardwareHash, const QByteArray& tokenHash,
+                                const DeviceMeta& meta);
+    std::optional<Device> deviceByTokenHash(const QByteArray& tokenHash);
+    std::optional<Device> deviceByCode(const QString& code);
+    std::optional<Device> deviceById(qint64 id);
+    bool setBlocked(const QString& code, bool blocked);
+    QList<DeviceSummary> devices();
+
+    QList<Playlist> playlists(qint64 deviceId);
+    qint64 playlistCount(qint64 deviceId);
+    // Absent when the device already holds `limit` playlists.
+    std::optional<Playlist> addPlaylist(qint64 deviceId, const Playlist& fields, int limit);
+    std::optional<Playlist> updatePlaylist(qint64 deviceId, qint64 id, const Playlist& fields);
+    bool deletePlaylist(qint64 deviceId, qint64 id);
+
+    int keyFailuresForCode(const QString& code, qint64 sinceMs);
+    int keyFailuresForAddress(const QString& address, qint64 sinceMs);
+    void recordKeyFailure(const QString& code, const QString& address, qint64 atMs);
+
+private:
+    QSqlQuery& statement(const char* sql);
+    void exec(QSqlQuery& q);
+    void run(const QString& sql);
+    QString generateCode();
+    Playlist readPlaylist(QSqlQuery& q);
+    Device readDevice(QSqlQuery& q);
+
+    const Secrets& secrets_;
+    QString connection_;
+    QSqlDatabase db_;
+    bool postgres_ = false;
+    QHash<const char*, QSqlQuery> statements_;
+    qint64 lastPurge_ = 0;
+};
+
+// Upper-case, without blanks and dashes: what a person types for a device code.
+QString normaliseCode(const QString& code);
+
+} // namespace velmor::backend
