@@ -7,19 +7,16 @@
 
 namespace velmor {
 
-template <class T>
-using Ptr = std::shared_ptr<const T>;
+template <class T> using Ptr = std::shared_ptr<const T>;
 
 // One load's result: categories and items in the loader's order. Records are shared, never copied.
-template <class T>
-struct Catalog {
+template <class T> struct Catalog {
     QList<Ptr<Category>> categories;
     QList<Ptr<T>> items;
 
     bool isEmpty() const { return categories.isEmpty() && items.isEmpty(); }
     // The shared empty catalog.
-    static const std::shared_ptr<const Catalog<T>>& empty()
-    {
+    static const std::shared_ptr<const Catalog<T>>& empty() {
         static const std::shared_ptr<const Catalog<T>> e = std::make_shared<const Catalog<T>>();
         return e;
     }

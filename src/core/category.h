@@ -23,7 +23,7 @@ public:
     const ParsedName& parsed() const;
     const QString& displayName() const { return parsed().name; }
     const std::optional<QString>& prefix() const { return parsed().prefix; }
-    const QByteArray& searchKey() const; // of the raw name
+    const QByteArray& searchKey() const;  // of the raw name
     const QByteArray& displayKey() const; // of the cleaned name
     bool isAdult() const;
 

@@ -12,8 +12,9 @@ namespace velmor {
 class Channel final : public LibraryItem {
 public:
     // A logo that does not begin with "http" is dropped here.
-    Channel(QString id, qint64 number, QString name, std::optional<QString> logo, QString categoryId, QString url,
-            std::optional<qint64> streamId = std::nullopt, std::optional<QDateTime> addedAt = std::nullopt);
+    Channel(QString id, qint64 number, QString name, std::optional<QString> logo, QString categoryId,
+            QString url, std::optional<qint64> streamId = std::nullopt,
+            std::optional<QDateTime> addedAt = std::nullopt);
 
     QString id() const override { return id_; }
     qint64 number() const override { return number_; }

@@ -11,7 +11,9 @@ namespace velmor {
 // Base of the errors that carry text; what() is the UTF-8 of message().
 class VelmorError : public std::exception {
 public:
-    explicit VelmorError(QString message) : message_(std::move(message)), utf8_(message_.toUtf8()) {}
+    explicit VelmorError(QString message)
+        : message_(std::move(message))
+        , utf8_(message_.toUtf8()) {}
     const QString& message() const { return message_; }
     const char* what() const noexcept override { return utf8_.constData(); }
 
@@ -39,9 +41,9 @@ private:
 class ApiException : public VelmorError {
 public:
     ApiException(int status, QString code, QString message)
-        : VelmorError(std::move(message)), status_(status), code_(std::move(code))
-    {
-    }
+        : VelmorError(std::move(message))
+        , status_(status)
+        , code_(std::move(code)) {}
     int status() const { return status_; }
     const QString& code() const { return code_; }
 
@@ -53,13 +55,16 @@ private:
 // Transport errors; their texts are technical and never shown (friendlyError words them).
 class TimeoutError : public VelmorError {
 public:
-    explicit TimeoutError(QString detail = QStringLiteral("timed out")) : VelmorError(std::move(detail)) {}
+    explicit TimeoutError(QString detail = QStringLiteral("timed out"))
+        : VelmorError(std::move(detail)) {}
 };
 
 class NetworkError : public VelmorError {
 public:
     enum class Kind { refused, reset, hostNotFound, other };
-    NetworkError(Kind kind, QString detail) : VelmorError(std::move(detail)), kind_(kind) {}
+    NetworkError(Kind kind, QString detail)
+        : VelmorError(std::move(detail))
+        , kind_(kind) {}
     Kind kind() const { return kind_; }
 
 private:

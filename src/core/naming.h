@@ -18,8 +18,8 @@ QString upperTr(const QString& text);
 QString lowerTr(const QString& text);
 // Folded key: only a-z, 0-9 and single spaces, so it is returned as ASCII bytes.
 QByteArray foldForSearch(QStringView text);
-bool looksAdult(const QString& text);
-bool isSeparatorName(const QString& text);
+bool looksAdult(QStringView text);
+bool isSeparatorName(QStringView text);
 // Placeholder letters for a missing logo.
 QString initialsOf(const QString& displayName);
 
@@ -38,12 +38,10 @@ struct SearchQuery {
 // Ranked search over one kind of item (Channel, Movie, Series); at most 300 results.
 template <class T>
 QList<std::shared_ptr<const T>> rankSearch(const QList<std::shared_ptr<const T>>& items, const QString& query,
-                                           const QSet<QString>& favoriteIds)
-{
+                                           const QSet<QString>& favoriteIds) {
     QList<std::shared_ptr<const T>> out;
     const detail::SearchQuery sq(query);
-    if (sq.q.isEmpty())
-        return out;
+    if (sq.q.isEmpty()) return out;
     struct Hit {
         int score;
         qsizetype length;
@@ -54,17 +52,13 @@ QList<std::shared_ptr<const T>> rankSearch(const QList<std::shared_ptr<const T>>
     for (qsizetype i = 0; i < items.size(); ++i) {
         const T& item = *items[i];
         int t = sq.tier(item.searchKey(), item.number());
-        if (t < 0)
-            continue;
-        if (!favoriteIds.isEmpty() && favoriteIds.contains(item.id()))
-            --t;
+        if (t < 0) continue;
+        if (!favoriteIds.isEmpty() && favoriteIds.contains(item.id())) --t;
         hits.push_back({t, item.displayName().size(), item.number(), i});
     }
     const auto less = [](const Hit& a, const Hit& b) {
-        if (a.score != b.score)
-            return a.score < b.score;
-        if (a.length != b.length)
-            return a.length < b.length;
+        if (a.score != b.score) return a.score < b.score;
+        if (a.length != b.length) return a.length < b.length;
         return a.number < b.number;
     };
     const size_t keep = std::min<size_t>(hits.size(), 300);

@@ -1,0 +1,520 @@
+#include "naming.h"
+
+#include "textscan.h"
+
+#include <array>
+#include <cstring>
+
+namespace velmor {
+
+using namespace text;
+
+namespace {
+
+// ---- prefix: ^\s*[\|\[\(]?\s*([A-Za-z]{2,4})\s*(?:[\|\]\):]|\s-\s)\s*
+
+struct PrefixMatch {
+    qsizetype letters = -1, lettersLen = 0, end = -1;
+};
+
+PrefixMatch matchPrefix(QStringView s) {
+    const qsizetype n = s.size();
+    qsizetype i = 0;
+    while (i < n && isSpace(s[i].unicode()))
+        ++i;
+    if (i < n && (s[i] == u'|' || s[i] == u'[' || s[i] == u'(')) ++i;
+    while (i < n && isSpace(s[i].unicode()))
+        ++i;
+    const qsizetype l = i;
+    while (i < n && isAsciiLetter(s[i].unicode()))
+        ++i;
+    const qsizetype len = i - l;
+    if (len < 2 || len > 4) return {};
+    const qsizetype ws = i;
+    while (i < n && isSpace(s[i].unicode()))
+        ++i;
+    if (i < n && (s[i] == u'|' || s[i] == u']' || s[i] == u')' || s[i] == u':')) {
+        ++i;
+    } else if (i > ws && i + 1 < n && s[i] == u'-' && isSpace(s[i + 1].unicode())) {
+        ++i;
+    } else {
+        return {};
+    }
+    while (i < n && isSpace(s[i].unicode()))
+        ++i;
+    return {l, len, i};
+}
+
+// ---- quality (caseless, searched):
+// (?:\s*[\(\[]?\s*(?:UHD|4K|8K|FHD|HD\+?|SD|HEVC|H\.?265|H\.?264|1080P|720P|2160P|50FPS|60FPS|RAW|YEDEK|BACKUP)\s*[\)\]]?)+\s*$
+
+bool startsWithCaseless(QStringView s, qsizetype i, const char* word) {
+    const qsizetype len = qsizetype(std::strlen(word));
+    if (i + len > s.size()) return false;
+    for (qsizetype k = 0; k < len; ++k)
+        if (asciiUpper(s[i + k].unicode()) != char16_t(word[k])) return false;
+    return true;
+}
+
+// Ends of the quality tokens that start at i (at most two: HD and HD+).
+int qualityTokenEnds(QStringView s, qsizetype i, std::array<qsizetype, 2>& ends) {
+    int count = 0;
+    auto add = [&](qsizetype e) { ends[size_t(count++)] = e; };
+    static const char* const plain[] = {"UHD",  "4K",    "8K",    "FHD",   "SD",  "HEVC",  "1080P",
+                                        "720P", "2160P", "50FPS", "60FPS", "RAW", "YEDEK", "BACKUP"};
+    for (const char* w : plain) {
+        if (startsWithCaseless(s, i, w)) {
+            add(i + qsizetype(std::strlen(w)));
+            return count;
+        }
+    }
+    if (startsWithCaseless(s, i, "HD")) {
+        add(i + 2);
+        if (i + 2 < s.size() && s[i + 2] == u'+') add(i + 3);
+        return count;
+    }
+    if (i < s.size() && asciiUpper(s[i].unicode()) == u'H') {
+        qsizetype j = i + 1;
+        if (j < s.size() && s[j] == u'.') ++j;
+        if (startsWithCaseless(s, j, "265") || startsWithCaseless(s, j, "264")) add(j + 3);
+    }
+    return count;
+}
+
+// Start of the leftmost quality tail, or -1.
+qsizetype findQuality(QStringView s) {
+    const qsizetype n = s.size();
+    std::array<char, 256> small{};
+    std::vector<char> big;
+    char* tail = small.data(); // tail[i]: s[i..] is one or more units then white space to the end
+    if (n + 1 > qsizetype(small.size())) {
+        big.assign(size_t(n + 1), 0);
+        tail = big.data();
+    }
+    qsizetype wsFrom = n; // s[j..n) is all white space exactly when j >= wsFrom
+    while (wsFrom > 0 && isSpace(s[wsFrom - 1].unicode()))
+        --wsFrom;
+    auto continues = [&](qsizetype j) { return j >= wsFrom || (j < n && tail[j]); };
+    qsizetype best = -1;
+    tail[n] = 0;
+    for (qsizetype i = n - 1; i >= 0; --i) {
+        tail[i] = 0;
+        qsizetype a = i;
+        while (a < n && isSpace(s[a].unicode()))
+            ++a;
+        if (a < n && (s[a] == u'(' || s[a] == u'[')) ++a;
+        while (a < n && isSpace(s[a].unicode()))
+            ++a;
+        std::array<qsizetype, 2> ends{};
+        const int count = a < n ? qualityTokenEnds(s, a, ends) : 0;
+        for (int k = 0; k < count && !tail[i]; ++k) {
+            qsizetype f = ends[size_t(k)];
+            while (f < n && isSpace(s[f].unicode()))
+                ++f;
+            if (continues(f) || (f < n && (s[f] == u')' || s[f] == u']') && continues(f + 1))) tail[i] = 1;
+        }
+        if (tail[i]) best = i;
+    }
+    return best;
+}
+
+QString collapseSpaces(QStringView s) {
+    QString out;
+    out.reserve(s.size());
+    bool inSpace = false;
+    for (QChar c : s) {
+        if (isSpace(c.unicode())) {
+            if (!inSpace) out.append(u' ');
+            inSpace = true;
+        } else {
+            out.append(c);
+            inSpace = false;
+        }
+    }
+    return out;
+}
+
+// ^[\s\-\|:]+|[\s\-\|:]+$
+QStringView stripDecoration(QStringView s) {
+    auto deco = [](char16_t c) { return isSpace(c) || c == u'-' || c == u'|' || c == u':'; };
+    qsizetype b = 0, e = s.size();
+    while (b < e && deco(s[b].unicode()))
+        ++b;
+    while (e > b && deco(s[e - 1].unicode()))
+        --e;
+    return s.mid(b, e - b);
+}
+
+const char* const kKeptWords[] = {"VIP", "PPV", "UHD", "FHD", "HEVC", "XXX", "USA", "BBC",
+                                  "CNN", "MTV", "HBO", "NBA", "NFL",  "UFC", "EPG", "VOD"};
+
+bool isKeptWord(QStringView w) {
+    if (w.size() < 3 || w.size() > 4) return false;
+    for (const char* k : kKeptWords) {
+        const qsizetype len = qsizetype(std::strlen(k));
+        if (len != w.size()) continue;
+        bool same = true;
+        for (qsizetype i = 0; i < len && same; ++i)
+            same = w[i].unicode() == char16_t(k[i]);
+        if (same) return true;
+    }
+    return false;
+}
+
+// Whether the letters of s contain one that upperTr would change.
+bool hasLowerLetter(QStringView s, bool& anyLetter) {
+    anyLetter = false;
+    bool ascii = true;
+    for (QChar c : s) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80) {
+            ascii = false;
+            break;
+        }
+        if (u >= u'a' && u <= u'z') return anyLetter = true;
+        if (u >= u'A' && u <= u'Z') anyLetter = true;
+    }
+    if (ascii) return false;
+    QString letters;
+    letters.reserve(s.size());
+    for (qsizetype i = 0; i < s.size();) {
+        int len = 1;
+        const char32_t cp = codePointAt(s, i, len);
+        if (QChar::isLetter(cp)) letters.append(s.mid(i, len));
+        i += len;
+    }
+    anyLetter = !letters.isEmpty();
+    return anyLetter && letters != upperTr(letters);
+}
+
+// ---- fold table: 50 entries
+const char* foldOf(char16_t c) {
+    switch (c) {
+    case u'İ':
+    case u'I':
+    case u'ı':
+    case u'Î':
+    case u'î':
+    case u'Í':
+    case u'í':
+        return "i";
+    case u'Ş':
+    case u'ş':
+        return "s";
+    case u'Ğ':
+    case u'ğ':
+        return "g";
+    case u'Ü':
+    case u'ü':
+    case u'Û':
+    case u'û':
+    case u'Ú':
+    case u'ú':
+    case u'Ù':
+    case u'ù':
+        return "u";
+    case u'Ö':
+    case u'ö':
+    case u'Ó':
+    case u'ó':
+    case u'Ò':
+    case u'ò':
+        return "o";
+    case u'Ç':
+    case u'ç':
+        return "c";
+    case u'Â':
+    case u'â':
+    case u'Ä':
+    case u'ä':
+    case u'À':
+    case u'à':
+    case u'Á':
+    case u'á':
+    case u'Ã':
+    case u'ã':
+        return "a";
+    case u'ß':
+        return "ss";
+    case u'É':
+    case u'é':
+    case u'È':
+    case u'è':
+    case u'Ê':
+    case u'ê':
+    case u'Ë':
+    case u'ë':
+    case u'Ə':
+    case u'ə':
+        return "e";
+    case u'Ñ':
+    case u'ñ':
+        return "n";
+    default:
+        return nullptr;
+    }
+}
+
+// ---- adult (caseless, searched): \b(xxx|adult|18\s*\+|\+\s*18|yetiskin|erotik|porn)
+
+bool adultAt(QStringView s, qsizetype i) {
+    const qsizetype n = s.size();
+    const char16_t c = s[i].unicode();
+    const bool before = i > 0 && isWord(s[i - 1].unicode());
+    if (c == u'+') {
+        if (!before) return false;
+        qsizetype j = i + 1;
+        while (j < n && isSpace(s[j].unicode()))
+            ++j;
+        return j + 1 < n && s[j] == u'1' && s[j + 1] == u'8';
+    }
+    if (before || !isWord(c)) return false;
+    if (c == u'1') {
+        if (i + 1 >= n || s[i + 1] != u'8') return false;
+        qsizetype j = i + 2;
+        while (j < n && isSpace(s[j].unicode()))
+            ++j;
+        return j < n && s[j] == u'+';
+    }
+    for (const char* w : {"XXX", "ADULT", "YETISKIN", "EROTIK", "PORN"})
+        if (startsWithCaseless(s, i, w)) return true;
+    return false;
+}
+
+bool adultPattern(QStringView s) {
+    for (qsizetype i = 0; i < s.size(); ++i)
+        if (adultAt(s, i)) return true;
+    return false;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+ParsedName parseName(const QString& raw, bool stripQuality) {
+    ParsedName out;
+    const QStringView whole = trimmed(raw);
+    QStringView s = whole;
+
+    const PrefixMatch pm = matchPrefix(s);
+    if (pm.end >= 0 && pm.end < s.size()) {
+        const QStringView letters = s.mid(pm.letters, pm.lettersLen);
+        bool capitals = true;
+        for (QChar c : letters)
+            capitals = capitals && c.unicode() >= u'A' && c.unicode() <= u'Z';
+        if (capitals) {
+            out.prefix = letters.toString();
+            s = s.mid(pm.end);
+        }
+    }
+
+    if (stripQuality) {
+        const qsizetype q = findQuality(s);
+        if (q > 0) {
+            QString tag;
+            tag.reserve(s.size() - q);
+            for (QChar c : s.mid(q))
+                if (c != u'(' && c != u')' && c != u'[' && c != u']') tag.append(c);
+            out.quality = collapseSpaces(trimmed(tag)).toUpper();
+            s = s.left(q);
+        }
+    }
+
+    QString cleaned = collapseSpaces(s);
+    QStringView core = stripDecoration(cleaned);
+    out.name = smartCase(core.isEmpty() ? whole.toString() : core.toString());
+    return out;
+}
+
+QString upperTr(const QString& text) {
+    QString t = text;
+    t.replace(u'i', u'İ').replace(u'ı', u'I');
+    return t.toUpper();
+}
+
+QString lowerTr(const QString& text) {
+    QString t = text;
+    t.replace(u'I', u'ı').replace(u'İ', u'i');
+    return t.toLower();
+}
+
+QString smartCase(const QString& s) {
+    bool anyLetter = false;
+    if (hasLowerLetter(s, anyLetter) || !anyLetter) return s;
+    const bool turkish = s.contains(u'İ');
+    QString out;
+    out.reserve(s.size());
+    qsizetype start = 0;
+    while (start <= s.size()) {
+        qsizetype end = s.indexOf(u' ', start);
+        if (end < 0) end = s.size();
+        const QStringView w = QStringView(s).mid(start, end - start);
+        if (start > 0) out.append(u' ');
+        qsizetype chars = 0;
+        bool digit = false;
+        int firstLen = 1;
+        for (qsizetype i = 0; i < w.size();) {
+            int len = 1;
+            codePointAt(w, i, len);
+            if (i == 0) firstLen = len;
+            digit = digit || isDigit(w[i].unicode());
+            ++chars;
+            i += len;
+        }
+        if (chars <= 2 || digit || isKeptWord(w)) {
+            out.append(w);
+        } else {
+            out.append(w.left(firstLen));
+            const QString rest = w.mid(firstLen).toString();
+            out.append(turkish ? lowerTr(rest) : rest.toLower());
+        }
+        start = end + 1;
+    }
+    return out;
+}
+
+QByteArray foldForSearch(QStringView t) {
+    QByteArray out;
+    out.reserve(t.size());
+    bool pendingSpace = false;
+    auto put = [&](char c) {
+        const bool keep = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+        if (!keep) {
+            pendingSpace = true;
+            return;
+        }
+        if (pendingSpace && !out.isEmpty()) out.append(' ');
+        pendingSpace = false;
+        out.append(c);
+    };
+    for (qsizetype i = 0; i < t.size();) {
+        const char16_t c = t[i].unicode();
+        if (c < 0x80) {
+            put(char(c >= u'A' && c <= u'Z' ? c + 32 : c));
+            ++i;
+            continue;
+        }
+        if (const char* f = foldOf(c)) {
+            for (; *f; ++f)
+                put(*f);
+            ++i;
+            continue;
+        }
+        int len = 1;
+        const char32_t cp = codePointAt(t, i, len);
+        i += len;
+        // Simple lower-case mapping: the only full mapping that differs (U+0130) is in the table.
+        const char32_t lower = QChar::toLower(cp);
+        put(lower < 0x80 ? char(lower) : ' ');
+    }
+    return out;
+}
+
+bool looksAdult(QStringView t) {
+    if (adultPattern(t)) return true;
+    const QByteArray folded = foldForSearch(t);
+    return adultPattern(QString::fromLatin1(folded));
+}
+
+// ^\s*([#=\-\*~_•|]{3,}).*\1?\s*$|^\s*[#=\-\*~_•]{3,}
+bool isSeparatorName(QStringView t) {
+    const qsizetype n = t.size();
+    qsizetype i = 0;
+    while (i < n && isSpace(t[i].unicode()))
+        ++i;
+    auto mark = [](char16_t c) {
+        return c == u'#' || c == u'=' || c == u'-' || c == u'*' || c == u'~' || c == u'_' || c == u'•';
+    };
+    qsizetype run = 0, runNoBar = 0;
+    bool bar = false;
+    for (qsizetype j = i; j < n && (mark(t[j].unicode()) || t[j] == u'|'); ++j) {
+        bar = bar || t[j] == u'|';
+        ++run;
+        if (!bar) ++runNoBar;
+    }
+    if (runNoBar >= 3) return true;
+    if (run < 3) return false;
+    // ".*" stops at a line terminator; after one only white space may follow.
+    qsizetype j = i + run;
+    while (j < n && !isLineTerminator(t[j].unicode()))
+        ++j;
+    for (; j < n; ++j)
+        if (!isSpace(t[j].unicode())) return false;
+    return true;
+}
+
+QString initialsOf(const QString& displayName) {
+    // Keep letters, digits and spaces, split at spaces, take the first characters.
+    QList<QString> words;
+    QString word;
+    for (qsizetype i = 0; i < displayName.size();) {
+        int len = 1;
+        const char32_t cp = codePointAt(displayName, i, len);
+        if (cp == U' ') {
+            if (!word.isEmpty()) words.append(word);
+            word.clear();
+        } else if (QChar::isLetterOrNumber(cp)) {
+            word.append(QStringView(displayName).mid(i, len));
+        }
+        i += len;
+    }
+    if (!word.isEmpty()) words.append(word);
+    auto firstChars = [](const QString& w, int count) {
+        qsizetype i = 0;
+        for (int k = 0; k < count && i < w.size(); ++k) {
+            int len = 1;
+            codePointAt(w, i, len);
+            i += len;
+        }
+        return w.left(i);
+    };
+    QString out;
+    if (words.isEmpty()) return QStringLiteral("?");
+    if (words.size() >= 2)
+        out = firstChars(words[0], 1) + firstChars(words[1], 1);
+    else
+        out = firstChars(words[0], 2);
+    return out.toUpper();
+}
+
+namespace detail {
+
+SearchQuery::SearchQuery(const QString& query)
+    : q(foldForSearch(query)) {
+    if (q.isEmpty()) return;
+    for (const QByteArray& w : q.split(' '))
+        words.push_back(w);
+    bool ok = false;
+    const qint64 v = q.toLongLong(&ok, 10);
+    hasNumber = ok;
+    number = v;
+}
+
+int SearchQuery::tier(const QByteArray& key, qint64 itemNumber) const {
+    if (hasNumber && number == itemNumber) return 0;
+    if (key.size() < q.size() && words.size() == 1) return -1;
+    if (key == q) return 1;
+    if (key.startsWith(q)) return 2;
+    bool allAtWordStart = true;
+    for (const QByteArray& w : words) {
+        qsizetype from = 0;
+        bool found = false, atStart = false;
+        while (true) {
+            const qsizetype at = key.indexOf(w, from);
+            if (at < 0) break;
+            found = true;
+            if (at == 0 || key[at - 1] == ' ') {
+                atStart = true;
+                break;
+            }
+            from = at + 1;
+        }
+        if (!found) return -1;
+        allAtWordStart = allAtWordStart && atStart;
+    }
+    return allAtWordStart ? 3 : 4;
+}
+
+} // namespace detail
+
+} // namespace velmor
