@@ -244,6 +244,8 @@ Store::Registration Store::registerDevice(const QByteArray& hardwareHash, const 
     if (find.next()) {
         r.device = readDevice(find);
         find.finish();
+        // A blocked device keeps its token as it is; it gets no new one either.
+        if (r.device.blocked) return r;
         QSqlQuery& up =
             statement("UPDATE devices SET token_hash = ?, platform = ?, model = ?, os_version = ?,"
                       " app_version = ?, registered_at = ? WHERE id = ?");

@@ -1,0 +1,203 @@
+#pragma once
+
+// Test helpers: the real velmor-backend as a child process on an ephemeral loopback port,
+// a fresh PostgreSQL database when one is asked for, and a plain HTTP/1.1 client.
+
+#include <QByteArray>
+#include <QDir>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QUuid>
+#include <memory>
+
+namespace velmor::testing {
+
+inline QString backendProgram() { return qEnvironmentVariable("VELMOR_BUILD_DIR") + QStringLiteral("/backend/velmor-backend"); }
+
+// A database of its own on the test cluster; dropped again at the end.
+class PgDatabase {
+public:
+    // Empty url() when no cluster was started for the tests.
+    PgDatabase()
+    {
+        const QString server = qEnvironmentVariable("VELMOR_TEST_PG_URL");
+        if (server.isEmpty()) return;
+        name_ = QStringLiteral("velmor_t_%1").arg(QRandomGenerator::system()->generate64(), 0, 16);
+        admin_ = QStringLiteral("pgadmin-%1").arg(name_);
+        {
+            QSqlDatabase db = open(server, admin_);
+            if (!db.isOpen()) {
+                error_ = db.lastError().text();
+                return;
+            }
+            QSqlQuery q(db);
+            // The name is ours (hex digits), never outside input.
+            if (!q.exec(QStringLiteral("CREATE DATABASE %1").arg(name_))) {
+                error_ = q.lastError().text();
+                return;
+            }
+        }
+        QUrl url(server);
+        url.setPath(u'/' + name_);
+        url_ = url.toString();
+        server_ = server;
+    }
+    ~PgDatabase()
+    {
+        if (url_.isEmpty()) return;
+        {
+            QSqlDatabase db = QSqlDatabase::database(admin_);
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name_));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(admin_);
+    }
+    QString url() const { return url_; }
+    QString error() const { return error_; }
+
+    static QSqlDatabase open(const QString& urlText, const QString& connection)
+    {
+        const QUrl url(urlText);
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
+        db.setHostName(url.host());
+        db.setPort(url.port(5432));
+        db.setUserName(url.userName());
+        db.setPassword(url.password());
+        db.setDatabaseName(url.path().mid(1));
+        db.open();
+        return db;
+    }
+
+private:
+    QString name_, admin_, url_, server_, error_;
+};
+
+struct HttpAnswer {
+    int status = 0;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    QByteArray header(const QByteArray& name) const
+    {
+        for (const auto& [n, v] : headers)
+            if (n.compare(name, Qt::CaseInsensitive) == 0) return v;
+        return {};
+    }
+};
+
+// One request on its own connection; reads until the server closes. Raw bytes allow
+// requests no well-behaved client would send.
+inline HttpAnswer rawExchange(quint16 port, const QByteArray& bytes, int timeoutMs = 10'000)
+{
+    QTcpSocket s;
+    s.connectToHost(QStringLiteral("127.0.0.1"), port);
+    if (!s.waitForConnected(timeoutMs)) return {};
+    s.write(bytes);
+    QByteArray in;
+    while (s.state() == QAbstractSocket::ConnectedState && s.waitForReadyRead(timeoutMs)) in += s.readAll();
+    in += s.readAll();
+    HttpAnswer a;
+    const qsizetype end = in.indexOf("\r\n\r\n");
+    if (end < 0) return a;
+    const QList<QByteArray> lines = in.left(end).split('\n');
+    a.status = lines.value(0).split(' ').value(1).toInt();
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray l = lines[i].trimmed();
+        const qsizetype c = l.indexOf(':');
+        if (c > 0) a.headers.append({l.left(c), l.mid(c + 1).trimmed()});
+    }
+    a.body = in.mid(end + 4);
+    return a;
+}
+
+inline HttpAnswer request(quint16 port, const QByteArray& method, const QByteArray& target, const QByteArray& body = {},
+                          const QList<QPair<QByteArray, QByteArray>>& headers = {})
+{
+    QByteArray out = method + ' ' + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
+    for (const auto& [n, v] : headers) out += n + ": " + v + "\r\n";
+    if (!body.isEmpty() || method == "POST" || method == "PUT")
+        out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    out += "\r\n" + body;
+    return rawExchange(port, out);
+}
+
+class BackendProcess {
+public:
+    // extraArgs e.g. {"--playlist-limit", "2"}. database empty: SQLite in the data folder.
+    bool start(const QString& database = {}, const QStringList& extraArgs = {})
+    {
+        if (!dir_) dir_ = std::make_unique<QTemporaryDir>();
+        database_ = database;
+        process_ = std::make_unique<QProcess>();
+        process_->setProcessChannelMode(QProcess::SeparateChannels);
+        QStringList args{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--data-dir"),
+                         dir_->path()};
+        if (!database.isEmpty()) args << QStringLiteral("--database") << database;
+        args << extraArgs;
+        process_->start(backendProgram(), args);
+        if (!process_->waitForStarted(10'000)) return false;
+        QByteArray out;
+        static const QRegularExpression listening(QStringLiteral("listening on http://127\\.0\\.0\\.1:(\\d+)"));
+        while (process_->waitForReadyRead(10'000)) {
+            out += process_->readAllStandardOutput();
+            const auto m = listening.match(QString::fromUtf8(out));
+            if (m.hasMatch()) {
+                port_ = quint16(m.captured(1).toUInt());
+                return true;
+            }
+        }
+        startError_ = QString::fromUtf8(process_->readAllStandardError());
+        return false;
+    }
+    void stop()
+    {
+        if (!process_) return;
+        process_->terminate();
+        if (!process_->waitForFinished(5'000)) process_->kill();
+        process_->waitForFinished(5'000);
+        log_ += process_->readAllStandardError();
+        process_.reset();
+    }
+    ~BackendProcess() { stop(); }
+
+    // Runs `velmor-backend admin ...` against the same database and data folder.
+    int admin(const QStringList& command, QByteArray* output = nullptr) const
+    {
+        QProcess p;
+        QStringList args{QStringLiteral("--data-dir"), dir_->path()};
+        if (!database_.isEmpty()) args << QStringLiteral("--database") << database_;
+        args << QStringLiteral("admin") << command;
+        p.start(backendProgram(), args);
+        p.waitForFinished(20'000);
+        if (output) *output = p.readAllStandardOutput() + p.readAllStandardError();
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }
+
+    quint16 port() const { return port_; }
+    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(port_); }
+    QString dataDir() const { return dir_->path(); }
+    QString startError() const { return startError_; }
+    // Everything the service wrote to stderr so far (its request log).
+    QByteArray log()
+    {
+        if (process_) log_ += process_->readAllStandardError();
+        return log_;
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<QProcess> process_;
+    QString database_;
+    quint16 port_ = 0;
+    QString startError_;
+    QByteArray log_;
+};
+
+} // namespace velmor::testing

@@ -1,0 +1,536 @@
+// The service's own behaviour, against the real program and a real database (SQLite, or
+// PostgreSQL when VELMOR_BACKEND_DB=postgresql).
+#include "backendprocess.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QtTest>
+
+using namespace velmor::testing;
+
+class BackendServiceTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<PgDatabase> pg_;
+    BackendProcess backend_;
+    QString database_;
+
+    quint16 port() const { return backend_.port(); }
+
+    static QJsonObject json(const HttpAnswer& a) { return QJsonDocument::fromJson(a.body).object(); }
+
+    HttpAnswer call(const QByteArray& method, const QByteArray& path, const QString& token, const QJsonObject& body = {},
+                    quint16 port = 0)
+    {
+        QList<QPair<QByteArray, QByteArray>> headers{{"Content-Type", "application/json"}};
+        if (!token.isEmpty()) headers.append({"Authorization", "Bearer " + token.toLatin1()});
+        const QByteArray bytes = body.isEmpty() ? QByteArray() : QJsonDocument(body).toJson(QJsonDocument::Compact);
+        return request(port ? port : this->port(), method, "/api/v1" + path, bytes, headers);
+    }
+
+    QJsonObject registerDevice(const QString& hardwareId, quint16 port = 0)
+    {
+        const HttpAnswer a = call("POST", "/device/register", {},
+                                  {{"platform", "linux"}, {"hardware_id", hardwareId}, {"model", "Linux PC"},
+                                   {"os_version", "Debian 12"}, {"app_version", "1.0.6"}},
+                                  port);
+        if (a.status != 200 && a.status != 201) qWarning() << "register answered" << a.status << a.body;
+        return json(a);
+    }
+
+    static QString newHardwareId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+    static QJsonObject playlist(const QString& name, const QString& url = QStringLiteral("http://panel.example:8080"))
+    {
+        return {{"name", name}, {"type", "xtream"}, {"url", url}, {"username", "ali"}, {"password", "gizli şifre"},
+                {"epg_url", QJsonValue::Null}};
+    }
+
+    // The activation page's cookie and CSRF token, as a browser would hold them.
+    struct PageSession {
+        QByteArray cookie;
+        QByteArray csrf;
+    };
+    PageSession openPage(const QByteArray& code)
+    {
+        const HttpAnswer a = request(port(), "GET", "/aktivasyon?code=" + code);
+        PageSession s;
+        s.cookie = a.header("Set-Cookie").split(';').value(0);
+        static const QRegularExpression csrf(QStringLiteral("name=\"csrf\" value=\"([^\"]+)\""));
+        s.csrf = csrf.match(QString::fromUtf8(a.body)).captured(1).toLatin1();
+        return s;
+    }
+    HttpAnswer postForm(const QByteArray& path, const PageSession& s, const QList<QPair<QString, QString>>& fields)
+    {
+        QUrlQuery form;
+        for (const auto& [k, v] : fields) form.addQueryItem(k, QString::fromLatin1(QUrl::toPercentEncoding(v)));
+        return request(port(), "POST", path, form.toString(QUrl::FullyEncoded).toLatin1(),
+                       {{"Content-Type", "application/x-www-form-urlencoded"}, {"Cookie", s.cookie}});
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (qEnvironmentVariable("VELMOR_BACKEND_DB") == u"postgresql") {
+            pg_ = std::make_unique<PgDatabase>();
+            if (pg_->url().isEmpty()) {
+                if (!pg_->error().isEmpty()) QFAIL(qPrintable(QStringLiteral("PostgreSQL: ") + pg_->error()));
+                QSKIP("no PostgreSQL cluster: VELMOR_TEST_PG_URL is unset (run inside tests/with-services)");
+            }
+            database_ = pg_->url();
+        }
+        QVERIFY2(backend_.start(database_, {QStringLiteral("--playlist-limit"), QStringLiteral("3")}),
+                 qPrintable(backend_.startError()));
+    }
+
+    void cleanupTestCase() { backend_.stop(); }
+
+    void registrationGivesCodeKeyAndToken()
+    {
+        const QJsonObject r = registerDevice(newHardwareId());
+        QVERIFY(QRegularExpression(QStringLiteral("^[A-Za-z0-9_-]{43}$")).match(r[u"token"].toString()).hasMatch());
+        QVERIFY(QRegularExpression(QStringLiteral("^[ABCDEFGHJKMNPQRSTUVWXYZ2-9]{8}$"))
+                    .match(r[u"device_code"].toString())
+                    .hasMatch());
+        QVERIFY(QRegularExpression(QStringLiteral("^[0-9]{6}$")).match(r[u"device_key"].toString()).hasMatch());
+        const HttpAnswer s = call("GET", "/device/status", r[u"token"].toString());
+        QCOMPARE(s.status, 200);
+        QCOMPARE(json(s)[u"device_code"].toString(), r[u"device_code"].toString());
+        QCOMPARE(json(s)[u"device_key"].toString(), r[u"device_key"].toString());
+    }
+
+    void sameHardwareIsSameDeviceWithNewToken()
+    {
+        const QString hw = newHardwareId();
+        const QJsonObject first = registerDevice(hw);
+        const QString oldToken = first[u"token"].toString();
+        QCOMPARE(call("POST", "/playlists", oldToken, playlist("Ev")).status, 201);
+
+        const QJsonObject second = registerDevice(hw);
+        QCOMPARE(second[u"device_code"], first[u"device_code"]);
+        QCOMPARE(second[u"device_key"], first[u"device_key"]);
+        QVERIFY(second[u"token"].toString() != oldToken);
+
+        QCOMPARE(call("GET", "/playlists", oldToken).status, 401); // the old token is revoked
+        const HttpAnswer list = call("GET", "/playlists", second[u"token"].toString());
+        QCOMPARE(list.status, 200);
+        QCOMPARE(json(list)[u"data"].toArray().size(), 1); // playlists are kept
+        QCOMPARE(json(list)[u"data"][0][u"name"].toString(), QStringLiteral("Ev"));
+
+        const QJsonObject other = registerDevice(newHardwareId());
+        QVERIFY(other[u"device_code"] != first[u"device_code"]);
+    }
+
+    void registrationValidates_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+        QTest::newRow("no hardware id") << QByteArray(R"({"platform":"linux"})") << 422;
+        QTest::newRow("hardware id not text") << QByteArray(R"({"hardware_id":42})") << 422;
+        QTest::newRow("hardware id blank") << QByteArray(R"({"hardware_id":"  "})") << 422;
+        QTest::newRow("not json") << QByteArray("hardware_id=1") << 400;
+        QTest::newRow("json array") << QByteArray("[]") << 400;
+    }
+    void registrationValidates()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        const HttpAnswer a = request(port(), "POST", "/api/v1/device/register", body, {{"Content-Type", "application/json"}});
+        QCOMPARE(a.status, status);
+        if (status == 422) QVERIFY(json(a)[u"errors"][u"hardware_id"].isArray());
+    }
+
+    void authenticationIsRequired_data()
+    {
+        QTest::addColumn<QByteArray>("authorization");
+        QTest::newRow("none") << QByteArray();
+        QTest::newRow("unknown token") << QByteArray("Bearer " + QByteArray(43, 'A'));
+        QTest::newRow("other scheme") << QByteArray("Basic dXNlcjpwYXNz");
+        QTest::newRow("empty bearer") << QByteArray("Bearer ");
+    }
+    void authenticationIsRequired()
+    {
+        QFETCH(QByteArray, authorization);
+        QList<QPair<QByteArray, QByteArray>> headers;
+        if (!authorization.isEmpty()) headers.append({"Authorization", authorization});
+        for (const QByteArray& path : {QByteArray("/api/v1/device/status"), QByteArray("/api/v1/playlists")}) {
+            const HttpAnswer a = request(port(), "GET", path, {}, headers);
+            QCOMPARE(a.status, 401);
+            QCOMPARE(json(a)[u"error"].toString(), QStringLiteral("unauthorized"));
+        }
+    }
+
+    void playlistLifecycle()
+    {
+        const QString token = registerDevice(newHardwareId())[u"token"].toString();
+        QCOMPARE(json(call("GET", "/playlists", token))[u"data"].toArray().size(), 0);
+
+        const HttpAnswer a = call("POST", "/playlists", token, playlist("Birinci"));
+        QCOMPARE(a.status, 201);
+        const QJsonObject created = json(a)[u"data"].toObject();
+        QVERIFY(created[u"id"].toInteger() > 0);
+        QCOMPARE(created[u"password"].toString(), QStringLiteral("gizli şifre"));
+        QVERIFY(created[u"epg_url"].isNull());
+        const HttpAnswer b = call("POST", "/playlists", token,
+                                  {{"name", "İkinci"}, {"type", "m3u"}, {"url", "https://liste.example/a.m3u"},
+                                   {"username", QJsonValue::Null}, {"password", QJsonValue::Null}});
+        QCOMPARE(b.status, 201);
+
+        QJsonArray list = json(call("GET", "/playlists", token))[u"data"].toArray();
+        QCOMPARE(list.size(), 2);
+        QCOMPARE(list[0][u"name"].toString(), QStringLiteral("Birinci")); // creation order
+        QCOMPARE(list[1][u"name"].toString(), QStringLiteral("İkinci"));
+        QVERIFY(list[1][u"username"].isNull());
+        QCOMPARE(list[0].toObject().keys(),
+                 (QStringList{"epg_url", "id", "name", "password", "type", "url", "username"}));
+
+        const QByteArray id = QByteArray::number(created[u"id"].toInteger());
+        QJsonObject changed = playlist("Birinci yeni", QStringLiteral("https://yeni.example"));
+        changed[u"epg_url"] = "https://rehber.example/epg.xml";
+        const HttpAnswer u = call("PUT", "/playlists/" + id, token, changed);
+        QCOMPARE(u.status, 200);
+        QCOMPARE(json(u)[u"data"][u"id"].toInteger(), created[u"id"].toInteger());
+        list = json(call("GET", "/playlists", token))[u"data"].toArray();
+        QCOMPARE(list[0][u"name"].toString(), QStringLiteral("Birinci yeni"));
+        QCOMPARE(list[0][u"epg_url"].toString(), QStringLiteral("https://rehber.example/epg.xml"));
+
+        QCOMPARE(call("DELETE", "/playlists/" + id, token).status, 200);
+        QCOMPARE(call("DELETE", "/playlists/" + id, token).status, 404);
+        QCOMPARE(json(call("GET", "/playlists", token))[u"data"].toArray().size(), 1);
+        QCOMPARE(json(call("GET", "/device/status", token))[u"playlist_count"].toInt(), 1);
+    }
+
+    void anotherDevicesPlaylistIsNotFound()
+    {
+        const QString owner = registerDevice(newHardwareId())[u"token"].toString();
+        const QString intruder = registerDevice(newHardwareId())[u"token"].toString();
+        const qint64 id = json(call("POST", "/playlists", owner, playlist("Benim")))[u"data"][u"id"].toInteger();
+        const QByteArray path = "/playlists/" + QByteArray::number(id);
+
+        const HttpAnswer put = call("PUT", path, intruder, playlist("Ele geçirildi"));
+        QCOMPARE(put.status, 404);
+        QCOMPARE(put.body, call("PUT", "/playlists/999999999", intruder, playlist("x")).body); // nothing tells them apart
+        QCOMPARE(call("DELETE", path, intruder).status, 404);
+        QCOMPARE(json(call("GET", "/playlists", intruder))[u"data"].toArray().size(), 0);
+        const QJsonArray mine = json(call("GET", "/playlists", owner))[u"data"].toArray();
+        QCOMPARE(mine.size(), 1);
+        QCOMPARE(mine[0][u"name"].toString(), QStringLiteral("Benim"));
+        QCOMPARE(call("PUT", "/playlists/abc", owner, playlist("x")).status, 404);
+    }
+
+    void playlistValidation_data()
+    {
+        QTest::addColumn<QJsonObject>("body");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("message");
+        QJsonObject p = playlist("Ad");
+        auto with = [&](const char* key, const QJsonValue& v) {
+            QJsonObject o = p;
+            o[QLatin1String(key)] = v;
+            return o;
+        };
+        auto without = [&](const char* key) {
+            QJsonObject o = p;
+            o.remove(QLatin1String(key));
+            return o;
+        };
+        QTest::newRow("name missing") << without("name") << "name" << "Ad alanı zorunludur.";
+        QTest::newRow("name blank") << with("name", "   ") << "name" << "Ad alanı zorunludur.";
+        QTest::newRow("name number") << with("name", 5) << "name" << "Ad metin olmalıdır.";
+        QTest::newRow("name too long") << with("name", QString(101, u'a')) << "name"
+                                       << "Ad en fazla 100 karakter olabilir.";
+        QTest::newRow("url missing") << without("url") << "url" << "Adres alanı zorunludur.";
+        QTest::newRow("url ftp") << with("url", "ftp://panel.example") << "url"
+                                 << "Adres http:// veya https:// ile başlamalıdır.";
+        QTest::newRow("url no host") << with("url", "http://") << "url"
+                                     << "Adres http:// veya https:// ile başlamalıdır.";
+        QTest::newRow("url javascript") << with("url", "javascript:alert(1)") << "url"
+                                        << "Adres http:// veya https:// ile başlamalıdır.";
+        QTest::newRow("url too long") << with("url", "http://a.example/" + QString(2040, u'x')) << "url"
+                                      << "Adres en fazla 2048 karakter olabilir.";
+        QTest::newRow("type rtsp") << with("type", "rtsp") << "type" << "Tür m3u veya xtream olmalıdır.";
+        QTest::newRow("type missing") << without("type") << "type" << "Tür m3u veya xtream olmalıdır.";
+        QTest::newRow("username too long") << with("username", QString(256, u'u')) << "username"
+                                           << "Kullanıcı adı en fazla 255 karakter olabilir.";
+        QTest::newRow("password not text") << with("password", QJsonArray{1}) << "password" << "Şifre metin olmalıdır.";
+        QTest::newRow("epg ftp") << with("epg_url", "ftp://x.example") << "epg_url"
+                                 << "Rehber adresi http:// veya https:// ile başlamalıdır.";
+    }
+    void playlistValidation()
+    {
+        QFETCH(QJsonObject, body);
+        QFETCH(QString, field);
+        QFETCH(QString, message);
+        const QString token = registerDevice(newHardwareId())[u"token"].toString();
+        for (const QByteArray& method : {QByteArray("POST"), QByteArray("PUT")}) {
+            QByteArray path = "/playlists";
+            if (method == "PUT")
+                path += '/' + QByteArray::number(json(call("POST", "/playlists", token, playlist("ok")))[u"data"][u"id"].toInteger());
+            const HttpAnswer a = call(method, path, token, body);
+            QCOMPARE(a.status, 422);
+            QCOMPARE(json(a)[u"error"].toString(), QStringLiteral("validation_failed"));
+            QCOMPARE(json(a)[u"errors"][field][0].toString(), message);
+        }
+        const QJsonArray list = json(call("GET", "/playlists", token))[u"data"].toArray();
+        QCOMPARE(list.size(), 1); // only the valid one made for the PUT
+        QCOMPARE(list[0][u"name"].toString(), QStringLiteral("ok"));
+    }
+
+    void playlistLimit()
+    {
+        const QString token = registerDevice(newHardwareId())[u"token"].toString();
+        for (int i = 0; i < 3; ++i) QCOMPARE(call("POST", "/playlists", token, playlist(QString::number(i))).status, 201);
+        const HttpAnswer a = call("POST", "/playlists", token, playlist("fazla"));
+        QCOMPARE(a.status, 422);
+        QCOMPARE(json(a)[u"error"].toString(), QStringLiteral("playlist_limit"));
+        QCOMPARE(json(call("GET", "/playlists", token))[u"data"].toArray().size(), 3);
+        // Updating within the limit still works.
+        const qint64 id = json(call("GET", "/playlists", token))[u"data"][0][u"id"].toInteger();
+        QCOMPARE(call("PUT", "/playlists/" + QByteArray::number(id), token, playlist("yeni ad")).status, 200);
+    }
+
+    void blockingAndUnblocking()
+    {
+        const QString hw = newHardwareId();
+        const QJsonObject r = registerDevice(hw);
+        const QString token = r[u"token"].toString();
+        const QString code = r[u"device_code"].toString();
+        QCOMPARE(backend_.admin({QStringLiteral("block"), code.toLower()}), 0);
+
+        for (const auto& [method, path] : {std::pair<QByteArray, QByteArray>{"GET", "/device/status"},
+                                           {"GET", "/playlists"},
+                                           {"POST", "/playlists"},
+                                           {"DELETE", "/playlists/1"}}) {
+            const HttpAnswer a = call(method, path, token, method == "POST" ? playlist("x") : QJsonObject());
+            QCOMPARE(a.status, 403);
+            QCOMPARE(json(a)[u"error"].toString(), QStringLiteral("device_blocked"));
+        }
+        const HttpAnswer again = call("POST", "/device/register", {}, {{"hardware_id", hw}});
+        QCOMPARE(again.status, 403);
+        QVERIFY(!json(again).contains("token"));
+
+        QByteArray listing;
+        QCOMPARE(backend_.admin({QStringLiteral("list-devices")}, &listing), 0);
+        QVERIFY(QRegularExpression(code + QStringLiteral(" +yes")).match(QString::fromUtf8(listing)).hasMatch());
+
+        QCOMPARE(backend_.admin({QStringLiteral("unblock"), code}), 0);
+        QCOMPARE(call("GET", "/device/status", token).status, 200);
+        QCOMPARE(backend_.admin({QStringLiteral("block"), QStringLiteral("NOSUCH99")}), 1);
+    }
+
+    void bodyIsCapped()
+    {
+        const QString token = registerDevice(newHardwareId())[u"token"].toString();
+        // Just under the cap: read, and refused on its merits.
+        QByteArray name(64 * 1024 - 100, 'a');
+        QByteArray body = "{\"name\":\"" + name + "\",\"type\":\"m3u\",\"url\":\"http://a.example\"}";
+        QVERIFY(body.size() <= 64 * 1024);
+        HttpAnswer a = request(port(), "POST", "/api/v1/playlists", body, {{"Authorization", "Bearer " + token.toLatin1()}});
+        QCOMPARE(a.status, 422);
+        // Over it: refused before the body is read.
+        body = QByteArray(64 * 1024 + 1, ' ');
+        a = request(port(), "POST", "/api/v1/playlists", body, {{"Authorization", "Bearer " + token.toLatin1()}});
+        QCOMPARE(a.status, 413);
+        // Announced but never sent: answered at once all the same.
+        a = rawExchange(port(), "POST /api/v1/playlists HTTP/1.1\r\nContent-Length: 1000000000\r\n\r\n");
+        QCOMPARE(a.status, 413);
+        a = rawExchange(port(), "POST /api/v1/playlists HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n");
+        QCOMPARE(a.status, 411);
+        a = rawExchange(port(), "GET /" + QByteArray(20 * 1024, 'a') + " HTTP/1.1\r\n\r\n");
+        QCOMPARE(a.status, 431);
+    }
+
+    void requestLogHoldsNoSecrets()
+    {
+        const QJsonObject r = registerDevice(QStringLiteral("hw-log-check-") + newHardwareId());
+        const QString token = r[u"token"].toString();
+        call("POST", "/playlists", token, playlist("Günlük"));
+        call("GET", "/playlists", token);
+        const PageSession s = openPage(r[u"device_code"].toString().toLatin1());
+        postForm("/aktivasyon", s, {{"csrf", QString::fromLatin1(s.csrf)}, {"code", r[u"device_code"].toString()},
+                                    {"key", r[u"device_key"].toString()}});
+        QTRY_VERIFY(backend_.log().contains("POST /aktivasyon 200"));
+        const QByteArray log = backend_.log();
+        QVERIFY(log.contains("GET /api/v1/playlists 200"));
+        QVERIFY(!log.contains(token.toLatin1()));
+        QVERIFY(!log.contains("gizli"));
+        QVERIFY(!log.contains("hw-log-check"));
+        QVERIFY(!log.contains(r[u"device_key"].toString().toLatin1()));
+        QVERIFY(!log.contains(r[u"device_code"].toString().toLatin1())); // the query string stays out
+    }
+
+    void activationPageHeadersAndEscaping()
+    {
+        const HttpAnswer a = request(port(), "GET", "/aktivasyon?code=%3Cscript%3Ealert(1)%3C%2Fscript%3E%22'");
+        QCOMPARE(a.status, 200);
+        QVERIFY(!a.body.contains("<script"));
+        QVERIFY(a.body.contains("&lt;SCRIPT&gt;ALERT(1)&lt;/SCRIPT&gt;&quot;&#39;"));
+        const QByteArray csp = a.header("Content-Security-Policy");
+        QVERIFY(csp.contains("default-src 'none'"));
+        QVERIFY(csp.contains("form-action 'self'"));
+        QVERIFY(csp.contains("frame-ancestors 'none'"));
+        QVERIFY(!csp.contains("unsafe-inline"));
+        QVERIFY(a.header("Set-Cookie").contains("HttpOnly"));
+        QVERIFY(a.header("Set-Cookie").contains("SameSite=Strict"));
+    }
+
+    void activationNeedsCsrf()
+    {
+        const QJsonObject r = registerDevice(newHardwareId());
+        PageSession s = openPage(r[u"device_code"].toString().toLatin1());
+        const QList<QPair<QString, QString>> form{{"code", r[u"device_code"].toString()}, {"key", r[u"device_key"].toString()}};
+        QCOMPARE(postForm("/aktivasyon", s, form).status, 403); // no token
+        QCOMPARE(postForm("/aktivasyon", s, QList<QPair<QString, QString>>{{"csrf", "x" + QString::fromLatin1(s.csrf)}} + form).status, 403);
+        PageSession otherBrowser = openPage("X");
+        otherBrowser.csrf = s.csrf; // a token of another browser's cookie
+        QCOMPARE(postForm("/aktivasyon", otherBrowser, QList<QPair<QString, QString>>{{"csrf", QString::fromLatin1(s.csrf)}} + form).status, 403);
+        const HttpAnswer ok = postForm("/aktivasyon", s, QList<QPair<QString, QString>>{{"csrf", QString::fromLatin1(s.csrf)}} + form);
+        QCOMPARE(ok.status, 200);
+        QVERIFY(ok.body.contains("name=\"grant\""));
+    }
+
+    void activationAddsPlaylistWithoutBrowser()
+    {
+        const QJsonObject r = registerDevice(newHardwareId());
+        const PageSession s = openPage(r[u"device_code"].toString().toLatin1());
+        const QString csrf = QString::fromLatin1(s.csrf);
+        const HttpAnswer keyPage = postForm("/aktivasyon", s, {{"csrf", csrf}, {"code", r[u"device_code"].toString()},
+                                                                {"key", r[u"device_key"].toString()}});
+        static const QRegularExpression grantRe(QStringLiteral("name=\"grant\" value=\"([^\"]+)\""));
+        const QString grant = grantRe.match(QString::fromUtf8(keyPage.body)).captured(1);
+        QVERIFY(!grant.isEmpty());
+        HttpAnswer a = postForm("/aktivasyon/playlist", s, {{"csrf", csrf}, {"grant", grant}, {"kind", "m3u"},
+                                                            {"name", "<b>Liste</b>"}, {"m3u_url", "ftp://x"}});
+        QCOMPARE(a.status, 422);
+        QVERIFY(a.body.contains("&lt;b&gt;Liste&lt;/b&gt;")); // echoed, escaped
+        a = postForm("/aktivasyon/playlist", s, {{"csrf", csrf}, {"grant", grant + "0"}, {"kind", "m3u"},
+                                                 {"name", "Liste"}, {"m3u_url", "https://l.example/a.m3u"}});
+        QCOMPARE(a.status, 403); // a forged grant
+        a = postForm("/aktivasyon/playlist", s, {{"csrf", csrf}, {"grant", grant}, {"kind", "m3u"},
+                                                 {"name", "Liste + 1"}, {"m3u_url", "https://l.example/a.m3u?x=1&y=2"}});
+        QCOMPARE(a.status, 200);
+        QVERIFY(a.body.contains("Playlist eklendi"));
+        const QJsonArray list = json(call("GET", "/playlists", r[u"token"].toString()))[u"data"].toArray();
+        QCOMPARE(list.size(), 1);
+        QCOMPARE(list[0][u"name"].toString(), QStringLiteral("Liste + 1"));
+        QCOMPARE(list[0][u"type"].toString(), QStringLiteral("m3u"));
+        QCOMPARE(list[0][u"url"].toString(), QStringLiteral("https://l.example/a.m3u?x=1&y=2"));
+    }
+
+    void wrongKeysAreRateLimited()
+    {
+        const QJsonObject r = registerDevice(newHardwareId());
+        const QString code = r[u"device_code"].toString();
+        const QString key = r[u"device_key"].toString();
+        const QString wrong = key == u"000000" ? QStringLiteral("111111") : QStringLiteral("000000");
+        const PageSession s = openPage(code.toLatin1());
+        const QString csrf = QString::fromLatin1(s.csrf);
+        for (int i = 0; i < 5; ++i) {
+            const HttpAnswer a = postForm("/aktivasyon", s, {{"csrf", csrf}, {"code", code}, {"key", wrong}});
+            QCOMPARE(a.status, 422);
+            QVERIFY(a.body.contains("Cihaz ID veya anahtar hatalı."));
+        }
+        // Past five wrong keys for this code even the right one is refused for now.
+        HttpAnswer a = postForm("/aktivasyon", s, {{"csrf", csrf}, {"code", code}, {"key", key}});
+        QCOMPARE(a.status, 429);
+        QVERIFY(a.body.contains("Çok fazla hatalı deneme"));
+        QVERIFY(!a.header("Retry-After").isEmpty());
+
+        // Per address: 20 wrong keys in all (this address has 5), spread over fresh codes.
+        const QJsonObject other = registerDevice(newHardwareId());
+        for (int i = 0; i < 15; ++i) {
+            const QString guess = QStringLiteral("ZZZZZZ%1").arg(i, 2, 10, QLatin1Char('0'));
+            QCOMPARE(postForm("/aktivasyon", s, {{"csrf", csrf}, {"code", guess}, {"key", "123456"}}).status, 422);
+        }
+        a = postForm("/aktivasyon", s, {{"csrf", csrf}, {"code", other[u"device_code"].toString()},
+                                        {"key", other[u"device_key"].toString()}});
+        QCOMPARE(a.status, 429);
+    }
+
+    void migrationsUpgradeAnExistingDatabase()
+    {
+        // A database as the previous release left it: schema version 1 with data in it.
+        BackendProcess b;
+        QVERIFY2(b.start(database_.isEmpty() ? QString() : database_), qPrintable(b.startError()));
+        const QJsonObject r = registerDevice(newHardwareId(), b.port());
+        QCOMPARE(call("POST", "/playlists", r[u"token"].toString(), playlist("Eski"), b.port()).status, 201);
+        b.stop();
+        {
+            QSqlDatabase db = database_.isEmpty()
+                ? QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("downgrade"))
+                : PgDatabase::open(database_, QStringLiteral("downgrade"));
+            if (database_.isEmpty()) {
+                db.setDatabaseName(b.dataDir() + QStringLiteral("/velmor.sqlite"));
+                QVERIFY(db.open());
+            }
+            QVERIFY(db.isOpen());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("DROP TABLE key_failures")));
+            QVERIFY(q.exec(QStringLiteral("DELETE FROM schema_migrations WHERE version = 2")));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("downgrade"));
+
+        QVERIFY2(b.start(database_), qPrintable(b.startError()));
+        const QJsonArray list = json(call("GET", "/playlists", r[u"token"].toString(), {}, b.port()))[u"data"].toArray();
+        QCOMPARE(list.size(), 1);
+        QCOMPARE(list[0][u"password"].toString(), QStringLiteral("gizli şifre"));
+        // The table of version 2 is back and in use.
+        const PageSession s = [&] {
+            const HttpAnswer g = request(b.port(), "GET", "/aktivasyon");
+            static const QRegularExpression csrf(QStringLiteral("name=\"csrf\" value=\"([^\"]+)\""));
+            return PageSession{g.header("Set-Cookie").split(';').value(0),
+                               csrf.match(QString::fromUtf8(g.body)).captured(1).toLatin1()};
+        }();
+        QUrlQuery form;
+        form.addQueryItem("csrf", QString::fromLatin1(s.csrf));
+        form.addQueryItem("code", r[u"device_code"].toString());
+        form.addQueryItem("key", "x");
+        QCOMPARE(request(b.port(), "POST", "/aktivasyon", form.toString(QUrl::FullyEncoded).toLatin1(),
+                         {{"Cookie", s.cookie}})
+                     .status,
+                 422);
+        b.stop();
+
+        // A database from a newer release is left alone.
+        {
+            QSqlDatabase db = database_.isEmpty()
+                ? QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("future"))
+                : PgDatabase::open(database_, QStringLiteral("future"));
+            if (database_.isEmpty()) {
+                db.setDatabaseName(b.dataDir() + QStringLiteral("/velmor.sqlite"));
+                QVERIFY(db.open());
+            }
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("INSERT INTO schema_migrations (version, applied_at) VALUES (99, 0)")));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("future"));
+        QVERIFY(!b.start(database_));
+        QVERIFY2(b.startError().contains("newer than this program"), qPrintable(b.startError()));
+        if (!database_.isEmpty()) {
+            QSqlDatabase db = PgDatabase::open(database_, QStringLiteral("undo"));
+            QSqlQuery(db).exec(QStringLiteral("DELETE FROM schema_migrations WHERE version = 99"));
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("undo"));
+        }
+    }
+
+    void keepAliveServesSeveralRequestsOnOneConnection()
+    {
+        QTcpSocket s;
+        s.connectToHost(QStringLiteral("127.0.0.1"), port());
+        QVERIFY(s.waitForConnected());
+        s.write("GET /healthz HTTP/1.1\r\nHost: x\r\n\r\nGET /healthz HTTP/1.1\r\nHost: x\r\n\r\n");
+        QByteArray in;
+        while (in.count("{\"ok\":true}") < 2 && s.waitForReadyRead(5000)) in += s.readAll();
+        QCOMPARE(in.count("HTTP/1.1 200 OK"), 2);
+        QCOMPARE(s.state(), QAbstractSocket::ConnectedState);
+    }
+};
+
+QTEST_GUILESS_MAIN(BackendServiceTest)
+#include "tst_backendservice.moc"
