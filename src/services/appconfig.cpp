@@ -4,20 +4,24 @@
 
 namespace velmor {
 
-QString AppConfig::baseUrl()
-{
+QString AppConfig::baseUrl() {
     QString url = QStringLiteral(VELMOR_API_BASE_URL);
-    while (url.endsWith(u'/')) url.chop(1);
+    while (url.endsWith(u'/'))
+        url.chop(1);
     return url;
 }
 
-bool AppConfig::misconfigured() { return misconfigured(baseUrl()); }
+bool AppConfig::misconfigured() {
+    return misconfigured(baseUrl());
+}
 
-bool AppConfig::misconfigured(const QString& baseUrl) { return baseUrl.endsWith(QStringLiteral(".test")); }
+bool AppConfig::misconfigured(const QString& baseUrl) {
+    return baseUrl.endsWith(QStringLiteral(".test"));
+}
 
-QString AppConfig::activationLink(const QString& deviceCode)
-{
-    return baseUrl() + QStringLiteral("/aktivasyon?code=") + QString::fromLatin1(QUrl::toPercentEncoding(deviceCode));
+QString AppConfig::activationLink(const QString& deviceCode) {
+    return baseUrl() + QStringLiteral("/aktivasyon?code=") +
+           QString::fromLatin1(QUrl::toPercentEncoding(deviceCode));
 }
 
 } // namespace velmor

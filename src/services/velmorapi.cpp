@@ -23,8 +23,7 @@ namespace {
 constexpr auto appVersion = VELMOR_VERSION;
 
 // Compact JSON text with the members in the given order (QJsonObject would sort them).
-QByteArray orderedJson(const QList<QPair<const char*, std::optional<QString>>>& members)
-{
+QByteArray orderedJson(const QList<QPair<const char*, std::optional<QString>>>& members) {
     QByteArray out = "{";
     for (const auto& [key, value] : members) {
         if (out.size() > 1) out += ',';
@@ -39,70 +38,71 @@ QByteArray orderedJson(const QList<QPair<const char*, std::optional<QString>>>& 
     return out + '}';
 }
 
-QString textOf(const QJsonValue& v)
-{
+QString textOf(const QJsonValue& v) {
     switch (v.type()) {
-    case QJsonValue::String: return v.toString();
-    case QJsonValue::Bool: return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::String:
+        return v.toString();
+    case QJsonValue::Bool:
+        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     case QJsonValue::Double: {
         const double d = v.toDouble();
         if (std::floor(d) == d && std::fabs(d) < 9.0e15) return QString::number(qint64(d));
         return QString::number(d, 'g', 17);
     }
-    case QJsonValue::Array: return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Object: return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Null: return QStringLiteral("null");
-    case QJsonValue::Undefined: break;
+    case QJsonValue::Array:
+        return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Object:
+        return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Null:
+        return QStringLiteral("null");
+    case QJsonValue::Undefined:
+        break;
     }
     return {};
 }
 
 // The first member of the answer's "errors" object as written (QJsonObject forgets the order).
-std::optional<QString> firstErrorsKey(const QByteArray& body)
-{
+std::optional<QString> firstErrorsKey(const QByteArray& body) {
     simdjson::dom::parser parser;
     simdjson::dom::element root;
     if (parser.parse(body.constData(), size_t(body.size())).get(root)) return std::nullopt;
     simdjson::dom::object errors;
     if (root["errors"].get_object().get(errors)) return std::nullopt;
-    for (auto field : errors) return QString::fromUtf8(field.key.data(), qsizetype(field.key.size()));
+    for (auto field : errors)
+        return QString::fromUtf8(field.key.data(), qsizetype(field.key.size()));
     return std::nullopt;
 }
 
-std::optional<QString> orNull(const std::optional<QString>& v) { return v; }
+std::optional<QString> orNull(const std::optional<QString>& v) {
+    return v;
+}
 
-PlaylistSource playlistFrom(const QJsonObject& answer)
-{
+PlaylistSource playlistFrom(const QJsonObject& answer) {
     const QJsonValue data = answer.value(QStringLiteral("data"));
     if (!data.isObject()) throw TypeError(QStringLiteral("backend: \"data\" is not an object"));
     return PlaylistSource::fromJson(data.toObject());
 }
 
-QString requireText(const QJsonObject& o, const char* key)
-{
+QString requireText(const QJsonObject& o, const char* key) {
     const QJsonValue v = o.value(QLatin1String(key));
-    if (!v.isString()) throw TypeError(QStringLiteral("backend: \"%1\" is not a string").arg(QLatin1String(key)));
+    if (!v.isString())
+        throw TypeError(QStringLiteral("backend: \"%1\" is not a string").arg(QLatin1String(key)));
     return v.toString();
 }
 
 } // namespace
 
 VelmorApi::VelmorApi(QObject* parent)
-    : VelmorApi(AppConfig::baseUrl(), parent)
-{
-}
+    : VelmorApi(AppConfig::baseUrl(), parent) {}
 
 VelmorApi::VelmorApi(QString baseUrl, QObject* parent)
     : QObject(parent)
     , baseUrl_(std::move(baseUrl))
-    , http_(new QNetworkAccessManager(this))
-{
-}
+    , http_(new QNetworkAccessManager(this)) {}
 
 VelmorApi::~VelmorApi() = default;
 
-QString VelmorApi::platformName()
-{
+QString VelmorApi::platformName() {
 #ifdef Q_OS_WIN
     return QStringLiteral("windows");
 #else
@@ -110,8 +110,7 @@ QString VelmorApi::platformName()
 #endif
 }
 
-QString VelmorApi::modelName()
-{
+QString VelmorApi::modelName() {
 #ifdef Q_OS_WIN
     return QStringLiteral("Windows PC");
 #else
@@ -119,18 +118,19 @@ QString VelmorApi::modelName()
 #endif
 }
 
-QString VelmorApi::osVersionText() { return QSysInfo::prettyProductName(); }
+QString VelmorApi::osVersionText() {
+    return QSysInfo::prettyProductName();
+}
 
-QCoro::Task<QJsonObject> VelmorApi::send(QByteArray method, QString path, std::optional<QByteArray> body)
-{
+QCoro::Task<QJsonObject> VelmorApi::send(QByteArray method, QString path, std::optional<QByteArray> body) {
     QNetworkRequest request(QUrl(baseUrl_ + QStringLiteral("/api/v1") + path));
     request.setRawHeader("Accept", "application/json");
     request.setRawHeader("Content-Type", "application/json");
     if (token_) request.setRawHeader("Authorization", "Bearer " + token_->toUtf8());
 
     QNetworkReply* reply = http_->sendCustomRequest(request, method, body.value_or(QByteArray()));
-    const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(reply,
-                                                                         [](QNetworkReply* r) { r->deleteLater(); });
+    const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(
+        reply, [](QNetworkReply* r) { r->deleteLater(); });
     bool timedOut = false;
     QTimer limit;
     limit.setSingleShot(true);
@@ -157,8 +157,9 @@ QCoro::Task<QJsonObject> VelmorApi::send(QByteArray method, QString path, std::o
         const QJsonDocument doc = QJsonDocument::fromJson('[' + bytes + ']', &error);
         if (error.error != QJsonParseError::NoError || doc.array().size() != 1)
             throw FormatError(QStringLiteral("backend answer is not JSON: %1")
-                                  .arg(error.error != QJsonParseError::NoError ? error.errorString()
-                                                                               : QStringLiteral("several values")));
+                                  .arg(error.error != QJsonParseError::NoError
+                                           ? error.errorString()
+                                           : QStringLiteral("several values")));
         answer = doc.array().at(0);
     }
 
@@ -170,8 +171,8 @@ QCoro::Task<QJsonObject> VelmorApi::send(QByteArray method, QString path, std::o
     const QJsonObject object = answer.isObject() ? answer.toObject() : QJsonObject();
     const QJsonValue errorMember = object.value(QStringLiteral("error"));
     const QString code = errorMember.isUndefined() || errorMember.isNull()
-        ? QStringLiteral("http_%1").arg(status)
-        : textOf(errorMember);
+                             ? QStringLiteral("http_%1").arg(status)
+                             : textOf(errorMember);
 
     std::optional<QString> message;
     const QJsonValue errors = object.value(QStringLiteral("errors"));
@@ -186,18 +187,20 @@ QCoro::Task<QJsonObject> VelmorApi::send(QByteArray method, QString path, std::o
         }
     }
     if (!message) {
-        if (code == u"device_blocked") message = QStringLiteral("Bu cihaz engellenmiş");
-        else if (code == u"playlist_limit") message = QStringLiteral("Playlist limitine ulaşıldı");
+        if (code == u"device_blocked")
+            message = QStringLiteral("Bu cihaz engellenmiş");
+        else if (code == u"playlist_limit")
+            message = QStringLiteral("Playlist limitine ulaşıldı");
         else {
             const QJsonValue m = object.value(QStringLiteral("message"));
-            message = m.isUndefined() || m.isNull() ? QStringLiteral("Sunucu hatası (%1)").arg(status) : textOf(m);
+            message =
+                m.isUndefined() || m.isNull() ? QStringLiteral("Sunucu hatası (%1)").arg(status) : textOf(m);
         }
     }
     throw ApiException(status, code, *message);
 }
 
-QCoro::Task<RegisterResult> VelmorApi::registerDevice(QString hardwareId, QString osVersion)
-{
+QCoro::Task<RegisterResult> VelmorApi::registerDevice(QString hardwareId, QString osVersion) {
     const QByteArray body = orderedJson({{"platform", platformName()},
                                          {"hardware_id", hardwareId},
                                          {"model", modelName()},
@@ -210,10 +213,11 @@ QCoro::Task<RegisterResult> VelmorApi::registerDevice(QString hardwareId, QStrin
     co_return result;
 }
 
-QCoro::Task<QJsonObject> VelmorApi::status() { co_return co_await send("GET", QStringLiteral("/device/status")); }
+QCoro::Task<QJsonObject> VelmorApi::status() {
+    co_return co_await send("GET", QStringLiteral("/device/status"));
+}
 
-QCoro::Task<QList<PlaylistSource>> VelmorApi::playlists()
-{
+QCoro::Task<QList<PlaylistSource>> VelmorApi::playlists() {
     const QJsonObject answer = co_await send("GET", QStringLiteral("/playlists"));
     const QJsonValue data = answer.value(QStringLiteral("data"));
     if (!data.isArray()) throw TypeError(QStringLiteral("backend: \"data\" is not an array"));
@@ -225,8 +229,7 @@ QCoro::Task<QList<PlaylistSource>> VelmorApi::playlists()
     co_return out;
 }
 
-QCoro::Task<PlaylistSource> VelmorApi::addPlaylist(PlaylistFields f)
-{
+QCoro::Task<PlaylistSource> VelmorApi::addPlaylist(PlaylistFields f) {
     const QByteArray body = orderedJson({{"name", f.name},
                                          {"type", sourceTypeName(f.type)},
                                          {"url", f.url},
@@ -236,8 +239,8 @@ QCoro::Task<PlaylistSource> VelmorApi::addPlaylist(PlaylistFields f)
     co_return playlistFrom(co_await send("POST", QStringLiteral("/playlists"), body));
 }
 
-QCoro::Task<PlaylistSource> VelmorApi::updatePlaylist(qint64 id, PlaylistFields f, std::optional<QString> epgUrl)
-{
+QCoro::Task<PlaylistSource> VelmorApi::updatePlaylist(qint64 id, PlaylistFields f,
+                                                      std::optional<QString> epgUrl) {
     if (epgUrl && epgUrl->isEmpty()) epgUrl.reset();
     const QByteArray body = orderedJson({{"name", f.name},
                                          {"type", sourceTypeName(f.type)},
@@ -248,8 +251,7 @@ QCoro::Task<PlaylistSource> VelmorApi::updatePlaylist(qint64 id, PlaylistFields 
     co_return playlistFrom(co_await send("PUT", QStringLiteral("/playlists/%1").arg(id), body));
 }
 
-QCoro::Task<QJsonObject> VelmorApi::deletePlaylist(qint64 id)
-{
+QCoro::Task<QJsonObject> VelmorApi::deletePlaylist(qint64 id) {
     co_return co_await send("DELETE", QStringLiteral("/playlists/%1").arg(id));
 }
 

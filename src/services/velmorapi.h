@@ -55,11 +55,13 @@ public:
     QCoro::Task<QList<PlaylistSource>> playlists();
     QCoro::Task<PlaylistSource> addPlaylist(PlaylistFields fields);
     // epgUrl absent or empty is sent as null.
-    QCoro::Task<PlaylistSource> updatePlaylist(qint64 id, PlaylistFields fields, std::optional<QString> epgUrl);
+    QCoro::Task<PlaylistSource> updatePlaylist(qint64 id, PlaylistFields fields,
+                                               std::optional<QString> epgUrl);
     QCoro::Task<QJsonObject> deletePlaylist(qint64 id);
 
     // One exchange: method, path below base URL + "/api/v1", an optional compact JSON body.
-    QCoro::Task<QJsonObject> send(QByteArray method, QString path, std::optional<QByteArray> body = std::nullopt);
+    QCoro::Task<QJsonObject> send(QByteArray method, QString path,
+                                  std::optional<QByteArray> body = std::nullopt);
 
     // What registration reports about this system.
     static QString platformName();

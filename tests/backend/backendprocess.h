@@ -19,14 +19,15 @@
 
 namespace velmor::testing {
 
-inline QString backendProgram() { return qEnvironmentVariable("VELMOR_BUILD_DIR") + QStringLiteral("/backend/velmor-backend"); }
+inline QString backendProgram() {
+    return qEnvironmentVariable("VELMOR_BUILD_DIR") + QStringLiteral("/backend/velmor-backend");
+}
 
 // A database of its own on the test cluster; dropped again at the end.
 class PgDatabase {
 public:
     // Empty url() when no cluster was started for the tests.
-    PgDatabase()
-    {
+    PgDatabase() {
         const QString server = qEnvironmentVariable("VELMOR_TEST_PG_URL");
         if (server.isEmpty()) return;
         name_ = QStringLiteral("velmor_t_%1").arg(QRandomGenerator::system()->generate64(), 0, 16);
@@ -49,8 +50,7 @@ public:
         url_ = url.toString();
         server_ = server;
     }
-    ~PgDatabase()
-    {
+    ~PgDatabase() {
         if (url_.isEmpty()) return;
         {
             QSqlDatabase db = QSqlDatabase::database(admin_);
@@ -63,8 +63,7 @@ public:
     QString url() const { return url_; }
     QString error() const { return error_; }
 
-    static QSqlDatabase open(const QString& urlText, const QString& connection)
-    {
+    static QSqlDatabase open(const QString& urlText, const QString& connection) {
         const QUrl url(urlText);
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
         db.setHostName(url.host());
@@ -84,8 +83,7 @@ struct HttpAnswer {
     int status = 0;
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
-    QByteArray header(const QByteArray& name) const
-    {
+    QByteArray header(const QByteArray& name) const {
         for (const auto& [n, v] : headers)
             if (n.compare(name, Qt::CaseInsensitive) == 0) return v;
         return {};
@@ -94,14 +92,14 @@ struct HttpAnswer {
 
 // One request on its own connection; reads until the server closes. Raw bytes allow
 // requests no well-behaved client would send.
-inline HttpAnswer rawExchange(quint16 port, const QByteArray& bytes, int timeoutMs = 10'000)
-{
+inline HttpAnswer rawExchange(quint16 port, const QByteArray& bytes, int timeoutMs = 10'000) {
     QTcpSocket s;
     s.connectToHost(QStringLiteral("127.0.0.1"), port);
     if (!s.waitForConnected(timeoutMs)) return {};
     s.write(bytes);
     QByteArray in;
-    while (s.state() == QAbstractSocket::ConnectedState && s.waitForReadyRead(timeoutMs)) in += s.readAll();
+    while (s.state() == QAbstractSocket::ConnectedState && s.waitForReadyRead(timeoutMs))
+        in += s.readAll();
     in += s.readAll();
     HttpAnswer a;
     const qsizetype end = in.indexOf("\r\n\r\n");
@@ -117,11 +115,12 @@ inline HttpAnswer rawExchange(quint16 port, const QByteArray& bytes, int timeout
     return a;
 }
 
-inline HttpAnswer request(quint16 port, const QByteArray& method, const QByteArray& target, const QByteArray& body = {},
-                          const QList<QPair<QByteArray, QByteArray>>& headers = {})
-{
+inline HttpAnswer request(quint16 port, const QByteArray& method, const QByteArray& target,
+                          const QByteArray& body = {},
+                          const QList<QPair<QByteArray, QByteArray>>& headers = {}) {
     QByteArray out = method + ' ' + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
-    for (const auto& [n, v] : headers) out += n + ": " + v + "\r\n";
+    for (const auto& [n, v] : headers)
+        out += n + ": " + v + "\r\n";
     if (!body.isEmpty() || method == "POST" || method == "PUT")
         out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
     out += "\r\n" + body;
@@ -131,20 +130,20 @@ inline HttpAnswer request(quint16 port, const QByteArray& method, const QByteArr
 class BackendProcess {
 public:
     // extraArgs e.g. {"--playlist-limit", "2"}. database empty: SQLite in the data folder.
-    bool start(const QString& database = {}, const QStringList& extraArgs = {})
-    {
+    bool start(const QString& database = {}, const QStringList& extraArgs = {}) {
         if (!dir_) dir_ = std::make_unique<QTemporaryDir>();
         database_ = database;
         process_ = std::make_unique<QProcess>();
         process_->setProcessChannelMode(QProcess::SeparateChannels);
-        QStringList args{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--data-dir"),
-                         dir_->path()};
+        QStringList args{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
+                         QStringLiteral("--data-dir"), dir_->path()};
         if (!database.isEmpty()) args << QStringLiteral("--database") << database;
         args << extraArgs;
         process_->start(backendProgram(), args);
         if (!process_->waitForStarted(10'000)) return false;
         QByteArray out;
-        static const QRegularExpression listening(QStringLiteral("listening on http://127\\.0\\.0\\.1:(\\d+)"));
+        static const QRegularExpression listening(
+            QStringLiteral("listening on http://127\\.0\\.0\\.1:(\\d+)"));
         while (process_->waitForReadyRead(10'000)) {
             out += process_->readAllStandardOutput();
             const auto m = listening.match(QString::fromUtf8(out));
@@ -156,8 +155,7 @@ public:
         startError_ = QString::fromUtf8(process_->readAllStandardError());
         return false;
     }
-    void stop()
-    {
+    void stop() {
         if (!process_) return;
         process_->terminate();
         if (!process_->waitForFinished(5'000)) process_->kill();
@@ -168,8 +166,7 @@ public:
     ~BackendProcess() { stop(); }
 
     // Runs `velmor-backend admin ...` against the same database and data folder.
-    int admin(const QStringList& command, QByteArray* output = nullptr) const
-    {
+    int admin(const QStringList& command, QByteArray* output = nullptr) const {
         QProcess p;
         QStringList args{QStringLiteral("--data-dir"), dir_->path()};
         if (!database_.isEmpty()) args << QStringLiteral("--database") << database_;
@@ -185,8 +182,7 @@ public:
     QString dataDir() const { return dir_->path(); }
     QString startError() const { return startError_; }
     // Everything the service wrote to stderr so far (its request log).
-    QByteArray log()
-    {
+    QByteArray log() {
         if (process_) log_ += process_->readAllStandardError();
         return log_;
     }

@@ -21,20 +21,22 @@ class BackendServiceTest : public QObject {
 
     static QJsonObject json(const HttpAnswer& a) { return QJsonDocument::fromJson(a.body).object(); }
 
-    HttpAnswer call(const QByteArray& method, const QByteArray& path, const QString& token, const QJsonObject& body = {},
-                    quint16 port = 0)
-    {
+    HttpAnswer call(const QByteArray& method, const QByteArray& path, const QString& token,
+                    const QJsonObject& body = {}, quint16 port = 0) {
         QList<QPair<QByteArray, QByteArray>> headers{{"Content-Type", "application/json"}};
         if (!token.isEmpty()) headers.append({"Authorization", "Bearer " + token.toLatin1()});
-        const QByteArray bytes = body.isEmpty() ? QByteArray() : QJsonDocument(body).toJson(QJsonDocument::Compact);
+        const QByteArray bytes =
+            body.isEmpty() ? QByteArray() : QJsonDocument(body).toJson(QJsonDocument::Compact);
         return request(port ? port : this->port(), method, "/api/v1" + path, bytes, headers);
     }
 
-    QJsonObject registerDevice(const QString& hardwareId, quint16 port = 0)
-    {
+    QJsonObject registerDevice(const QString& hardwareId, quint16 port = 0) {
         const HttpAnswer a = call("POST", "/device/register", {},
-                                  {{"platform", "linux"}, {"hardware_id", hardwareId}, {"model", "Linux PC"},
-                                   {"os_version", "Debian 12"}, {"app_version", "1.0.6"}},
+                                  {{"platform", "linux"},
+                                   {"hardware_id", hardwareId},
+                                   {"model", "Linux PC"},
+                                   {"os_version", "Debian 12"},
+                                   {"app_version", "1.0.6"}},
                                   port);
         if (a.status != 200 && a.status != 201) qWarning() << "register answered" << a.status << a.body;
         return json(a);
@@ -42,10 +44,10 @@ class BackendServiceTest : public QObject {
 
     static QString newHardwareId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
-    static QJsonObject playlist(const QString& name, const QString& url = QStringLiteral("http://panel.example:8080"))
-    {
-        return {{"name", name}, {"type", "xtream"}, {"url", url}, {"username", "ali"}, {"password", "gizli şifre"},
-                {"epg_url", QJsonValue::Null}};
+    static QJsonObject playlist(const QString& name,
+                                const QString& url = QStringLiteral("http://panel.example:8080")) {
+        return {{"name", name},      {"type", "xtream"},          {"url", url},
+                {"username", "ali"}, {"password", "gizli şifre"}, {"epg_url", QJsonValue::Null}};
     }
 
     // The activation page's cookie and CSRF token, as a browser would hold them.
@@ -53,8 +55,7 @@ class BackendServiceTest : public QObject {
         QByteArray cookie;
         QByteArray csrf;
     };
-    PageSession openPage(const QByteArray& code)
-    {
+    PageSession openPage(const QByteArray& code) {
         const HttpAnswer a = request(port(), "GET", "/aktivasyon?code=" + code);
         PageSession s;
         s.cookie = a.header("Set-Cookie").split(';').value(0);
@@ -62,17 +63,17 @@ class BackendServiceTest : public QObject {
         s.csrf = csrf.match(QString::fromUtf8(a.body)).captured(1).toLatin1();
         return s;
     }
-    HttpAnswer postForm(const QByteArray& path, const PageSession& s, const QList<QPair<QString, QString>>& fields)
-    {
+    HttpAnswer postForm(const QByteArray& path, const PageSession& s,
+                        const QList<QPair<QString, QString>>& fields) {
         QUrlQuery form;
-        for (const auto& [k, v] : fields) form.addQueryItem(k, QString::fromLatin1(QUrl::toPercentEncoding(v)));
+        for (const auto& [k, v] : fields)
+            form.addQueryItem(k, QString::fromLatin1(QUrl::toPercentEncoding(v)));
         return request(port(), "POST", path, form.toString(QUrl::FullyEncoded).toLatin1(),
                        {{"Content-Type", "application/x-www-form-urlencoded"}, {"Cookie", s.cookie}});
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
+    void initTestCase() {
         if (qEnvironmentVariable("VELMOR_BACKEND_DB") == u"postgresql") {
             pg_ = std::make_unique<PgDatabase>();
             if (pg_->url().isEmpty()) {
@@ -87,22 +88,23 @@ private Q_SLOTS:
 
     void cleanupTestCase() { backend_.stop(); }
 
-    void registrationGivesCodeKeyAndToken()
-    {
+    void registrationGivesCodeKeyAndToken() {
         const QJsonObject r = registerDevice(newHardwareId());
-        QVERIFY(QRegularExpression(QStringLiteral("^[A-Za-z0-9_-]{43}$")).match(r[u"token"].toString()).hasMatch());
+        QVERIFY(QRegularExpression(QStringLiteral("^[A-Za-z0-9_-]{43}$"))
+                    .match(r[u"token"].toString())
+                    .hasMatch());
         QVERIFY(QRegularExpression(QStringLiteral("^[ABCDEFGHJKMNPQRSTUVWXYZ2-9]{8}$"))
                     .match(r[u"device_code"].toString())
                     .hasMatch());
-        QVERIFY(QRegularExpression(QStringLiteral("^[0-9]{6}$")).match(r[u"device_key"].toString()).hasMatch());
+        QVERIFY(
+            QRegularExpression(QStringLiteral("^[0-9]{6}$")).match(r[u"device_key"].toString()).hasMatch());
         const HttpAnswer s = call("GET", "/device/status", r[u"token"].toString());
         QCOMPARE(s.status, 200);
         QCOMPARE(json(s)[u"device_code"].toString(), r[u"device_code"].toString());
         QCOMPARE(json(s)[u"device_key"].toString(), r[u"device_key"].toString());
     }
 
-    void sameHardwareIsSameDeviceWithNewToken()
-    {
+    void sameHardwareIsSameDeviceWithNewToken() {
         const QString hw = newHardwareId();
         const QJsonObject first = registerDevice(hw);
         const QString oldToken = first[u"token"].toString();
@@ -123,8 +125,7 @@ private Q_SLOTS:
         QVERIFY(other[u"device_code"] != first[u"device_code"]);
     }
 
-    void registrationValidates_data()
-    {
+    void registrationValidates_data() {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("status");
         QTest::newRow("no hardware id") << QByteArray(R"({"platform":"linux"})") << 422;
@@ -133,37 +134,35 @@ private Q_SLOTS:
         QTest::newRow("not json") << QByteArray("hardware_id=1") << 400;
         QTest::newRow("json array") << QByteArray("[]") << 400;
     }
-    void registrationValidates()
-    {
+    void registrationValidates() {
         QFETCH(QByteArray, body);
         QFETCH(int, status);
-        const HttpAnswer a = request(port(), "POST", "/api/v1/device/register", body, {{"Content-Type", "application/json"}});
+        const HttpAnswer a =
+            request(port(), "POST", "/api/v1/device/register", body, {{"Content-Type", "application/json"}});
         QCOMPARE(a.status, status);
         if (status == 422) QVERIFY(json(a)[u"errors"][u"hardware_id"].isArray());
     }
 
-    void authenticationIsRequired_data()
-    {
+    void authenticationIsRequired_data() {
         QTest::addColumn<QByteArray>("authorization");
         QTest::newRow("none") << QByteArray();
         QTest::newRow("unknown token") << QByteArray("Bearer " + QByteArray(43, 'A'));
         QTest::newRow("other scheme") << QByteArray("Basic dXNlcjpwYXNz");
         QTest::newRow("empty bearer") << QByteArray("Bearer ");
     }
-    void authenticationIsRequired()
-    {
+    void authenticationIsRequired() {
         QFETCH(QByteArray, authorization);
         QList<QPair<QByteArray, QByteArray>> headers;
         if (!authorization.isEmpty()) headers.append({"Authorization", authorization});
-        for (const QByteArray& path : {QByteArray("/api/v1/device/status"), QByteArray("/api/v1/playlists")}) {
+        for (const QByteArray& path :
+             {QByteArray("/api/v1/device/status"), QByteArray("/api/v1/playlists")}) {
             const HttpAnswer a = request(port(), "GET", path, {}, headers);
             QCOMPARE(a.status, 401);
             QCOMPARE(json(a)[u"error"].toString(), QStringLiteral("unauthorized"));
         }
     }
 
-    void playlistLifecycle()
-    {
+    void playlistLifecycle() {
         const QString token = registerDevice(newHardwareId())[u"token"].toString();
         QCOMPARE(json(call("GET", "/playlists", token))[u"data"].toArray().size(), 0);
 
@@ -174,8 +173,11 @@ private Q_SLOTS:
         QCOMPARE(created[u"password"].toString(), QStringLiteral("gizli şifre"));
         QVERIFY(created[u"epg_url"].isNull());
         const HttpAnswer b = call("POST", "/playlists", token,
-                                  {{"name", "İkinci"}, {"type", "m3u"}, {"url", "https://liste.example/a.m3u"},
-                                   {"username", QJsonValue::Null}, {"password", QJsonValue::Null}});
+                                  {{"name", "İkinci"},
+                                   {"type", "m3u"},
+                                   {"url", "https://liste.example/a.m3u"},
+                                   {"username", QJsonValue::Null},
+                                   {"password", QJsonValue::Null}});
         QCOMPARE(b.status, 201);
 
         QJsonArray list = json(call("GET", "/playlists", token))[u"data"].toArray();
@@ -202,16 +204,18 @@ private Q_SLOTS:
         QCOMPARE(json(call("GET", "/device/status", token))[u"playlist_count"].toInt(), 1);
     }
 
-    void anotherDevicesPlaylistIsNotFound()
-    {
+    void anotherDevicesPlaylistIsNotFound() {
         const QString owner = registerDevice(newHardwareId())[u"token"].toString();
         const QString intruder = registerDevice(newHardwareId())[u"token"].toString();
-        const qint64 id = json(call("POST", "/playlists", owner, playlist("Benim")))[u"data"][u"id"].toInteger();
+        const qint64 id =
+            json(call("POST", "/playlists", owner, playlist("Benim")))[u"data"][u"id"].toInteger();
         const QByteArray path = "/playlists/" + QByteArray::number(id);
 
         const HttpAnswer put = call("PUT", path, intruder, playlist("Ele geçirildi"));
         QCOMPARE(put.status, 404);
-        QCOMPARE(put.body, call("PUT", "/playlists/999999999", intruder, playlist("x")).body); // nothing tells them apart
+        QCOMPARE(
+            put.body,
+            call("PUT", "/playlists/999999999", intruder, playlist("x")).body); // nothing tells them apart
         QCOMPARE(call("DELETE", path, intruder).status, 404);
         QCOMPARE(json(call("GET", "/playlists", intruder))[u"data"].toArray().size(), 0);
         const QJsonArray mine = json(call("GET", "/playlists", owner))[u"data"].toArray();
@@ -220,8 +224,7 @@ private Q_SLOTS:
         QCOMPARE(call("PUT", "/playlists/abc", owner, playlist("x")).status, 404);
     }
 
-    void playlistValidation_data()
-    {
+    void playlistValidation_data() {
         QTest::addColumn<QJsonObject>("body");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("message");
@@ -236,12 +239,16 @@ private Q_SLOTS:
             o.remove(QLatin1String(key));
             return o;
         };
-        QTest::newRow("name missing") << without("name") << "name" << "Ad alanı zorunludur.";
-        QTest::newRow("name blank") << with("name", "   ") << "name" << "Ad alanı zorunludur.";
-        QTest::newRow("name number") << with("name", 5) << "name" << "Ad metin olmalıdır.";
+        QTest::newRow("name missing") << without("name") << "name"
+                                      << "Ad alanı zorunludur.";
+        QTest::newRow("name blank") << with("name", "   ") << "name"
+                                    << "Ad alanı zorunludur.";
+        QTest::newRow("name number") << with("name", 5) << "name"
+                                     << "Ad metin olmalıdır.";
         QTest::newRow("name too long") << with("name", QString(101, u'a')) << "name"
                                        << "Ad en fazla 100 karakter olabilir.";
-        QTest::newRow("url missing") << without("url") << "url" << "Adres alanı zorunludur.";
+        QTest::newRow("url missing") << without("url") << "url"
+                                     << "Adres alanı zorunludur.";
         QTest::newRow("url ftp") << with("url", "ftp://panel.example") << "url"
                                  << "Adres http:// veya https:// ile başlamalıdır.";
         QTest::newRow("url no host") << with("url", "http://") << "url"
@@ -250,16 +257,18 @@ private Q_SLOTS:
                                         << "Adres http:// veya https:// ile başlamalıdır.";
         QTest::newRow("url too long") << with("url", "http://a.example/" + QString(2040, u'x')) << "url"
                                       << "Adres en fazla 2048 karakter olabilir.";
-        QTest::newRow("type rtsp") << with("type", "rtsp") << "type" << "Tür m3u veya xtream olmalıdır.";
-        QTest::newRow("type missing") << without("type") << "type" << "Tür m3u veya xtream olmalıdır.";
+        QTest::newRow("type rtsp") << with("type", "rtsp") << "type"
+                                   << "Tür m3u veya xtream olmalıdır.";
+        QTest::newRow("type missing") << without("type") << "type"
+                                      << "Tür m3u veya xtream olmalıdır.";
         QTest::newRow("username too long") << with("username", QString(256, u'u')) << "username"
                                            << "Kullanıcı adı en fazla 255 karakter olabilir.";
-        QTest::newRow("password not text") << with("password", QJsonArray{1}) << "password" << "Şifre metin olmalıdır.";
+        QTest::newRow("password not text") << with("password", QJsonArray{1}) << "password"
+                                           << "Şifre metin olmalıdır.";
         QTest::newRow("epg ftp") << with("epg_url", "ftp://x.example") << "epg_url"
                                  << "Rehber adresi http:// veya https:// ile başlamalıdır.";
     }
-    void playlistValidation()
-    {
+    void playlistValidation() {
         QFETCH(QJsonObject, body);
         QFETCH(QString, field);
         QFETCH(QString, message);
@@ -267,7 +276,10 @@ private Q_SLOTS:
         for (const QByteArray& method : {QByteArray("POST"), QByteArray("PUT")}) {
             QByteArray path = "/playlists";
             if (method == "PUT")
-                path += '/' + QByteArray::number(json(call("POST", "/playlists", token, playlist("ok")))[u"data"][u"id"].toInteger());
+                path +=
+                    '/' +
+                    QByteArray::number(
+                        json(call("POST", "/playlists", token, playlist("ok")))[u"data"][u"id"].toInteger());
             const HttpAnswer a = call(method, path, token, body);
             QCOMPARE(a.status, 422);
             QCOMPARE(json(a)[u"error"].toString(), QStringLiteral("validation_failed"));
@@ -278,10 +290,10 @@ private Q_SLOTS:
         QCOMPARE(list[0][u"name"].toString(), QStringLiteral("ok"));
     }
 
-    void playlistLimit()
-    {
+    void playlistLimit() {
         const QString token = registerDevice(newHardwareId())[u"token"].toString();
-        for (int i = 0; i < 3; ++i) QCOMPARE(call("POST", "/playlists", token, playlist(QString::number(i))).status, 201);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(call("POST", "/playlists", token, playlist(QString::number(i))).status, 201);
         const HttpAnswer a = call("POST", "/playlists", token, playlist("fazla"));
         QCOMPARE(a.status, 422);
         QCOMPARE(json(a)[u"error"].toString(), QStringLiteral("playlist_limit"));
@@ -291,8 +303,7 @@ private Q_SLOTS:
         QCOMPARE(call("PUT", "/playlists/" + QByteArray::number(id), token, playlist("yeni ad")).status, 200);
     }
 
-    void blockingAndUnblocking()
-    {
+    void blockingAndUnblocking() {
         const QString hw = newHardwareId();
         const QJsonObject r = registerDevice(hw);
         const QString token = r[u"token"].toString();
@@ -313,44 +324,49 @@ private Q_SLOTS:
 
         QByteArray listing;
         QCOMPARE(backend_.admin({QStringLiteral("list-devices")}, &listing), 0);
-        QVERIFY(QRegularExpression(code + QStringLiteral(" +yes")).match(QString::fromUtf8(listing)).hasMatch());
+        QVERIFY(
+            QRegularExpression(code + QStringLiteral(" +yes")).match(QString::fromUtf8(listing)).hasMatch());
 
         QCOMPARE(backend_.admin({QStringLiteral("unblock"), code}), 0);
         QCOMPARE(call("GET", "/device/status", token).status, 200);
         QCOMPARE(backend_.admin({QStringLiteral("block"), QStringLiteral("NOSUCH99")}), 1);
     }
 
-    void bodyIsCapped()
-    {
+    void bodyIsCapped() {
         const QString token = registerDevice(newHardwareId())[u"token"].toString();
         // Just under the cap: read, and refused on its merits.
         QByteArray name(64 * 1024 - 100, 'a');
         QByteArray body = "{\"name\":\"" + name + "\",\"type\":\"m3u\",\"url\":\"http://a.example\"}";
         QVERIFY(body.size() <= 64 * 1024);
-        HttpAnswer a = request(port(), "POST", "/api/v1/playlists", body, {{"Authorization", "Bearer " + token.toLatin1()}});
+        HttpAnswer a = request(port(), "POST", "/api/v1/playlists", body,
+                               {{"Authorization", "Bearer " + token.toLatin1()}});
         QCOMPARE(a.status, 422);
         // Over it: refused before the body is read.
         body = QByteArray(64 * 1024 + 1, ' ');
-        a = request(port(), "POST", "/api/v1/playlists", body, {{"Authorization", "Bearer " + token.toLatin1()}});
+        a = request(port(), "POST", "/api/v1/playlists", body,
+                    {{"Authorization", "Bearer " + token.toLatin1()}});
         QCOMPARE(a.status, 413);
         // Announced but never sent: answered at once all the same.
         a = rawExchange(port(), "POST /api/v1/playlists HTTP/1.1\r\nContent-Length: 1000000000\r\n\r\n");
         QCOMPARE(a.status, 413);
-        a = rawExchange(port(), "POST /api/v1/playlists HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n");
+        a = rawExchange(
+            port(),
+            "POST /api/v1/playlists HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n");
         QCOMPARE(a.status, 411);
         a = rawExchange(port(), "GET /" + QByteArray(20 * 1024, 'a') + " HTTP/1.1\r\n\r\n");
         QCOMPARE(a.status, 431);
     }
 
-    void requestLogHoldsNoSecrets()
-    {
+    void requestLogHoldsNoSecrets() {
         const QJsonObject r = registerDevice(QStringLiteral("hw-log-check-") + newHardwareId());
         const QString token = r[u"token"].toString();
         call("POST", "/playlists", token, playlist("Günlük"));
         call("GET", "/playlists", token);
         const PageSession s = openPage(r[u"device_code"].toString().toLatin1());
-        postForm("/aktivasyon", s, {{"csrf", QString::fromLatin1(s.csrf)}, {"code", r[u"device_code"].toString()},
-                                    {"key", r[u"device_key"].toString()}});
+        postForm("/aktivasyon", s,
+                 {{"csrf", QString::fromLatin1(s.csrf)},
+                  {"code", r[u"device_code"].toString()},
+                  {"key", r[u"device_key"].toString()}});
         QTRY_VERIFY(backend_.log().contains("POST /aktivasyon 200"));
         const QByteArray log = backend_.log();
         QVERIFY(log.contains("GET /api/v1/playlists 200"));
@@ -361,9 +377,9 @@ private Q_SLOTS:
         QVERIFY(!log.contains(r[u"device_code"].toString().toLatin1())); // the query string stays out
     }
 
-    void activationPageHeadersAndEscaping()
-    {
-        const HttpAnswer a = request(port(), "GET", "/aktivasyon?code=%3Cscript%3Ealert(1)%3C%2Fscript%3E%22'");
+    void activationPageHeadersAndEscaping() {
+        const HttpAnswer a =
+            request(port(), "GET", "/aktivasyon?code=%3Cscript%3Ealert(1)%3C%2Fscript%3E%22'");
         QCOMPARE(a.status, 200);
         QVERIFY(!a.body.contains("<script"));
         QVERIFY(a.body.contains("&lt;SCRIPT&gt;ALERT(1)&lt;/SCRIPT&gt;&quot;&#39;"));
@@ -376,40 +392,59 @@ private Q_SLOTS:
         QVERIFY(a.header("Set-Cookie").contains("SameSite=Strict"));
     }
 
-    void activationNeedsCsrf()
-    {
+    void activationNeedsCsrf() {
         const QJsonObject r = registerDevice(newHardwareId());
         PageSession s = openPage(r[u"device_code"].toString().toLatin1());
-        const QList<QPair<QString, QString>> form{{"code", r[u"device_code"].toString()}, {"key", r[u"device_key"].toString()}};
+        const QList<QPair<QString, QString>> form{{"code", r[u"device_code"].toString()},
+                                                  {"key", r[u"device_key"].toString()}};
         QCOMPARE(postForm("/aktivasyon", s, form).status, 403); // no token
-        QCOMPARE(postForm("/aktivasyon", s, QList<QPair<QString, QString>>{{"csrf", "x" + QString::fromLatin1(s.csrf)}} + form).status, 403);
+        QCOMPARE(postForm("/aktivasyon", s,
+                          QList<QPair<QString, QString>>{{"csrf", "x" + QString::fromLatin1(s.csrf)}} + form)
+                     .status,
+                 403);
         PageSession otherBrowser = openPage("X");
         otherBrowser.csrf = s.csrf; // a token of another browser's cookie
-        QCOMPARE(postForm("/aktivasyon", otherBrowser, QList<QPair<QString, QString>>{{"csrf", QString::fromLatin1(s.csrf)}} + form).status, 403);
-        const HttpAnswer ok = postForm("/aktivasyon", s, QList<QPair<QString, QString>>{{"csrf", QString::fromLatin1(s.csrf)}} + form);
+        QCOMPARE(postForm("/aktivasyon", otherBrowser,
+                          QList<QPair<QString, QString>>{{"csrf", QString::fromLatin1(s.csrf)}} + form)
+                     .status,
+                 403);
+        const HttpAnswer ok = postForm(
+            "/aktivasyon", s, QList<QPair<QString, QString>>{{"csrf", QString::fromLatin1(s.csrf)}} + form);
         QCOMPARE(ok.status, 200);
         QVERIFY(ok.body.contains("name=\"grant\""));
     }
 
-    void activationAddsPlaylistWithoutBrowser()
-    {
+    void activationAddsPlaylistWithoutBrowser() {
         const QJsonObject r = registerDevice(newHardwareId());
         const PageSession s = openPage(r[u"device_code"].toString().toLatin1());
         const QString csrf = QString::fromLatin1(s.csrf);
-        const HttpAnswer keyPage = postForm("/aktivasyon", s, {{"csrf", csrf}, {"code", r[u"device_code"].toString()},
-                                                                {"key", r[u"device_key"].toString()}});
+        const HttpAnswer keyPage = postForm(
+            "/aktivasyon", s,
+            {{"csrf", csrf}, {"code", r[u"device_code"].toString()}, {"key", r[u"device_key"].toString()}});
         static const QRegularExpression grantRe(QStringLiteral("name=\"grant\" value=\"([^\"]+)\""));
         const QString grant = grantRe.match(QString::fromUtf8(keyPage.body)).captured(1);
         QVERIFY(!grant.isEmpty());
-        HttpAnswer a = postForm("/aktivasyon/playlist", s, {{"csrf", csrf}, {"grant", grant}, {"kind", "m3u"},
-                                                            {"name", "<b>Liste</b>"}, {"m3u_url", "ftp://x"}});
+        HttpAnswer a = postForm("/aktivasyon/playlist", s,
+                                {{"csrf", csrf},
+                                 {"grant", grant},
+                                 {"kind", "m3u"},
+                                 {"name", "<b>Liste</b>"},
+                                 {"m3u_url", "ftp://x"}});
         QCOMPARE(a.status, 422);
         QVERIFY(a.body.contains("&lt;b&gt;Liste&lt;/b&gt;")); // echoed, escaped
-        a = postForm("/aktivasyon/playlist", s, {{"csrf", csrf}, {"grant", grant + "0"}, {"kind", "m3u"},
-                                                 {"name", "Liste"}, {"m3u_url", "https://l.example/a.m3u"}});
+        a = postForm("/aktivasyon/playlist", s,
+                     {{"csrf", csrf},
+                      {"grant", grant + "0"},
+                      {"kind", "m3u"},
+                      {"name", "Liste"},
+                      {"m3u_url", "https://l.example/a.m3u"}});
         QCOMPARE(a.status, 403); // a forged grant
-        a = postForm("/aktivasyon/playlist", s, {{"csrf", csrf}, {"grant", grant}, {"kind", "m3u"},
-                                                 {"name", "Liste + 1"}, {"m3u_url", "https://l.example/a.m3u?x=1&y=2"}});
+        a = postForm("/aktivasyon/playlist", s,
+                     {{"csrf", csrf},
+                      {"grant", grant},
+                      {"kind", "m3u"},
+                      {"name", "Liste + 1"},
+                      {"m3u_url", "https://l.example/a.m3u?x=1&y=2"}});
         QCOMPARE(a.status, 200);
         QVERIFY(a.body.contains("Playlist eklendi"));
         const QJsonArray list = json(call("GET", "/playlists", r[u"token"].toString()))[u"data"].toArray();
@@ -419,8 +454,7 @@ private Q_SLOTS:
         QCOMPARE(list[0][u"url"].toString(), QStringLiteral("https://l.example/a.m3u?x=1&y=2"));
     }
 
-    void wrongKeysAreRateLimited()
-    {
+    void wrongKeysAreRateLimited() {
         const QJsonObject r = registerDevice(newHardwareId());
         const QString code = r[u"device_code"].toString();
         const QString key = r[u"device_key"].toString();
@@ -442,15 +476,17 @@ private Q_SLOTS:
         const QJsonObject other = registerDevice(newHardwareId());
         for (int i = 0; i < 15; ++i) {
             const QString guess = QStringLiteral("ZZZZZZ%1").arg(i, 2, 10, QLatin1Char('0'));
-            QCOMPARE(postForm("/aktivasyon", s, {{"csrf", csrf}, {"code", guess}, {"key", "123456"}}).status, 422);
+            QCOMPARE(postForm("/aktivasyon", s, {{"csrf", csrf}, {"code", guess}, {"key", "123456"}}).status,
+                     422);
         }
-        a = postForm("/aktivasyon", s, {{"csrf", csrf}, {"code", other[u"device_code"].toString()},
-                                        {"key", other[u"device_key"].toString()}});
+        a = postForm("/aktivasyon", s,
+                     {{"csrf", csrf},
+                      {"code", other[u"device_code"].toString()},
+                      {"key", other[u"device_key"].toString()}});
         QCOMPARE(a.status, 429);
     }
 
-    void migrationsUpgradeAnExistingDatabase()
-    {
+    void migrationsUpgradeAnExistingDatabase() {
         // A database as the previous release left it: schema version 1 with data in it.
         BackendProcess b;
         QVERIFY2(b.start(database_.isEmpty() ? QString() : database_), qPrintable(b.startError()));
@@ -458,9 +494,9 @@ private Q_SLOTS:
         QCOMPARE(call("POST", "/playlists", r[u"token"].toString(), playlist("Eski"), b.port()).status, 201);
         b.stop();
         {
-            QSqlDatabase db = database_.isEmpty()
-                ? QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("downgrade"))
-                : PgDatabase::open(database_, QStringLiteral("downgrade"));
+            QSqlDatabase db = database_.isEmpty() ? QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
+                                                                              QStringLiteral("downgrade"))
+                                                  : PgDatabase::open(database_, QStringLiteral("downgrade"));
             if (database_.isEmpty()) {
                 db.setDatabaseName(b.dataDir() + QStringLiteral("/velmor.sqlite"));
                 QVERIFY(db.open());
@@ -474,7 +510,8 @@ private Q_SLOTS:
         QSqlDatabase::removeDatabase(QStringLiteral("downgrade"));
 
         QVERIFY2(b.start(database_), qPrintable(b.startError()));
-        const QJsonArray list = json(call("GET", "/playlists", r[u"token"].toString(), {}, b.port()))[u"data"].toArray();
+        const QJsonArray list =
+            json(call("GET", "/playlists", r[u"token"].toString(), {}, b.port()))[u"data"].toArray();
         QCOMPARE(list.size(), 1);
         QCOMPARE(list[0][u"password"].toString(), QStringLiteral("gizli şifre"));
         // The table of version 2 is back and in use.
@@ -496,15 +533,16 @@ private Q_SLOTS:
 
         // A database from a newer release is left alone.
         {
-            QSqlDatabase db = database_.isEmpty()
-                ? QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("future"))
-                : PgDatabase::open(database_, QStringLiteral("future"));
+            QSqlDatabase db = database_.isEmpty() ? QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
+                                                                              QStringLiteral("future"))
+                                                  : PgDatabase::open(database_, QStringLiteral("future"));
             if (database_.isEmpty()) {
                 db.setDatabaseName(b.dataDir() + QStringLiteral("/velmor.sqlite"));
                 QVERIFY(db.open());
             }
             QSqlQuery q(db);
-            QVERIFY(q.exec(QStringLiteral("INSERT INTO schema_migrations (version, applied_at) VALUES (99, 0)")));
+            QVERIFY(
+                q.exec(QStringLiteral("INSERT INTO schema_migrations (version, applied_at) VALUES (99, 0)")));
             db.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("future"));
@@ -519,14 +557,14 @@ private Q_SLOTS:
         }
     }
 
-    void keepAliveServesSeveralRequestsOnOneConnection()
-    {
+    void keepAliveServesSeveralRequestsOnOneConnection() {
         QTcpSocket s;
         s.connectToHost(QStringLiteral("127.0.0.1"), port());
         QVERIFY(s.waitForConnected());
         s.write("GET /healthz HTTP/1.1\r\nHost: x\r\n\r\nGET /healthz HTTP/1.1\r\nHost: x\r\n\r\n");
         QByteArray in;
-        while (in.count("{\"ok\":true}") < 2 && s.waitForReadyRead(5000)) in += s.readAll();
+        while (in.count("{\"ok\":true}") < 2 && s.waitForReadyRead(5000))
+            in += s.readAll();
         QCOMPARE(in.count("HTTP/1.1 200 OK"), 2);
         QCOMPARE(s.state(), QAbstractSocket::ConnectedState);
     }
