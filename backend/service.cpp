@@ -402,6 +402,7 @@ button{padding:15px;border:0;border-radius:12px;background:#4f7cff;color:#fff;fo
 button.secondary{background:#232838}
 .error{background:#3a1d22;border:1px solid #7d2e3a;color:#ffb4bf;padding:12px;border-radius:12px}
 .ok{background:#173226;border:1px solid #2f7a52;color:#a6f0c6;padding:12px;border-radius:12px}
+.error,.ok{margin-bottom:16px}
 .field-error{color:#ff9aa9;font-size:14px;margin:-8px 0 0}
 .kinds{display:flex;gap:8px}
 .kinds label{flex:1;text-align:center;padding:12px;border:1px solid #2c3140;border-radius:12px;color:#e8eaf0}
