@@ -7,14 +7,38 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTextStream>
+#include <csignal>
 #include <cstdio>
 #include <memory>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace velmor::backend;
 
 namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void onSignal(int) {
+    const char c = 1;
+    [[maybe_unused]] const auto n = ::write(signalPipe[1], &c, 1);
+}
+
+// Ctrl-C and SIGTERM end the event loop, so the database is closed cleanly.
+void quitOnSignals(QCoreApplication& app) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) return;
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [&app] { app.quit(); });
+    struct sigaction sa = {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    ::sigaction(SIGINT, &sa, nullptr);
+    ::sigaction(SIGTERM, &sa, nullptr);
+}
 
 QString envOr(const char* name, const QString& fallback) {
     const QByteArray v = qgetenv(name);
@@ -150,7 +174,10 @@ int main(int argc, char** argv) {
             "velmor-backend: listening on %s (%s, playlist limit %d); activation page %s/aktivasyon\n",
             qPrintable(url), store.postgres() ? "PostgreSQL" : "SQLite", playlistLimit, qPrintable(shownUrl));
         std::fflush(stdout);
-        return app.exec();
+        quitOnSignals(app);
+        const int code = app.exec();
+        std::printf("velmor-backend: stopped\n");
+        return code;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "velmor-backend: %s\n", e.what());
         return 1;
