@@ -3,10 +3,12 @@
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
 #include <cstdio>
+#include <stdexcept>
 
 namespace velmor::backend {
 
@@ -88,67 +90,138 @@ QByteArray reasonPhrase(int status) {
     }
 }
 
-struct HttpServer::Connection {
+struct HttpWorker::Connection {
     QTcpSocket* socket = nullptr;
     QTimer deadline;
     QByteArray buffer;
     bool closing = false;
 };
 
-HttpServer::HttpServer(Handler handler, QObject* parent)
-    : QObject(parent)
-    , handler_(std::move(handler))
-    , server_(new QTcpServer(this)) {
-    connect(server_, &QTcpServer::newConnection, this, &HttpServer::accept);
-}
+class HttpServer::Acceptor : public QTcpServer {
+public:
+    explicit Acceptor(HttpServer* owner)
+        : QTcpServer(owner)
+        , owner_(owner) {}
 
-HttpServer::~HttpServer() = default;
+protected:
+    void incomingConnection(qintptr descriptor) override { owner_->accepted(descriptor); }
+
+private:
+    HttpServer* owner_;
+};
+
+HttpServer::HttpServer(QObject* parent)
+    : QObject(parent)
+    , acceptor_(new Acceptor(this)) {}
+
+HttpServer::~HttpServer() {
+    stop();
+}
 
 bool HttpServer::listen(const QHostAddress& address, quint16 port) {
-    return server_->listen(address, port);
+    return acceptor_->listen(address, port);
 }
 quint16 HttpServer::port() const {
-    return server_->serverPort();
+    return acceptor_->serverPort();
 }
 QString HttpServer::errorString() const {
-    return server_->errorString();
+    return acceptor_->errorString();
 }
 
-void HttpServer::accept() {
-    while (QTcpSocket* socket = server_->nextPendingConnection()) {
-        if (open_ >= maxConnections) {
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
-        ++open_;
-        auto* c = new Connection;
-        c->socket = socket;
-        c->deadline.setSingleShot(true);
-        connect(&c->deadline, &QTimer::timeout, socket, [this, c] {
-            if (!c->buffer.isEmpty() && !c->closing) {
-                finish(
-                    c, nullptr,
-                    HttpResponse::json(408, R"({"error":"timeout","message":"İstek zaman aşımına uğradı"})"),
-                    false, 0);
-            } else {
-                c->socket->abort();
-            }
-        });
-        connect(socket, &QTcpSocket::readyRead, this, [this, c] { readFrom(c); });
-        connect(socket, &QTcpSocket::disconnected, this, [this, c] { drop(c); });
-        c->deadline.start(requestDeadlineMs);
+void HttpServer::start(int threads, const HttpHandlerFactory& factory) {
+    for (int i = 0; i < std::max(1, threads); ++i) {
+        auto* thread = new QThread;
+        thread->setObjectName(QStringLiteral("http-%1").arg(i));
+        auto* worker = new HttpWorker(factory, open_);
+        worker->moveToThread(thread);
+        thread->start();
+        threads_.append(thread);
+        workers_.append(worker);
     }
 }
 
-void HttpServer::drop(Connection* c) {
+void HttpServer::stop() {
+    acceptor_->close();
+    for (qsizetype i = 0; i < workers_.size(); ++i) {
+        // The worker's handler and sockets belong to its thread; end them there.
+        QMetaObject::invokeMethod(workers_[i], &HttpWorker::shutdown, Qt::BlockingQueuedConnection);
+        threads_[i]->quit();
+        threads_[i]->wait();
+        delete workers_[i];
+        delete threads_[i];
+    }
+    workers_.clear();
+    threads_.clear();
+}
+
+void HttpServer::accepted(qintptr descriptor) {
+    if (workers_.isEmpty() || open_.load() >= maxConnections) {
+        QTcpSocket refused;
+        refused.setSocketDescriptor(descriptor);
+        refused.abort();
+        return;
+    }
+    ++open_;
+    HttpWorker* worker = workers_[next_++ % workers_.size()];
+    QMetaObject::invokeMethod(
+        worker, [worker, descriptor] { worker->adopt(descriptor); }, Qt::QueuedConnection);
+}
+
+HttpWorker::HttpWorker(HttpHandlerFactory factory, std::atomic<int>& open)
+    : factory_(std::move(factory))
+    , open_(open) {}
+
+HttpWorker::~HttpWorker() = default;
+
+void HttpWorker::shutdown() {
+    for (Connection* c : QSet<Connection*>(connections_)) {
+        c->socket->abort();
+        drop(c);
+    }
+    handler_ = nullptr;
+}
+
+void HttpWorker::adopt(qintptr descriptor) {
+    auto* socket = new QTcpSocket(this);
+    if (!socket->setSocketDescriptor(descriptor)) {
+        --open_;
+        delete socket;
+        return;
+    }
+    if (!handler_) {
+        try {
+            handler_ = factory_();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "worker error: %s\n", e.what());
+        }
+    }
+    auto* c = new Connection;
+    c->socket = socket;
+    connections_.insert(c);
+    c->deadline.setSingleShot(true);
+    connect(&c->deadline, &QTimer::timeout, socket, [this, c] {
+        if (!c->buffer.isEmpty() && !c->closing) {
+            finish(c, nullptr,
+                   HttpResponse::json(408, R"({"error":"timeout","message":"İstek zaman aşımına uğradı"})"),
+                   false, 0);
+        } else {
+            c->socket->abort();
+        }
+    });
+    connect(socket, &QTcpSocket::readyRead, this, [this, c] { readFrom(c); });
+    connect(socket, &QTcpSocket::disconnected, this, [this, c] { drop(c); });
+    c->deadline.start(HttpServer::requestDeadlineMs);
+}
+
+void HttpWorker::drop(Connection* c) {
     if (!c->socket) return;
     --open_;
+    connections_.remove(c);
     c->deadline.stop();
     c->socket->deleteLater();
     c->socket = nullptr;
     // The timer and lambdas belong to the socket's lifetime; free the rest once the loop is back.
-    QTimer::singleShot(0, [c] { delete c; });
+    QTimer::singleShot(0, this, [c] { delete c; });
 }
 
 static HttpResponse errorResponse(int status, const char* code, const QString& message) {
@@ -156,7 +229,7 @@ static HttpResponse errorResponse(int status, const char* code, const QString& m
     return HttpResponse::json(status, body);
 }
 
-void HttpServer::readFrom(Connection* c) {
+void HttpWorker::readFrom(Connection* c) {
     if (!c->socket || c->closing) return;
     c->buffer.append(c->socket->readAll());
     while (!c->closing && !c->buffer.isEmpty()) {
@@ -164,13 +237,13 @@ void HttpServer::readFrom(Connection* c) {
         clock.start();
         const qsizetype headerEnd = c->buffer.indexOf("\r\n\r\n");
         if (headerEnd < 0) {
-            if (c->buffer.size() > maxHeaderBytes)
+            if (c->buffer.size() > HttpServer::maxHeaderBytes)
                 finish(c, nullptr,
                        errorResponse(431, "header_too_large", QStringLiteral("İstek başlığı çok büyük")),
                        false, 0);
             return;
         }
-        if (headerEnd > maxHeaderBytes) {
+        if (headerEnd > HttpServer::maxHeaderBytes) {
             finish(c, nullptr,
                    errorResponse(431, "header_too_large", QStringLiteral("İstek başlığı çok büyük")), false,
                    0);
@@ -230,7 +303,7 @@ void HttpServer::readFrom(Connection* c) {
                 return;
             }
         }
-        if (length > maxBodyBytes) {
+        if (length > HttpServer::maxBodyBytes) {
             // Answer before reading the body and close: the peer's remaining bytes are never buffered.
             finish(c, &request,
                    errorResponse(413, "payload_too_large", QStringLiteral("İstek gövdesi çok büyük")), false,
@@ -246,6 +319,7 @@ void HttpServer::readFrom(Connection* c) {
         const bool keepAlive = http10 ? connection.contains("keep-alive") : !connection.contains("close");
         HttpResponse response;
         try {
+            if (!handler_) throw std::runtime_error("no handler in this worker");
             response = handler_(request);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "request error: %s\n", e.what());
@@ -260,7 +334,7 @@ static QByteArray printable(const QString& path) {
     return QUrl::toPercentEncoding(path.left(200), "/-_.~");
 }
 
-void HttpServer::finish(Connection* c, const HttpRequest* request, HttpResponse response, bool keepAlive,
+void HttpWorker::finish(Connection* c, const HttpRequest* request, HttpResponse response, bool keepAlive,
                         qint64 elapsedNs) {
     if (!c->socket) return;
     QByteArray out;
@@ -284,7 +358,7 @@ void HttpServer::finish(Connection* c, const HttpRequest* request, HttpResponse 
         c->buffer.clear();
         c->socket->disconnectFromHost();
     } else {
-        c->deadline.start(requestDeadlineMs);
+        c->deadline.start(HttpServer::requestDeadlineMs);
     }
 }
 

@@ -5,12 +5,13 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <QUrlQuery>
+#include <atomic>
 #include <functional>
 
-class QTcpServer;
-class QTcpSocket;
+class QThread;
 
 namespace velmor::backend {
 
@@ -35,37 +36,64 @@ struct HttpResponse {
     static HttpResponse html(int status, const QByteArray& utf8);
 };
 
-// A small HTTP/1.1 server: Content-Length bodies only, keep-alive, hard caps on the
-// header block and the body, and a deadline for every request so idle or slow peers
-// cannot hold connections for ever.
-class HttpServer : public QObject {
+using HttpHandler = std::function<HttpResponse(const HttpRequest&)>;
+// Called once in each worker thread: the handler it returns is used only there (its own
+// database connection, for instance).
+using HttpHandlerFactory = std::function<HttpHandler()>;
+
+// The connections of one thread: parsing, caps, deadlines, keep-alive.
+class HttpWorker : public QObject {
     Q_OBJECT
 public:
-    using Handler = std::function<HttpResponse(const HttpRequest&)>;
-
-    static constexpr qsizetype maxHeaderBytes = 16 * 1024;
-    static constexpr qsizetype maxBodyBytes = 64 * 1024;
-    static constexpr int requestDeadlineMs = 30'000;
-    static constexpr int maxConnections = 4096;
-
-    explicit HttpServer(Handler handler, QObject* parent = nullptr);
-    ~HttpServer() override;
-
-    bool listen(const QHostAddress& address, quint16 port);
-    quint16 port() const;
-    QString errorString() const;
+    HttpWorker(HttpHandlerFactory factory, std::atomic<int>& open);
+    ~HttpWorker() override;
+    void adopt(qintptr descriptor);
+    void shutdown();
 
 private:
     struct Connection;
-    void accept();
     void readFrom(Connection* c);
     void finish(Connection* c, const HttpRequest* request, HttpResponse response, bool keepAlive,
                 qint64 elapsedNs);
     void drop(Connection* c);
 
-    Handler handler_;
-    QTcpServer* server_;
-    int open_ = 0;
+    HttpHandlerFactory factory_;
+    HttpHandler handler_;
+    std::atomic<int>& open_;
+    QSet<Connection*> connections_;
+};
+
+// A small HTTP/1.1 server: Content-Length bodies only, keep-alive, hard caps on the
+// header block and the body, and a deadline for every request so idle or slow peers
+// cannot hold connections for ever. One thread accepts; connections are handed round
+// to the worker threads.
+class HttpServer : public QObject {
+    Q_OBJECT
+public:
+    static constexpr qsizetype maxHeaderBytes = 16 * 1024;
+    static constexpr qsizetype maxBodyBytes = 64 * 1024;
+    static constexpr int requestDeadlineMs = 30'000;
+    static constexpr int maxConnections = 4096;
+
+    explicit HttpServer(QObject* parent = nullptr);
+    ~HttpServer() override;
+
+    bool listen(const QHostAddress& address, quint16 port);
+    quint16 port() const;
+    QString errorString() const;
+    // Starts the workers; connections accepted before are served once they run.
+    void start(int threads, const HttpHandlerFactory& factory);
+    void stop();
+
+private:
+    class Acceptor;
+    void accepted(qintptr descriptor);
+
+    Acceptor* acceptor_;
+    QList<QThread*> threads_;
+    QList<HttpWorker*> workers_;
+    std::atomic<int> open_{0};
+    qsizetype next_ = 0;
 };
 
 // The reason phrase of the status codes this service answers with.

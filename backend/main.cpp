@@ -127,7 +127,11 @@ int main(int argc, char** argv) {
                                  QStringLiteral("Address used in links [env VELMOR_BACKEND_PUBLIC_URL]; "
                                                 "default http://LISTEN."),
                                  QStringLiteral("URL"), envOr("VELMOR_BACKEND_PUBLIC_URL", QString()));
-    parser.addOptions({listen, dataDir, database, limit, publicUrl});
+    QCommandLineOption threads(QStringLiteral("threads"),
+                               QStringLiteral("Worker threads, each with its own database connection "
+                                              "[env VELMOR_BACKEND_THREADS]."),
+                               QStringLiteral("N"), envOr("VELMOR_BACKEND_THREADS", QStringLiteral("4")));
+    parser.addOptions({listen, dataDir, database, limit, publicUrl, threads});
     parser.addPositionalArgument(QStringLiteral("admin"), QStringLiteral("Run an administration command."),
                                  QStringLiteral("[admin COMMAND]"));
     parser.process(app);
@@ -138,15 +142,27 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "velmor-backend: --playlist-limit needs a whole number\n");
         return 2;
     }
+    bool threadsOk = false;
+    const int threadCount = parser.value(threads).toInt(&threadsOk);
+    if (!threadsOk || threadCount < 1 || threadCount > 64) {
+        std::fprintf(stderr, "velmor-backend: --threads needs a number from 1 to 64\n");
+        return 2;
+    }
     const QStringList positional = parser.positionalArguments();
     const bool adminMode = positional.value(0) == u"admin";
     if (!positional.isEmpty() && !adminMode) parser.showHelp(2);
 
     try {
         const Secrets secrets = Secrets::load(parser.value(dataDir));
-        Store store(parser.value(database), parser.value(dataDir), secrets);
-        store.migrate();
-        if (adminMode) return admin(positional.mid(1), store);
+        const QString databaseUrl = parser.value(database);
+        const QString dataFolder = parser.value(dataDir);
+        bool postgres = false;
+        {
+            Store store(databaseUrl, dataFolder, secrets);
+            store.migrate();
+            if (adminMode) return admin(positional.mid(1), store);
+            postgres = store.postgres();
+        }
 
         QHostAddress address;
         quint16 port = 0;
@@ -154,10 +170,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "velmor-backend: --listen needs ADDR:PORT, e.g. 127.0.0.1:8787\n");
             return 2;
         }
-        ServiceOptions options;
-        options.playlistLimit = playlistLimit;
-        std::unique_ptr<Service> service;
-        HttpServer server([&service](const HttpRequest& r) { return service->handle(r); });
+        HttpServer server;
         if (!server.listen(address, port)) {
             std::fprintf(stderr, "velmor-backend: cannot listen on %s: %s\n",
                          qPrintable(parser.value(listen)), qPrintable(server.errorString()));
@@ -168,14 +181,23 @@ int main(int argc, char** argv) {
         while (shownUrl.endsWith(u'/'))
             shownUrl.chop(1);
         if (shownUrl.isEmpty()) shownUrl = url;
+        ServiceOptions options;
+        options.playlistLimit = playlistLimit;
         options.publicUrl = shownUrl;
-        service = std::make_unique<Service>(store, secrets, options);
-        std::printf(
-            "velmor-backend: listening on %s (%s, playlist limit %d); activation page %s/aktivasyon\n",
-            qPrintable(url), store.postgres() ? "PostgreSQL" : "SQLite", playlistLimit, qPrintable(shownUrl));
+        // Each worker thread opens its own connection; the schema is already current.
+        server.start(threadCount, [databaseUrl, dataFolder, &secrets, options]() -> HttpHandler {
+            auto store = std::make_shared<Store>(databaseUrl, dataFolder, secrets);
+            auto service = std::make_shared<Service>(*store, secrets, options);
+            return [store, service](const HttpRequest& r) { return service->handle(r); };
+        });
+        std::printf("velmor-backend: listening on %s (%s, playlist limit %d, %d threads); activation page "
+                    "%s/aktivasyon\n",
+                    qPrintable(url), postgres ? "PostgreSQL" : "SQLite", playlistLimit, threadCount,
+                    qPrintable(shownUrl));
         std::fflush(stdout);
         quitOnSignals(app);
         const int code = app.exec();
+        server.stop();
         std::printf("velmor-backend: stopped\n");
         return code;
     } catch (const std::exception& e) {

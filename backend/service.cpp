@@ -599,8 +599,9 @@ HttpResponse Service::pageCheckKey(const HttpRequest& request) {
     const QString address = clientAddress(request.peer);
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     const qint64 since = now - options_.keyWindowMs;
-    if (store_.keyFailuresForCode(code, since) >= options_.keyFailuresPerCode ||
-        store_.keyFailuresForAddress(address, since) >= options_.keyFailuresPerAddress) {
+    const std::optional<qint64> attempt = store_.reserveKeyAttempt(
+        code, address, since, options_.keyFailuresPerCode, options_.keyFailuresPerAddress, now);
+    if (!attempt) {
         HttpResponse r = pageResponse(
             429, title,
             keyForm(code, csrfFor(cookie),
@@ -611,11 +612,10 @@ HttpResponse Service::pageCheckKey(const HttpRequest& request) {
     }
     const QString key = formValue(form, QStringLiteral("key")).trimmed();
     const std::optional<Device> device = code.isEmpty() ? std::nullopt : store_.deviceByCode(code);
-    if (!device || !Secrets::equalConstantTime(device->key.toUtf8(), key.toUtf8())) {
-        store_.recordKeyFailure(code, address, now);
+    if (!device || !Secrets::equalConstantTime(device->key.toUtf8(), key.toUtf8()))
         return pageResponse(422, title,
                             keyForm(code, csrfFor(cookie), QStringLiteral("Cihaz ID veya anahtar hatalı.")));
-    }
+    store_.releaseKeyAttempt(*attempt);
     if (device->blocked)
         return pageResponse(403, title,
                             keyForm(code, csrfFor(cookie), QStringLiteral("Bu cihaz engellenmiş.")));

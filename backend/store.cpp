@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 #include <QVariant>
+#include <atomic>
 #include <sodium.h>
 #include <sys/stat.h>
 
@@ -70,23 +71,34 @@ qint64 nowMs() {
     return QDateTime::currentMSecsSinceEpoch();
 }
 
+// SQLite: BEGIN IMMEDIATE takes the write lock at once, so two connections that both read
+// and then write (count, then insert) wait for each other instead of failing.
 class Transaction {
 public:
     explicit Transaction(QSqlDatabase& db)
-        : db_(db) {
-        if (!db_.transaction())
+        : db_(db)
+        , sqlite_(db.driverName() == u"QSQLITE") {
+        if (!(sqlite_ ? QSqlQuery(db_).exec(QStringLiteral("BEGIN IMMEDIATE")) : db_.transaction()))
             throw StoreError("cannot begin transaction: " + db_.lastError().text().toStdString());
     }
     void commit() {
-        if (!db_.commit()) throw StoreError("cannot commit: " + db_.lastError().text().toStdString());
+        QSqlQuery q(db_);
+        if (!(sqlite_ ? q.exec(QStringLiteral("COMMIT")) : db_.commit()))
+            throw StoreError("cannot commit: " +
+                             (sqlite_ ? q.lastError() : db_.lastError()).text().toStdString());
         done_ = true;
     }
     ~Transaction() {
-        if (!done_) db_.rollback();
+        if (done_) return;
+        if (sqlite_)
+            QSqlQuery(db_).exec(QStringLiteral("ROLLBACK"));
+        else
+            db_.rollback();
     }
 
 private:
     QSqlDatabase& db_;
+    bool sqlite_;
     bool done_ = false;
 };
 
@@ -103,7 +115,7 @@ QString normaliseCode(const QString& code) {
 
 Store::Store(const QString& database, const QString& dataDir, const Secrets& secrets)
     : secrets_(secrets) {
-    static int counter = 0;
+    static std::atomic<int> counter{0};
     connection_ = QStringLiteral("velmor-store-%1").arg(++counter);
     if (database.startsWith(QStringLiteral("postgresql://")) ||
         database.startsWith(QStringLiteral("postgres://"))) {
@@ -443,42 +455,54 @@ bool Store::deletePlaylist(qint64 deviceId, qint64 id) {
     return changed;
 }
 
-int Store::keyFailuresForCode(const QString& code, qint64 sinceMs) {
-    QSqlQuery& q = statement("SELECT COUNT(*) FROM key_failures WHERE device_code = ? AND failed_at >= ?");
+std::optional<qint64> Store::reserveKeyAttempt(const QString& code, const QString& address, qint64 sinceMs,
+                                               int perCode, int perAddress, qint64 nowMs) {
+    Transaction t(db_);
+    if (postgres_) {
+        QSqlQuery& lock = statement("SELECT pg_advisory_xact_lock(72700101)");
+        exec(lock);
+        lock.finish();
+    }
+    auto count = [&](const char* sql, const QString& value) {
+        QSqlQuery& q = statement(sql);
+        q.addBindValue(value);
+        q.addBindValue(sinceMs);
+        exec(q);
+        const int n = q.next() ? q.value(0).toInt() : 0;
+        q.finish();
+        return n;
+    };
+    if (count("SELECT COUNT(*) FROM key_failures WHERE device_code = ? AND failed_at >= ?", code) >=
+            perCode ||
+        count("SELECT COUNT(*) FROM key_failures WHERE client_addr = ? AND failed_at >= ?", address) >=
+            perAddress)
+        return std::nullopt;
+    QSqlQuery& q = statement(
+        "INSERT INTO key_failures (device_code, client_addr, failed_at) VALUES (?, ?, ?) RETURNING id");
     q.addBindValue(code);
-    q.addBindValue(sinceMs);
-    exec(q);
-    const int n = q.next() ? q.value(0).toInt() : 0;
-    q.finish();
-    return n;
-}
-
-int Store::keyFailuresForAddress(const QString& address, qint64 sinceMs) {
-    QSqlQuery& q = statement("SELECT COUNT(*) FROM key_failures WHERE client_addr = ? AND failed_at >= ?");
     q.addBindValue(address);
-    q.addBindValue(sinceMs);
+    q.addBindValue(nowMs);
     exec(q);
-    const int n = q.next() ? q.value(0).toInt() : 0;
-    q.finish();
-    return n;
-}
-
-void Store::recordKeyFailure(const QString& code, const QString& address, qint64 atMs) {
-    QSqlQuery& q =
-        statement("INSERT INTO key_failures (device_code, client_addr, failed_at) VALUES (?, ?, ?)");
-    q.addBindValue(code);
-    q.addBindValue(address);
-    q.addBindValue(atMs);
-    exec(q);
+    if (!q.next()) throw StoreError("insert returned no id");
+    const qint64 id = q.value(0).toLongLong();
     q.finish();
     // Rows older than a day count for nothing; drop them now and then.
-    if (atMs - lastPurge_ > 60'000) {
-        lastPurge_ = atMs;
+    if (nowMs - lastPurge_ > 60'000) {
+        lastPurge_ = nowMs;
         QSqlQuery& purge = statement("DELETE FROM key_failures WHERE failed_at < ?");
-        purge.addBindValue(atMs - 24 * 3600 * 1000LL);
+        purge.addBindValue(nowMs - 24 * 3600 * 1000LL);
         exec(purge);
         purge.finish();
     }
+    t.commit();
+    return id;
+}
+
+void Store::releaseKeyAttempt(qint64 id) {
+    QSqlQuery& q = statement("DELETE FROM key_failures WHERE id = ?");
+    q.addBindValue(id);
+    exec(q);
+    q.finish();
 }
 
 } // namespace velmor::backend

@@ -90,9 +90,12 @@ public:
     std::optional<Playlist> updatePlaylist(qint64 deviceId, qint64 id, const Playlist& fields);
     bool deletePlaylist(qint64 deviceId, qint64 id);
 
-    int keyFailuresForCode(const QString& code, qint64 sinceMs);
-    int keyFailuresForAddress(const QString& address, qint64 sinceMs);
-    void recordKeyFailure(const QString& code, const QString& address, qint64 atMs);
+    // One key attempt on the activation page, counted as a failure from the start so that
+    // parallel attempts cannot slip past the limits; releaseKeyAttempt takes back a right one.
+    // Absent when the code or the address already has its limit of failures since sinceMs.
+    std::optional<qint64> reserveKeyAttempt(const QString& code, const QString& address, qint64 sinceMs,
+                                            int perCode, int perAddress, qint64 nowMs);
+    void releaseKeyAttempt(qint64 id);
 
 private:
     QSqlQuery& statement(const char* sql);

@@ -55,8 +55,8 @@ class BackendServiceTest : public QObject {
         QByteArray cookie;
         QByteArray csrf;
     };
-    PageSession openPage(const QByteArray& code) {
-        const HttpAnswer a = request(port(), "GET", "/aktivasyon?code=" + code);
+    PageSession openPage(const QByteArray& code, quint16 port = 0) {
+        const HttpAnswer a = request(port ? port : this->port(), "GET", "/aktivasyon?code=" + code);
         PageSession s;
         s.cookie = a.header("Set-Cookie").split(';').value(0);
         static const QRegularExpression csrf(QStringLiteral("name=\"csrf\" value=\"([^\"]+)\""));
@@ -484,6 +484,49 @@ private Q_SLOTS:
                       {"code", other[u"device_code"].toString()},
                       {"key", other[u"device_key"].toString()}});
         QCOMPARE(a.status, 429);
+    }
+
+    void parallelWrongKeysStayWithinTheLimit() {
+        // A service of its own: this address has used up its failures in the other tests.
+        std::unique_ptr<PgDatabase> fresh;
+        if (pg_) fresh = std::make_unique<PgDatabase>();
+        BackendProcess b;
+        QVERIFY2(b.start(fresh ? fresh->url() : QString()), qPrintable(b.startError()));
+        const QJsonObject r = registerDevice(newHardwareId(), b.port());
+        const QString code = r[u"device_code"].toString();
+        const QString wrong =
+            r[u"device_key"].toString() == u"000000" ? QStringLiteral("111111") : QStringLiteral("000000");
+        const PageSession s = openPage(code.toLatin1(), b.port());
+        QUrlQuery form;
+        form.addQueryItem("csrf", QString::fromLatin1(s.csrf));
+        form.addQueryItem("code", code);
+        form.addQueryItem("key", wrong);
+        const QByteArray body = form.toString(QUrl::FullyEncoded).toLatin1();
+        const QByteArray bytes = "POST /aktivasyon HTTP/1.1\r\nConnection: close\r\nCookie: " + s.cookie +
+                                 "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+        // All at once, spread over the worker threads.
+        std::vector<std::unique_ptr<QTcpSocket>> sockets;
+        for (int i = 0; i < 16; ++i) {
+            sockets.push_back(std::make_unique<QTcpSocket>());
+            sockets.back()->connectToHost(QStringLiteral("127.0.0.1"), b.port());
+        }
+        for (auto& socket : sockets)
+            QVERIFY(socket->waitForConnected(5000));
+        for (auto& socket : sockets)
+            socket->write(bytes);
+        int refusedForKey = 0, limited = 0;
+        for (auto& socket : sockets) {
+            QByteArray in;
+            while (socket->state() == QAbstractSocket::ConnectedState && socket->waitForReadyRead(5000))
+                in += socket->readAll();
+            in += socket->readAll();
+            if (in.startsWith("HTTP/1.1 422"))
+                ++refusedForKey;
+            else if (in.startsWith("HTTP/1.1 429"))
+                ++limited;
+        }
+        QCOMPARE(refusedForKey, 5);
+        QCOMPARE(limited, 11);
     }
 
     void migrationsUpgradeAnExistingDatabase() {
