@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <memory>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace velmor::backend;
@@ -96,6 +97,8 @@ int admin(const QStringList& args, Store& store) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Everything the service creates (database, key) is private to its user.
+    ::umask(077);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("velmor-backend"));
 

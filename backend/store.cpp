@@ -200,6 +200,15 @@ int Store::schemaVersion() {
 }
 
 void Store::migrate() {
+    // Several instances may start together on one PostgreSQL database: one migrates, the others wait.
+    if (postgres_) run(QStringLiteral("SELECT pg_advisory_lock(72700100)"));
+    struct Unlock {
+        Store* store;
+        ~Unlock() {
+            if (store->postgres_)
+                QSqlQuery(store->db_).exec(QStringLiteral("SELECT pg_advisory_unlock(72700100)"));
+        }
+    } unlock{this};
     run(QStringLiteral("CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY, "
                        "applied_at BIGINT NOT NULL)"));
     const int current = schemaVersion();
