@@ -5,6 +5,7 @@
 #include "parsedname.h"
 
 #include <QDateTime>
+#include <limits>
 #include <optional>
 
 namespace velmor {
@@ -12,18 +13,20 @@ namespace velmor {
 class Channel final : public LibraryItem {
 public:
     // A logo that does not begin with "http" is dropped here.
-    Channel(QString id, qint64 number, QString name, std::optional<QString> logo, QString categoryId,
-            QString url, std::optional<qint64> streamId = std::nullopt,
-            std::optional<QDateTime> addedAt = std::nullopt);
+    Channel(QString id, qint64 number, QString name, std::optional<QString> logo, QString categoryId, QString url,
+            std::optional<qint64> streamId = std::nullopt, std::optional<QDateTime> addedAt = std::nullopt);
+    // Addresses as UTF-8 bytes, the way parsers read them; an empty logo is absent.
+    Channel(QString id, qint64 number, QString name, QByteArray logoUtf8, QString categoryId, QByteArray urlUtf8,
+            std::optional<qint64> streamId = std::nullopt, std::optional<QDateTime> addedAt = std::nullopt);
 
-    QString id() const override { return id_; }
+    const QString& id() const override { return id_; }
     qint64 number() const override { return number_; }
     const QString& name() const { return name_; }
-    const std::optional<QString>& logo() const { return logo_; }
-    QString categoryId() const override { return categoryId_; }
-    const QString& url() const { return url_; }
-    std::optional<qint64> streamId() const { return streamId_; }
-    const std::optional<QDateTime>& addedAt() const { return addedAt_; }
+    std::optional<QString> logo() const;
+    const QString& categoryId() const override { return categoryId_; }
+    QString url() const { return QString::fromUtf8(url_); }
+    std::optional<qint64> streamId() const;
+    std::optional<QDateTime> addedAt() const;
 
     const ParsedName& parsed() const;
     const QString& displayName() const override { return parsed().name; }
@@ -33,14 +36,16 @@ public:
     QString initials() const;
 
 private:
+    static constexpr qint64 kNone = std::numeric_limits<qint64>::min();
+    // Addresses are ASCII in practice: UTF-8 keeps them at half the size of UTF-16.
     QString id_;
     qint64 number_;
     QString name_;
-    std::optional<QString> logo_;
+    QByteArray logo_;
     QString categoryId_;
-    QString url_;
-    std::optional<qint64> streamId_;
-    std::optional<QDateTime> addedAt_;
+    QByteArray url_;
+    qint64 streamId_ = kNone;
+    qint64 addedAtMs_ = kNone;
     struct Derived {
         ParsedName parsed;
         QByteArray searchKey;

@@ -3,7 +3,6 @@
 #include "textscan.h"
 
 #include <array>
-#include <cstring>
 
 namespace velmor {
 
@@ -48,37 +47,84 @@ PrefixMatch matchPrefix(QStringView s) {
 // ---- quality (caseless, searched):
 // (?:\s*[\(\[]?\s*(?:UHD|4K|8K|FHD|HD\+?|SD|HEVC|H\.?265|H\.?264|1080P|720P|2160P|50FPS|60FPS|RAW|YEDEK|BACKUP)\s*[\)\]]?)+\s*$
 
-bool startsWithCaseless(QStringView s, qsizetype i, const char* word) {
-    const qsizetype len = qsizetype(std::strlen(word));
-    if (i + len > s.size()) return false;
-    for (qsizetype k = 0; k < len; ++k)
-        if (asciiUpper(s[i + k].unicode()) != char16_t(word[k])) return false;
+struct Word {
+    const char* text;
+    qsizetype len;
+};
+
+bool startsWithCaseless(QStringView s, qsizetype i, Word w)
+{
+    if (i + w.len > s.size())
+        return false;
+    for (qsizetype k = 0; k < w.len; ++k)
+        if (asciiUpper(s[i + k].unicode()) != char16_t(w.text[k]))
+            return false;
     return true;
 }
 
+constexpr Word kQualityWords[] = {{"UHD", 3},   {"4K", 2},    {"8K", 2},    {"FHD", 3},   {"SD", 2},  {"1080P", 5}, {"720P", 4},  {"2160P", 5}, {"50FPS", 5},
+                                  {"60FPS", 5}, {"RAW", 3},   {"YEDEK", 5}, {"BACKUP", 6}};
+
 // Ends of the quality tokens that start at i (at most two: HD and HD+).
-int qualityTokenEnds(QStringView s, qsizetype i, std::array<qsizetype, 2>& ends) {
-    int count = 0;
-    auto add = [&](qsizetype e) { ends[size_t(count++)] = e; };
-    static const char* const plain[] = {"UHD",  "4K",    "8K",    "FHD",   "SD",  "HEVC",  "1080P",
-                                        "720P", "2160P", "50FPS", "60FPS", "RAW", "YEDEK", "BACKUP"};
-    for (const char* w : plain) {
-        if (startsWithCaseless(s, i, w)) {
-            add(i + qsizetype(std::strlen(w)));
-            return count;
+int qualityTokenEnds(QStringView s, qsizetype i, std::array<qsizetype, 2>& ends)
+{
+    const char16_t first = asciiUpper(s[i].unicode());
+    switch (first) {
+    case u'U': case u'4': case u'8': case u'F': case u'S': case u'1': case u'7': case u'2': case u'5': case u'6':
+    case u'R': case u'Y': case u'B':
+        for (const Word& w : kQualityWords) {
+            if (char16_t(w.text[0]) == first && startsWithCaseless(s, i, w)) {
+                ends[0] = i + w.len;
+                return 1;
+            }
         }
-    }
-    if (startsWithCaseless(s, i, "HD")) {
-        add(i + 2);
-        if (i + 2 < s.size() && s[i + 2] == u'+') add(i + 3);
-        return count;
-    }
-    if (i < s.size() && asciiUpper(s[i].unicode()) == u'H') {
+        return 0;
+    case u'H': {
+        if (i + 1 < s.size() && asciiUpper(s[i + 1].unicode()) == u'D') {
+            ends[0] = i + 2;
+            if (i + 2 < s.size() && s[i + 2] == u'+') {
+                ends[1] = i + 3;
+                return 2;
+            }
+            return 1;
+        }
+        if (startsWithCaseless(s, i, {"HEVC", 4})) {
+            ends[0] = i + 4;
+            return 1;
+        }
         qsizetype j = i + 1;
-        if (j < s.size() && s[j] == u'.') ++j;
-        if (startsWithCaseless(s, j, "265") || startsWithCaseless(s, j, "264")) add(j + 3);
+        if (j < s.size() && s[j] == u'.')
+            ++j;
+        if (startsWithCaseless(s, j, {"265", 3}) || startsWithCaseless(s, j, {"264", 3})) {
+            ends[0] = j + 3;
+            return 1;
+        }
+        return 0;
     }
-    return count;
+    default:
+        return 0;
+    }
+}
+
+// Whether a quality tail can end this text: its last mark is a token's last letter.
+bool mayEndWithQuality(QStringView s)
+{
+    qsizetype e = s.size();
+    while (e > 0 && isSpace(s[e - 1].unicode()))
+        --e;
+    if (e > 0 && (s[e - 1] == u')' || s[e - 1] == u']')) {
+        --e;
+        while (e > 0 && isSpace(s[e - 1].unicode()))
+            --e;
+    }
+    if (e == 0)
+        return false;
+    switch (asciiUpper(s[e - 1].unicode())) {
+    case u'D': case u'K': case u'+': case u'C': case u'5': case u'4': case u'P': case u'S': case u'W':
+        return true;
+    default:
+        return false;
+    }
 }
 
 // Start of the leftmost quality tail, or -1.
@@ -276,8 +322,11 @@ bool adultAt(QStringView s, qsizetype i) {
             ++j;
         return j < n && s[j] == u'+';
     }
-    for (const char* w : {"XXX", "ADULT", "YETISKIN", "EROTIK", "PORN"})
-        if (startsWithCaseless(s, i, w)) return true;
+    static constexpr Word words[] = {{"XXX", 3}, {"ADULT", 5}, {"YETISKIN", 8}, {"EROTIK", 6}, {"PORN", 4}};
+    const char16_t first = asciiUpper(c);
+    for (const Word& w : words)
+        if (char16_t(w.text[0]) == first && startsWithCaseless(s, i, w))
+            return true;
     return false;
 }
 
@@ -291,7 +340,38 @@ bool adultPattern(QStringView s) {
 
 // ---------------------------------------------------------------------------------------------
 
-ParsedName parseName(const QString& raw, bool stripQuality) {
+namespace {
+
+// Prefixes and quality tags repeat across a catalog: share one string per distinct value.
+QString intern(QStringView v)
+{
+    thread_local std::vector<QString> pool;
+    for (const QString& p : pool)
+        if (p.size() == v.size() && QStringView(p) == v)
+            return p;
+    QString s = v.toString();
+    if (pool.size() < 64)
+        pool.push_back(s);
+    return s;
+}
+
+bool needsCollapse(QStringView s)
+{
+    bool prev = false;
+    for (QChar c : s) {
+        const char16_t u = c.unicode();
+        const bool sp = isSpace(u);
+        if (sp && (prev || u != u' '))
+            return true;
+        prev = sp;
+    }
+    return false;
+}
+
+} // namespace
+
+ParsedName parseName(const QString& raw, bool stripQuality)
+{
     ParsedName out;
     const QStringView whole = trimmed(raw);
     QStringView s = whole;
@@ -303,7 +383,7 @@ ParsedName parseName(const QString& raw, bool stripQuality) {
         for (QChar c : letters)
             capitals = capitals && c.unicode() >= u'A' && c.unicode() <= u'Z';
         if (capitals) {
-            out.prefix = letters.toString();
+            out.prefix = intern(letters);
             s = s.mid(pm.end);
         }
     }
@@ -314,15 +394,28 @@ ParsedName parseName(const QString& raw, bool stripQuality) {
             QString tag;
             tag.reserve(s.size() - q);
             for (QChar c : s.mid(q))
-                if (c != u'(' && c != u')' && c != u'[' && c != u']') tag.append(c);
-            out.quality = collapseSpaces(trimmed(tag)).toUpper();
+                if (c != u'(' && c != u')' && c != u'[' && c != u']')
+                    tag.append(c);
+            QStringView t = trimmed(tag);
+            QString upper = (needsCollapse(t) ? collapseSpaces(t) : t.toString()).toUpper();
+            out.quality = intern(upper);
             s = s.left(q);
         }
     }
 
-    QString cleaned = collapseSpaces(s);
-    QStringView core = stripDecoration(cleaned);
-    out.name = smartCase(core.isEmpty() ? whole.toString() : core.toString());
+    // Trimming the decoration first and then folding inner white space gives the same text as
+    // folding first: white space is itself decoration.
+    QStringView core = stripDecoration(s);
+    QString cleaned;
+    if (core.isEmpty())
+        cleaned = whole.size() == raw.size() ? raw : whole.toString();
+    else if (needsCollapse(core))
+        cleaned = collapseSpaces(core);
+    else if (core.size() == raw.size())
+        cleaned = raw; // already clean: share the raw text
+    else
+        cleaned = core.toString();
+    out.name = smartCase(cleaned);
     return out;
 }
 

@@ -23,11 +23,11 @@ struct Item final : LibraryItem {
         , name_(std::move(name))
         , number_(number)
         , key_(foldForSearch(name_)) {}
-    QString id() const override { return id_; }
+    const QString& id() const override { return id_; }
     qint64 number() const override { return number_; }
     const QByteArray& searchKey() const override { return key_; }
     const QString& displayName() const override { return name_; }
-    QString categoryId() const override { return {}; }
+    const QString& categoryId() const override { return id_; }
 };
 
 QStringList ids(const QList<std::shared_ptr<const Item>>& items) {
