@@ -3,6 +3,7 @@
 #include "textscan.h"
 
 #include <array>
+#include <string_view>
 
 namespace velmor {
 
@@ -52,26 +53,34 @@ struct Word {
     qsizetype len;
 };
 
-bool startsWithCaseless(QStringView s, qsizetype i, Word w)
-{
-    if (i + w.len > s.size())
-        return false;
+bool startsWithCaseless(QStringView s, qsizetype i, Word w) {
+    if (i + w.len > s.size()) return false;
     for (qsizetype k = 0; k < w.len; ++k)
-        if (asciiUpper(s[i + k].unicode()) != char16_t(w.text[k]))
-            return false;
+        if (asciiUpper(s[i + k].unicode()) != char16_t(w.text[k])) return false;
     return true;
 }
 
-constexpr Word kQualityWords[] = {{"UHD", 3},   {"4K", 2},    {"8K", 2},    {"FHD", 3},   {"SD", 2},  {"1080P", 5}, {"720P", 4},  {"2160P", 5}, {"50FPS", 5},
-                                  {"60FPS", 5}, {"RAW", 3},   {"YEDEK", 5}, {"BACKUP", 6}};
+constexpr Word kQualityWords[] = {{"UHD", 3},   {"4K", 2},    {"8K", 2},    {"FHD", 3},   {"SD", 2},
+                                  {"1080P", 5}, {"720P", 4},  {"2160P", 5}, {"50FPS", 5}, {"60FPS", 5},
+                                  {"RAW", 3},   {"YEDEK", 5}, {"BACKUP", 6}};
 
 // Ends of the quality tokens that start at i (at most two: HD and HD+).
-int qualityTokenEnds(QStringView s, qsizetype i, std::array<qsizetype, 2>& ends)
-{
+int qualityTokenEnds(QStringView s, qsizetype i, std::array<qsizetype, 2>& ends) {
     const char16_t first = asciiUpper(s[i].unicode());
     switch (first) {
-    case u'U': case u'4': case u'8': case u'F': case u'S': case u'1': case u'7': case u'2': case u'5': case u'6':
-    case u'R': case u'Y': case u'B':
+    case u'U':
+    case u'4':
+    case u'8':
+    case u'F':
+    case u'S':
+    case u'1':
+    case u'7':
+    case u'2':
+    case u'5':
+    case u'6':
+    case u'R':
+    case u'Y':
+    case u'B':
         for (const Word& w : kQualityWords) {
             if (char16_t(w.text[0]) == first && startsWithCaseless(s, i, w)) {
                 ends[0] = i + w.len;
@@ -93,8 +102,7 @@ int qualityTokenEnds(QStringView s, qsizetype i, std::array<qsizetype, 2>& ends)
             return 1;
         }
         qsizetype j = i + 1;
-        if (j < s.size() && s[j] == u'.')
-            ++j;
+        if (j < s.size() && s[j] == u'.') ++j;
         if (startsWithCaseless(s, j, {"265", 3}) || startsWithCaseless(s, j, {"264", 3})) {
             ends[0] = j + 3;
             return 1;
@@ -107,8 +115,7 @@ int qualityTokenEnds(QStringView s, qsizetype i, std::array<qsizetype, 2>& ends)
 }
 
 // Whether a quality tail can end this text: its last mark is a token's last letter.
-bool mayEndWithQuality(QStringView s)
-{
+bool mayEndWithQuality(QStringView s) {
     qsizetype e = s.size();
     while (e > 0 && isSpace(s[e - 1].unicode()))
         --e;
@@ -117,10 +124,17 @@ bool mayEndWithQuality(QStringView s)
         while (e > 0 && isSpace(s[e - 1].unicode()))
             --e;
     }
-    if (e == 0)
-        return false;
+    if (e == 0) return false;
     switch (asciiUpper(s[e - 1].unicode())) {
-    case u'D': case u'K': case u'+': case u'C': case u'5': case u'4': case u'P': case u'S': case u'W':
+    case u'D':
+    case u'K':
+    case u'+':
+    case u'C':
+    case u'5':
+    case u'4':
+    case u'P':
+    case u'S':
+    case u'W':
         return true;
     default:
         return false;
@@ -325,8 +339,7 @@ bool adultAt(QStringView s, qsizetype i) {
     static constexpr Word words[] = {{"XXX", 3}, {"ADULT", 5}, {"YETISKIN", 8}, {"EROTIK", 6}, {"PORN", 4}};
     const char16_t first = asciiUpper(c);
     for (const Word& w : words)
-        if (char16_t(w.text[0]) == first && startsWithCaseless(s, i, w))
-            return true;
+        if (char16_t(w.text[0]) == first && startsWithCaseless(s, i, w)) return true;
     return false;
 }
 
@@ -342,27 +355,16 @@ bool adultPattern(QStringView s) {
 
 namespace {
 
-// Prefixes and quality tags repeat across a catalog: share one string per distinct value.
-QString intern(QStringView v)
-{
-    thread_local std::vector<QString> pool;
-    for (const QString& p : pool)
-        if (p.size() == v.size() && QStringView(p) == v)
-            return p;
-    QString s = v.toString();
-    if (pool.size() < 64)
-        pool.push_back(s);
-    return s;
+QString intern(QStringView v) {
+    return internTags(v);
 }
 
-bool needsCollapse(QStringView s)
-{
+bool needsCollapse(QStringView s) {
     bool prev = false;
     for (QChar c : s) {
         const char16_t u = c.unicode();
         const bool sp = isSpace(u);
-        if (sp && (prev || u != u' '))
-            return true;
+        if (sp && (prev || u != u' ')) return true;
         prev = sp;
     }
     return false;
@@ -370,8 +372,30 @@ bool needsCollapse(QStringView s)
 
 } // namespace
 
-ParsedName parseName(const QString& raw, bool stripQuality)
-{
+QString internTags(QStringView v) {
+    // Prefixes and quality tags repeat across a catalog: one string per distinct value. The pool is
+    // per thread (records are built on workers too) and small, so a linear look-up is enough.
+    thread_local std::vector<QString> pool;
+    for (const QString& p : pool)
+        if (p.size() == v.size() && QStringView(p) == v) return p;
+    QString s = v.toString();
+    if (pool.size() < 256) pool.push_back(s);
+    return s;
+}
+
+QString internTags(QStringView prefix, QStringView quality) {
+    thread_local std::vector<QString> pool;
+    const qsizetype size = prefix.size() + 1 + quality.size();
+    for (const QString& p : pool)
+        if (p.size() == size && QStringView(p).left(prefix.size()) == prefix &&
+            p[prefix.size()] == QChar(0x1F) && QStringView(p).mid(prefix.size() + 1) == quality)
+            return p;
+    QString s = prefix.toString() + QChar(0x1F) + quality.toString();
+    if (pool.size() < 256) pool.push_back(s);
+    return s;
+}
+
+ParsedName parseName(const QString& raw, bool stripQuality) {
     ParsedName out;
     const QStringView whole = trimmed(raw);
     QStringView s = whole;
@@ -394,8 +418,7 @@ ParsedName parseName(const QString& raw, bool stripQuality)
             QString tag;
             tag.reserve(s.size() - q);
             for (QChar c : s.mid(q))
-                if (c != u'(' && c != u')' && c != u'[' && c != u']')
-                    tag.append(c);
+                if (c != u'(' && c != u')' && c != u'[' && c != u']') tag.append(c);
             QStringView t = trimmed(tag);
             QString upper = (needsCollapse(t) ? collapseSpaces(t) : t.toString()).toUpper();
             out.quality = intern(upper);
@@ -583,29 +606,75 @@ SearchQuery::SearchQuery(const QString& query)
     number = v;
 }
 
-int SearchQuery::tier(const QByteArray& key, qint64 itemNumber) const {
+namespace {
+// Keys are short: a plain loop beats the library calls.
+bool sameBytes(const char* a, const char* b, qsizetype n) {
+    for (qsizetype i = 0; i < n; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
+// Position of w in k at or after from, or -1.
+qsizetype findBytes(const char* k, qsizetype kn, const char* w, qsizetype wn, qsizetype from) {
+    const char first = w[0];
+    for (qsizetype i = from; i + wn <= kn; ++i)
+        if (k[i] == first && sameBytes(k + i + 1, w + 1, wn - 1)) return i;
+    return -1;
+}
+} // namespace
+
+int SearchQuery::tier(const char* k, qsizetype kn, qint64 itemNumber) const {
     if (hasNumber && number == itemNumber) return 0;
-    if (key.size() < q.size() && words.size() == 1) return -1;
-    if (key == q) return 1;
-    if (key.startsWith(q)) return 2;
+    const qsizetype qn = q.size();
+    if (kn < qn && words.size() == 1) return -1;
+    if (kn >= qn && sameBytes(k, q.constData(), qn)) return kn == qn ? 1 : 2;
     bool allAtWordStart = true;
-    for (const QByteArray& w : words) {
-        qsizetype from = 0;
-        bool found = false, atStart = false;
-        while (true) {
-            const qsizetype at = key.indexOf(w, from);
-            if (at < 0) break;
-            found = true;
-            if (at == 0 || key[at - 1] == ' ') {
-                atStart = true;
-                break;
-            }
-            from = at + 1;
-        }
-        if (!found) return -1;
-        allAtWordStart = allAtWordStart && atStart;
+    for (const QByteArray& word : words) {
+        const char* w = word.constData();
+        const qsizetype wn = word.size();
+        qsizetype at = findBytes(k, kn, w, wn, 0);
+        if (at < 0) return -1;
+        while (at > 0 && k[at - 1] != ' ')
+            at = findBytes(k, kn, w, wn, at + 1);
+        allAtWordStart = allAtWordStart && at >= 0;
     }
     return allAtWordStart ? 3 : 4;
+}
+
+quint64 idSketchBit(const QString& id) {
+    const unsigned last = id.isEmpty() ? 0u : id.back().unicode();
+    return quint64(1) << ((unsigned(id.size()) * 7u + last) & 63u);
+}
+
+quint64 idSketch(const QSet<QString>& ids) {
+    quint64 s = 0;
+    for (const QString& id : ids)
+        s |= idSketchBit(id);
+    return s;
+}
+
+void selectBest(std::vector<SearchHit>& hits, size_t limit) {
+    const auto less = [](const SearchHit& a, const SearchHit& b) {
+        return a.rank != b.rank ? a.rank < b.rank : a.number < b.number;
+    };
+    if (hits.size() > limit) {
+        // Scores are few: everything below the score that crosses the limit is in, that score's
+        // hits compete on length and number, the rest is out.
+        size_t perScore[8] = {};
+        for (const SearchHit& h : hits)
+            ++perScore[h.rank >> 28];
+        unsigned cut = 0;
+        for (size_t seen = 0; cut < 8; ++cut) {
+            seen += perScore[cut];
+            if (seen >= limit) break;
+        }
+        const auto mid = std::partition(hits.begin(), hits.end(),
+                                        [cut](const SearchHit& h) { return (h.rank >> 28) <= cut; });
+        hits.erase(mid, hits.end());
+        std::nth_element(hits.begin(), hits.begin() + qsizetype(limit), hits.end(), less);
+        hits.resize(limit);
+    }
+    std::sort(hits.begin(), hits.end(), less);
 }
 
 } // namespace detail

@@ -3,8 +3,7 @@
 #include <QLocale>
 #include <cmath>
 
-QByteArray JsonLine::quoted(const QString& s)
-{
+QByteArray JsonLine::quoted(const QString& s) {
     QByteArray out;
     const QByteArray utf8 = s.toUtf8();
     out.reserve(utf8.size() + 2);
@@ -12,11 +11,21 @@ QByteArray JsonLine::quoted(const QString& s)
     for (char ch : utf8) {
         const auto c = static_cast<unsigned char>(ch);
         switch (c) {
-        case '"': out.append("\\\""); break;
-        case '\\': out.append("\\\\"); break;
-        case '\n': out.append("\\n"); break;
-        case '\r': out.append("\\r"); break;
-        case '\t': out.append("\\t"); break;
+        case '"':
+            out.append("\\\"");
+            break;
+        case '\\':
+            out.append("\\\\");
+            break;
+        case '\n':
+            out.append("\\n");
+            break;
+        case '\r':
+            out.append("\\r");
+            break;
+        case '\t':
+            out.append("\\t");
+            break;
         default:
             if (c < 0x20) {
                 char buf[8];
@@ -31,29 +40,24 @@ QByteArray JsonLine::quoted(const QString& s)
     return out;
 }
 
-void JsonLine::key(const char* k)
-{
-    if (out_.size() > 1)
-        out_.append(',');
+void JsonLine::key(const char* k) {
+    if (out_.size() > 1) out_.append(',');
     out_.append('"').append(k).append("\":");
 }
 
-JsonLine& JsonLine::add(const char* k, const QString& v)
-{
+JsonLine& JsonLine::add(const char* k, const QString& v) {
     key(k);
     out_.append(quoted(v));
     return *this;
 }
 
-JsonLine& JsonLine::add(const char* k, qint64 v)
-{
+JsonLine& JsonLine::add(const char* k, qint64 v) {
     key(k);
     out_.append(QByteArray::number(v));
     return *this;
 }
 
-JsonLine& JsonLine::add(const char* k, double v)
-{
+JsonLine& JsonLine::add(const char* k, double v) {
     key(k);
     if (!std::isfinite(v))
         out_.append("null");
@@ -62,22 +66,19 @@ JsonLine& JsonLine::add(const char* k, double v)
     return *this;
 }
 
-JsonLine& JsonLine::add(const char* k, bool v)
-{
+JsonLine& JsonLine::add(const char* k, bool v) {
     key(k);
     out_.append(v ? "true" : "false");
     return *this;
 }
 
-JsonLine& JsonLine::addNull(const char* k)
-{
+JsonLine& JsonLine::addNull(const char* k) {
     key(k);
     out_.append("null");
     return *this;
 }
 
-JsonLine& JsonLine::addRaw(const char* k, const QByteArray& json)
-{
+JsonLine& JsonLine::addRaw(const char* k, const QByteArray& json) {
     key(k);
     out_.append(json);
     return *this;

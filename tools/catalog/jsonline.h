@@ -16,9 +16,7 @@ public:
     JsonLine& add(const char* key, bool v);
     JsonLine& addNull(const char* key);
     JsonLine& addRaw(const char* key, const QByteArray& json);
-    template <class T>
-    JsonLine& add(const char* key, const std::optional<T>& v)
-    {
+    template <class T> JsonLine& add(const char* key, const std::optional<T>& v) {
         return v ? add(key, *v) : addNull(key);
     }
     // The finished object followed by a newline.

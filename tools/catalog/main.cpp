@@ -20,34 +20,30 @@ struct InputError {
     QString message;
 };
 
-QByteArray readAll(const QString& path)
-{
+QByteArray readAll(const QString& path) {
     QFile f;
-    const bool ok = path == QLatin1String("-") ? f.open(stdin, QIODevice::ReadOnly) : (f.setFileName(path), f.open(QIODevice::ReadOnly));
-    if (!ok)
-        throw InputError{QStringLiteral("cannot read %1: %2").arg(path, f.errorString())};
+    const bool ok = path == QLatin1String("-") ? f.open(stdin, QIODevice::ReadOnly)
+                                               : (f.setFileName(path), f.open(QIODevice::ReadOnly));
+    if (!ok) throw InputError{QStringLiteral("cannot read %1: %2").arg(path, f.errorString())};
     QByteArray data = f.readAll();
     if (f.error() != QFileDevice::NoError)
         throw InputError{QStringLiteral("cannot read %1: %2").arg(path, f.errorString())};
     return data;
 }
 
-QString decodeStrict(const QByteArray& bytes, const QString& what)
-{
+QString decodeStrict(const QByteArray& bytes, const QString& what) {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        throw InputError{QStringLiteral("%1 is not valid UTF-8").arg(what)};
+    if (decoder.hasError()) throw InputError{QStringLiteral("%1 is not valid UTF-8").arg(what)};
     return text;
 }
 
-ChannelCatalog loadFile(const QString& path)
-{
-    return M3uParser::parse(decodeStrict(readAll(path), path == QLatin1String("-") ? QStringLiteral("standard input") : path));
+ChannelCatalog loadFile(const QString& path) {
+    return M3uParser::parse(
+        decodeStrict(readAll(path), path == QLatin1String("-") ? QStringLiteral("standard input") : path));
 }
 
-JsonLine categoryLine(const Category& c)
-{
+JsonLine categoryLine(const Category& c) {
     JsonLine j;
     j.add("kind", "category")
         .add("id", c.id())
@@ -61,8 +57,7 @@ JsonLine categoryLine(const Category& c)
     return j;
 }
 
-JsonLine channelLine(const Channel& ch)
-{
+JsonLine channelLine(const Channel& ch) {
     JsonLine j;
     j.add("kind", "channel")
         .add("id", ch.id())
@@ -79,12 +74,12 @@ JsonLine channelLine(const Channel& ch)
     return j;
 }
 
-void write(const QByteArray& bytes) { std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout); }
+void write(const QByteArray& bytes) {
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+}
 
-int m3u(const QStringList& args)
-{
-    if (args.size() != 1)
-        throw InputError{QString::fromLatin1(kUsage).trimmed()};
+int m3u(const QStringList& args) {
+    if (args.size() != 1) throw InputError{QString::fromLatin1(kUsage).trimmed()};
     const ChannelCatalog catalog = loadFile(args[0]);
     for (const auto& c : catalog.categories)
         write(categoryLine(*c).line());
@@ -93,15 +88,12 @@ int m3u(const QStringList& args)
     return 0;
 }
 
-int names()
-{
+int names() {
     const QString text = decodeStrict(readAll(QStringLiteral("-")), QStringLiteral("standard input"));
     QStringList lines = text.split(u'\n');
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
     for (QString raw : lines) {
-        if (raw.endsWith(u'\r'))
-            raw.chop(1);
+        if (raw.endsWith(u'\r')) raw.chop(1);
         const ParsedName p = parseName(raw);
         JsonLine j;
         j.add("raw", raw)
@@ -118,20 +110,17 @@ int names()
     return 0;
 }
 
-int search(const QStringList& args)
-{
+int search(const QStringList& args) {
     QStringList rest = args;
     QSet<QString> favorites;
     const qsizetype f = rest.indexOf(QStringLiteral("--favorites"));
     if (f >= 0) {
-        if (f + 1 >= rest.size())
-            throw InputError{QStringLiteral("--favorites needs a list of ids")};
+        if (f + 1 >= rest.size()) throw InputError{QStringLiteral("--favorites needs a list of ids")};
         for (const QString& id : rest[f + 1].split(u',', Qt::SkipEmptyParts))
             favorites.insert(id.trimmed());
         rest.remove(f, 2);
     }
-    if (rest.size() != 2)
-        throw InputError{QString::fromLatin1(kUsage).trimmed()};
+    if (rest.size() != 2) throw InputError{QString::fromLatin1(kUsage).trimmed()};
     const ChannelCatalog catalog = loadFile(rest[0]);
     for (const auto& ch : rankSearch(catalog.items, rest[1], favorites))
         write(ch->id().toUtf8() + '\n');
@@ -140,18 +129,14 @@ int search(const QStringList& args)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     const QString command = args.isEmpty() ? QString() : args.takeFirst();
     try {
-        if (command == QLatin1String("m3u"))
-            return m3u(args);
-        if (command == QLatin1String("names"))
-            return names();
-        if (command == QLatin1String("search"))
-            return search(args);
+        if (command == QLatin1String("m3u")) return m3u(args);
+        if (command == QLatin1String("names")) return names();
+        if (command == QLatin1String("search")) return search(args);
         std::fputs(kUsage, stderr);
         return 2;
     } catch (const InputError& e) {
