@@ -15,7 +15,9 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QUuid>
+#include <csignal>
 #include <memory>
+#include <sys/prctl.h>
 
 namespace velmor::testing {
 
@@ -135,6 +137,8 @@ public:
         database_ = database;
         process_ = std::make_unique<QProcess>();
         process_->setProcessChannelMode(QProcess::SeparateChannels);
+        // A test killed on its time-out must not leave its service running.
+        process_->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         QStringList args{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
                          QStringLiteral("--data-dir"), dir_->path()};
         if (!database.isEmpty()) args << QStringLiteral("--database") << database;
