@@ -486,6 +486,42 @@ private Q_SLOTS:
         QCOMPARE(a.status, 429);
     }
 
+    void secretsAreNotStoredInClear() {
+        const QString hw = QStringLiteral("hw-clear-") + newHardwareId();
+        const QJsonObject r = registerDevice(hw);
+        QCOMPARE(call("POST", "/playlists", r[u"token"].toString(), playlist("Gizli")).status, 201);
+        QSqlDatabase db = database_.isEmpty()
+                              ? QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("peek"))
+                              : PgDatabase::open(database_, QStringLiteral("peek"));
+        if (database_.isEmpty()) {
+            db.setDatabaseName(backend_.dataDir() + QStringLiteral("/velmor.sqlite"));
+            QVERIFY(db.open());
+        }
+        {
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral(
+                "SELECT d.device_key, d.token_hash, d.hardware_hash, p.password FROM devices d "
+                "JOIN playlists p ON p.device_id = d.id WHERE d.code = ?"));
+            q.addBindValue(r[u"device_code"].toString());
+            QVERIFY(q.exec());
+            QVERIFY(q.next());
+            const QString key = q.value(0).toString(), tokenHash = q.value(1).toString(),
+                          hardwareHash = q.value(2).toString(), password = q.value(3).toString();
+            QVERIFY(key.startsWith(u"v1:"));
+            QVERIFY(!key.contains(r[u"device_key"].toString()));
+            QCOMPARE(tokenHash,
+                     QString::fromLatin1(QCryptographicHash::hash(r[u"token"].toString().toLatin1(),
+                                                                  QCryptographicHash::Sha256)
+                                             .toHex()));
+            QVERIFY(!hardwareHash.contains(hw));
+            QVERIFY(password.startsWith(u"v1:"));
+            QVERIFY(!password.contains(u"gizli"));
+        }
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("peek"));
+    }
+
     void parallelWrongKeysStayWithinTheLimit() {
         // A service of its own: this address has used up its failures in the other tests.
         std::unique_ptr<PgDatabase> fresh;
