@@ -423,7 +423,7 @@ QString layout(const QString& title, const QString& content) {
                "<title>%1</title><link rel=\"stylesheet\" href=\"/aktivasyon/stil.css\"></head>"
                "<body><main><div class=\"brand\">VELMOR</div>%2"
                "<p class=\"note\">Velmor yalnızca bir medya oynatıcıdır; içerik sağlamaz veya satmaz. "
-               "Yalnızca erişim hakkına sahip olduğunuz içerikleri ekleyin.</p></main></body></html>")
+               "Yalnızca erişim hakkın olan içerikleri ekle.</p></main></body></html>")
         .arg(escapeHtml(title), content);
 }
 
