@@ -1,0 +1,129 @@
+#include "httpfetch.h"
+
+#include "errors.h"
+
+#include <QCoro/QCoroNetworkReply>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTimer>
+#include <memory>
+
+namespace velmor {
+
+namespace {
+
+struct ReplyDeleter {
+    void operator()(QNetworkReply* r) const {
+        if (r) r->deleteLater();
+    }
+};
+
+// Transport failures of Qt's reply, mapped to our error types.
+[[noreturn]] void throwTransport(QNetworkReply::NetworkError e, const QString& detail) {
+    using E = QNetworkReply::NetworkError;
+    switch (e) {
+    case E::ConnectionRefusedError:
+        throw NetworkError(NetworkError::Kind::refused, detail);
+    case E::RemoteHostClosedError:
+        throw NetworkError(NetworkError::Kind::reset, detail);
+    case E::HostNotFoundError:
+        throw NetworkError(NetworkError::Kind::hostNotFound, detail);
+    case E::TimeoutError:
+        throw TimeoutError(detail);
+    case E::SslHandshakeFailedError:
+        throw TlsError(detail);
+    case E::ProtocolUnknownError:
+        throw FormatError(detail);
+    default:
+        throw NetworkError(NetworkError::Kind::other, detail);
+    }
+}
+
+// Errors Qt raises for an HTTP status it received; the status itself is what we report.
+bool isStatusError(QNetworkReply::NetworkError e) {
+    const int c = int(e);
+    return (c >= 201 && c <= 299) || (c >= 401 && c <= 499);
+}
+
+// Qt's error texts may quote the address, which carries panel credentials.
+QString redacted(QString text, const QUrl& url) {
+    const QString safe = url.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery).toString();
+    for (const QString& form : {url.toString(), url.toString(QUrl::FullyEncoded), url.toDisplayString()})
+        text.replace(form, safe);
+    return text;
+}
+
+} // namespace
+
+QCoro::Task<HttpAnswer> HttpFetch::get(QPointer<QNetworkAccessManager> http, QUrl url,
+                                       std::chrono::milliseconds limit, qint64 maxBody) {
+    if (!url.isValid() || url.host().isEmpty()) throw FormatError(QStringLiteral("invalid address"));
+    if (!http) throw NetworkError(NetworkError::Kind::other, QStringLiteral("no HTTP client"));
+
+    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(http->get(QNetworkRequest(url)));
+    QNetworkReply* r = reply.get();
+    struct State {
+        HttpAnswer answer;
+        bool timedOut = false;
+        bool tooLarge = false;
+    };
+    auto st = std::make_shared<State>();
+
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, r, [r, st] {
+        st->timedOut = true;
+        r->abort();
+    });
+    QObject::connect(r, &QNetworkReply::metaDataChanged, r, [r, st, maxBody] {
+        bool ok = false;
+        const qint64 length = r->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
+        if (!ok || length < 0) return;
+        if (length > maxBody) {
+            st->tooLarge = true;
+            r->abort();
+            return;
+        }
+        st->answer.body.reserve(qsizetype(length) + padding);
+    });
+    const auto drain = [r, st, maxBody] {
+        if (st->tooLarge || st->timedOut) return;
+        QByteArray& body = st->answer.body;
+        const qint64 n = r->bytesAvailable();
+        if (n <= 0) return;
+        if (body.size() + n > maxBody) {
+            st->tooLarge = true;
+            r->abort();
+            return;
+        }
+        const qsizetype old = body.size();
+        if (body.capacity() < old + n + padding)
+            body.reserve(std::max<qsizetype>(old + n + padding, body.capacity() * 3 / 2));
+        body.resize(old + qsizetype(n));
+        const qint64 got = r->read(body.data() + old, n);
+        body.resize(old + qsizetype(std::max<qint64>(got, 0)));
+    };
+    QObject::connect(r, &QIODevice::readyRead, r, drain);
+    timer.start(limit);
+
+    if (!r->isFinished()) co_await qCoro(r).waitForFinished();
+    timer.stop();
+    // A last chunk may still be buffered when finished() arrives.
+    drain();
+
+    if (st->timedOut)
+        throw TimeoutError(QStringLiteral("no complete answer within %1 ms").arg(limit.count()));
+    if (st->tooLarge) throw FormatError(QStringLiteral("answer larger than %1 bytes").arg(maxBody));
+
+    const QVariant statusAttr = r->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QNetworkReply::NetworkError err = r->error();
+    if (err != QNetworkReply::NoError && !(statusAttr.isValid() && isStatusError(err)))
+        throwTransport(err, redacted(r->errorString(), url));
+
+    st->answer.status = statusAttr.toInt();
+    if (st->answer.body.capacity() < st->answer.body.size() + padding)
+        st->answer.body.reserve(st->answer.body.size() + padding);
+    co_return std::move(st->answer);
+}
+
+} // namespace velmor

@@ -1,0 +1,532 @@
+#include "xtreamclient.h"
+
+#include "errors.h"
+#include "jsondecode.h"
+#include "naming.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <algorithm>
+#include <string>
+#include <unordered_map>
+
+namespace velmor {
+
+using json::Fields;
+
+namespace {
+
+QString enc(const QString& v) {
+    return QString::fromLatin1(QUrl::toPercentEncoding(v));
+}
+
+bool isListAction(const QString& action) {
+    return action == QLatin1String("get_live_streams") || action == QLatin1String("get_vod_streams") ||
+           action == QLatin1String("get_series");
+}
+
+// An integer from a value, without going through text for plain JSON integers.
+std::optional<qint64> intOf(const simdjson::dom::element* v) {
+    if (v && v->type() == simdjson::dom::element_type::INT64) return v->get_int64().value_unsafe();
+    std::string scratch;
+    return json::readInt(json::textForm(v, scratch));
+}
+std::optional<qint64> intOrEmptyOf(const simdjson::dom::element* v) {
+    if (v && v->type() == simdjson::dom::element_type::INT64) return v->get_int64().value_unsafe();
+    std::string scratch;
+    return json::readInt(json::textOrEmpty(v, scratch));
+}
+std::optional<int> smallInt(std::optional<qint64> n) {
+    if (n && *n >= std::numeric_limits<int>::min() && *n <= std::numeric_limits<int>::max()) return int(*n);
+    return std::nullopt;
+}
+
+bool missingOrNull(const simdjson::dom::element* v) {
+    return !v || v->is_null();
+}
+
+struct StringHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+// Categories in the panel's order plus the ones items refer to; shares one QString per category id.
+class CategoryTable {
+public:
+    void readList(QByteArray& body) {
+        static constexpr std::array<std::string_view, 2> keys{"category_id", "category_name"};
+        const auto shape = JsonDecode::forEachElement(body, [this](simdjson::dom::element e) {
+            Fields<2> f;
+            if (!json::pick(e, keys, f)) return;
+            std::string scratch;
+            const std::string_view id = json::textForm(f[0], scratch);
+            const QString name = missingOrNull(f[1]) ? QStringLiteral("Kategori") : json::text(f[1]);
+            const auto it = index_.find(id);
+            if (it != index_.end()) {
+                Slot& s = it->second;
+                order_[s.position] = std::make_shared<Category>(s.id, name);
+                s.category = order_[s.position].get();
+                return;
+            }
+            const QString qid = json::qs(id);
+            order_.push_back(std::make_shared<Category>(qid, name));
+            index_.emplace(std::string(id), Slot{qid, order_.size() - 1, order_.back().get()});
+        });
+        if (shape == JsonDecode::ListShape::refused) throw ListExpiredException();
+    }
+
+    // The category of an item, appended as "Diğer" when the list lacks it; counts the item.
+    const QString& attach(std::string_view id) {
+        auto it = index_.find(id);
+        if (it == index_.end()) {
+            const QString qid = json::qs(id);
+            order_.push_back(std::make_shared<Category>(qid, QStringLiteral("Diğer")));
+            it = index_.emplace(std::string(id), Slot{qid, order_.size() - 1, order_.back().get()}).first;
+        }
+        it->second.category->incrementCount();
+        return it->second.id;
+    }
+
+    QList<Ptr<Category>> result() const {
+        QList<Ptr<Category>> out;
+        for (const auto& c : order_)
+            if (c->count() > 0) out.push_back(c);
+        return out;
+    }
+
+private:
+    struct Slot {
+        QString id;
+        qsizetype position;
+        Category* category;
+    };
+    QList<std::shared_ptr<Category>> order_;
+    std::unordered_map<std::string, Slot, StringHash, std::equal_to<>> index_;
+};
+
+// One shared QString per distinct short value (container extensions).
+class Interned {
+public:
+    QString get(std::string_view v) {
+        for (const auto& [k, s] : values_)
+            if (k == v) return s;
+        QString s = json::qs(v);
+        if (values_.size() < 16) values_.emplace_back(std::string(v), s);
+        return s;
+    }
+
+private:
+    std::vector<std::pair<std::string, QString>> values_;
+};
+
+void readItems(QByteArray& body, const std::function<void(simdjson::dom::element)>& each) {
+    if (JsonDecode::forEachElement(body, each) == JsonDecode::ListShape::refused)
+        throw ListExpiredException();
+}
+
+std::optional<QString> firstImage(const simdjson::dom::element* v) {
+    simdjson::dom::array a;
+    if (!v || v->get_array().get(a) != simdjson::SUCCESS || a.size() == 0) return std::nullopt;
+    const simdjson::dom::element first = a.at(0).value_unsafe();
+    return json::img(&first);
+}
+
+std::optional<QString> orElse(std::optional<QString> a, const std::optional<QString>& b) {
+    return a ? a : b;
+}
+
+struct Settled {
+    QByteArray body;
+    std::exception_ptr error;
+    quint64 order = 0;
+};
+quint64 failureClock = 0; // UI thread only
+
+} // namespace
+
+XtreamClient::XtreamClient(QString server, QString username, QString password,
+                           QPointer<QNetworkAccessManager> http, QString liveExtension, XtreamLimits limits)
+    : server_(std::move(server))
+    , username_(std::move(username))
+    , password_(std::move(password))
+    , http_(std::move(http))
+    , liveExtension_(std::move(liveExtension))
+    , limits_(limits) {}
+
+QString XtreamClient::normalizeServer(const QString& text) {
+    static const QRegularExpression scheme(QStringLiteral("^https?://"));
+    QString t = text.trimmed();
+    if (!scheme.match(t).hasMatch()) t.prepend(QLatin1String("http://"));
+    while (t.endsWith(QLatin1Char('/')))
+        t.chop(1);
+    if (t.endsWith(QLatin1String("/player_api.php"))) t.chop(int(qstrlen("/player_api.php")));
+    return t;
+}
+
+QUrl XtreamClient::apiUri(const Params& parameters) const {
+    QUrl url(server_ + QLatin1String("/player_api.php"));
+    QString query =
+        QLatin1String("username=") + enc(username_) + QLatin1String("&password=") + enc(password_);
+    for (const auto& [k, v] : parameters)
+        query += QLatin1Char('&') + enc(k) + QLatin1Char('=') + enc(v);
+    url.setQuery(query, QUrl::StrictMode);
+    return url;
+}
+
+QString XtreamClient::cred() const {
+    const QByteArray keep = QByteArrayLiteral("!*'()");
+    return QString::fromLatin1(QUrl::toPercentEncoding(username_, keep)) + QLatin1Char('/') +
+           QString::fromLatin1(QUrl::toPercentEncoding(password_, keep));
+}
+
+std::chrono::milliseconds XtreamClient::limitFor(const Params& parameters) const {
+    for (const auto& [k, v] : parameters)
+        if (k == QLatin1String("action") && isListAction(v)) return limits_.list;
+    return limits_.request;
+}
+
+QCoro::Task<QByteArray> XtreamClient::fetch(XtreamClient self, Params parameters) {
+    HttpAnswer answer = co_await HttpFetch::get(self.http_, self.apiUri(parameters),
+                                                self.limitFor(parameters), self.limits_.maxBody);
+    if (answer.status == 401 || answer.status == 403) throw ListExpiredException();
+    if (answer.status != 200)
+        throw XtreamException(
+            QStringLiteral("Liste sunucusu şu an yanıt vermiyor. Biraz sonra tekrar dene."));
+    co_return std::move(answer.body);
+}
+
+namespace {
+QCoro::Task<Settled> settle(QCoro::Task<QByteArray> task) {
+    Settled s;
+    try {
+        s.body = co_await task;
+    } catch (...) {
+        s.error = std::current_exception();
+        s.order = ++failureClock;
+    }
+    co_return s;
+}
+} // namespace
+
+QCoro::Task<std::pair<QByteArray, QByteArray>>
+XtreamClient::fetchPair(XtreamClient self, QString categoriesAction, QString itemsAction) {
+    // Both requests run at once; when both fail, the earlier failure is the one reported.
+    Params pa, pb;
+    pa.push_back({QStringLiteral("action"), categoriesAction});
+    pb.push_back({QStringLiteral("action"), itemsAction});
+    auto a = settle(fetch(self, std::move(pa)));
+    auto b = settle(fetch(self, std::move(pb)));
+    Settled ra = co_await a;
+    Settled rb = co_await b;
+    if (ra.error && (!rb.error || ra.order < rb.order)) std::rethrow_exception(ra.error);
+    if (rb.error) std::rethrow_exception(rb.error);
+    co_return std::make_pair(std::move(ra.body), std::move(rb.body));
+}
+
+QCoro::Task<JsonValue> XtreamClient::get(Params parameters) const {
+    const XtreamClient self = *this;
+    QByteArray body = co_await fetch(self, std::move(parameters));
+    const qsizetype size = body.size();
+    co_return co_await JsonDecode::run(size, [body = std::move(body)]() { return JsonDecode::parse(body); });
+}
+
+QList<JsonValue> XtreamClient::list(const JsonValue& value) {
+    if (value.isArray()) return value.elements();
+    if (value["user_info"].isObject()) throw ListExpiredException();
+    return {};
+}
+
+AccountInfo XtreamClient::readAccount(const JsonValue& v) {
+    const JsonValue u = v["user_info"];
+    std::string scratch;
+    if (!u.isObject() || json::textForm(u["auth"].raw(), scratch) != "1")
+        throw XtreamException(QStringLiteral("Kullanıcı adı veya şifre hatalı"));
+    AccountInfo a;
+    const JsonValue status = u["status"];
+    a.status = missingOrNull(status.raw()) ? QStringLiteral("Active") : json::text(status.raw());
+    const QString lower = a.status.toLower();
+    if (lower == QLatin1String("banned") || lower == QLatin1String("disabled"))
+        throw XtreamException(
+            QStringLiteral("Liste hesabın sağlayıcı tarafından kapatılmış. Liste sağlayıcınla görüş."));
+    if (const auto exp = intOrEmptyOf(u["exp_date"].raw())) a.expiresAt = json::fromSecs(*exp);
+    a.maxConnections = intOrEmptyOf(u["max_connections"].raw());
+    a.activeConnections = intOrEmptyOf(u["active_cons"].raw());
+    a.isTrial = json::textForm(u["is_trial"].raw(), scratch) == "1";
+    return a;
+}
+
+QCoro::Task<AccountInfo> XtreamClient::account() const {
+    const JsonValue v = co_await get(Params());
+    co_return readAccount(v);
+}
+
+QCoro::Task<AccountInfo> XtreamClient::authenticate() const {
+    const AccountInfo a = co_await account();
+    if (a.expired()) throw ListExpiredException(a.expiresAt);
+    co_return a;
+}
+
+ChannelCatalog XtreamClient::decodeLive(QByteArray categories, QByteArray streams) const {
+    CategoryTable table;
+    table.readList(categories);
+    ChannelCatalog out;
+    const QString urlPrefix = server_ + QLatin1String("/live/") + cred() + QLatin1Char('/');
+    const QString suffix = QLatin1Char('.') + liveExtension_;
+    qint64 i = 0;
+    static constexpr std::array<std::string_view, 6> keys{"stream_id",   "name", "category_id",
+                                                          "stream_icon", "num",  "added"};
+    readItems(streams, [&](simdjson::dom::element e) {
+        Fields<6> f;
+        json::pick(e, keys, f);
+        const auto sid = intOf(f[0]);
+        if (!sid) return;
+        std::string scratch;
+        QString name = json::qs(json::textOrEmpty(f[1], scratch)).trimmed();
+        if (isSeparatorName(name)) return;
+        const QString& categoryId = table.attach(json::textOrEmpty(f[2], scratch));
+        std::optional<QString> logo;
+        if (const std::string_view icon = json::textOrEmpty(f[3], scratch); icon.starts_with("http"))
+            logo = json::qs(icon);
+        ++i;
+        const qint64 number = intOf(f[4]).value_or(i);
+        if (name.isEmpty()) name = QLatin1String("Kanal ") + QString::number(i);
+        const QString sidText = QString::number(*sid);
+        std::optional<QDateTime> addedAt;
+        if (const auto added = intOrEmptyOf(f[5]); added && *added >= 1) addedAt = json::fromSecs(*added);
+        out.items.push_back(std::make_shared<const Channel>(QLatin1Char('x') + sidText, number,
+                                                            std::move(name), std::move(logo), categoryId,
+                                                            urlPrefix + sidText + suffix, *sid, addedAt));
+    });
+    out.categories = table.result();
+    return out;
+}
+
+MovieCatalog XtreamClient::decodeMovies(QByteArray categories, QByteArray streams) {
+    CategoryTable table;
+    table.readList(categories);
+    Interned extensions;
+    MovieCatalog out;
+    static constexpr std::array<std::string_view, 7> keys{
+        "stream_id", "name", "added", "category_id", "stream_icon", "rating", "container_extension"};
+    readItems(streams, [&](simdjson::dom::element e) {
+        Fields<7> f;
+        if (!json::pick(e, keys, f)) return;
+        const auto sid = intOf(f[0]);
+        if (!sid) return;
+        std::string scratch;
+        QString name = json::qs(json::textOrEmpty(f[1], scratch)).trimmed();
+        if (name.isEmpty() || isSeparatorName(name)) return;
+        std::optional<QDateTime> addedAt;
+        if (const auto added = intOrEmptyOf(f[2])) addedAt = json::fromSecs(*added);
+        const QString& categoryId = table.attach(json::textOrEmpty(f[3], scratch));
+        const QString ext =
+            missingOrNull(f[6]) ? QStringLiteral("mp4") : extensions.get(json::textForm(f[6], scratch));
+        out.items.push_back(std::make_shared<const Movie>(*sid, std::move(name), json::img(f[4]),
+                                                          json::rating(f[5]), categoryId, ext, addedAt));
+    });
+    out.categories = table.result();
+    return out;
+}
+
+SeriesCatalog XtreamClient::decodeSeries(QByteArray categories, QByteArray streams) {
+    CategoryTable table;
+    table.readList(categories);
+    SeriesCatalog out;
+    static constexpr std::array<std::string_view, 10> keys{
+        "series_id", "name",  "category_id", "cover",        "rating",
+        "plot",      "genre", "releaseDate", "release_date", "last_modified"};
+    readItems(streams, [&](simdjson::dom::element e) {
+        Fields<10> f;
+        if (!json::pick(e, keys, f)) return;
+        const auto id = intOf(f[0]);
+        if (!id) return;
+        std::string scratch;
+        QString name = json::qs(json::textOrEmpty(f[1], scratch)).trimmed();
+        if (name.isEmpty() || isSeparatorName(name)) return;
+        const QString& categoryId = table.attach(json::textOrEmpty(f[2], scratch));
+        const simdjson::dom::element* date = missingOrNull(f[7]) ? f[8] : f[7];
+        std::string_view dateText = json::textOrEmpty(date, scratch);
+        dateText = dateText.substr(0, dateText.find('-'));
+        const std::optional<int> releaseYear = smallInt(json::readInt(dateText));
+        out.items.push_back(std::make_shared<const Series>(
+            *id, std::move(name), json::img(f[3]), json::rating(f[4]), json::nonEmpty(f[5]),
+            json::nonEmpty(f[6]), releaseYear, categoryId, json::time(f[9])));
+    });
+    out.categories = table.result();
+    return out;
+}
+
+QCoro::Task<ChannelCatalog> XtreamClient::loadLive() const {
+    const XtreamClient self = *this;
+    auto [categories, streams] =
+        co_await fetchPair(self, QStringLiteral("get_live_categories"), QStringLiteral("get_live_streams"));
+    const qsizetype size = categories.size() + streams.size();
+    co_return co_await JsonDecode::run(
+        size, [self, categories = std::move(categories), streams = std::move(streams)]() mutable {
+            return self.decodeLive(std::move(categories), std::move(streams));
+        });
+}
+
+QCoro::Task<MovieCatalog> XtreamClient::loadMovies() const {
+    const XtreamClient self = *this;
+    auto [categories, streams] =
+        co_await fetchPair(self, QStringLiteral("get_vod_categories"), QStringLiteral("get_vod_streams"));
+    const qsizetype size = categories.size() + streams.size();
+    co_return co_await JsonDecode::run(
+        size, [categories = std::move(categories), streams = std::move(streams)]() mutable {
+            return decodeMovies(std::move(categories), std::move(streams));
+        });
+}
+
+QCoro::Task<SeriesCatalog> XtreamClient::loadSeries() const {
+    const XtreamClient self = *this;
+    auto [categories, streams] =
+        co_await fetchPair(self, QStringLiteral("get_series_categories"), QStringLiteral("get_series"));
+    const qsizetype size = categories.size() + streams.size();
+    co_return co_await JsonDecode::run(
+        size, [categories = std::move(categories), streams = std::move(streams)]() mutable {
+            return decodeSeries(std::move(categories), std::move(streams));
+        });
+}
+
+QList<EpgEntry> XtreamClient::readShortEpg(const JsonValue& v) {
+    QList<EpgEntry> out;
+    const JsonValue listings = v["epg_listings"];
+    if (!v.isObject() || !listings.isArray()) return out;
+    for (const JsonValue& e : listings.elements()) {
+        const auto start = intOrEmptyOf(e["start_timestamp"].raw());
+        const auto end = intOrEmptyOf(e["stop_timestamp"].raw());
+        if (!start || !end) continue;
+        std::string scratch;
+        const std::string_view raw = json::textOrEmpty(e["title"].raw(), scratch);
+        QString title = json::qs(raw);
+        const QByteArray bytes(raw.data(), qsizetype(raw.size()));
+        if (bytes.size() % 4 == 0) {
+            const auto decoded = QByteArray::fromBase64Encoding(
+                bytes, QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+            if (decoded) {
+                QStringDecoder utf8(QStringDecoder::Utf8);
+                QString text = utf8.decode(*decoded);
+                if (!utf8.hasError()) title = std::move(text);
+            }
+        }
+        out.push_back(EpgEntry{std::move(title), json::fromSecs(*start), json::fromSecs(*end)});
+    }
+    return out;
+}
+
+QCoro::Task<QList<EpgEntry>> XtreamClient::shortEpg(qint64 streamId) const {
+    Params p;
+    p.push_back({QStringLiteral("action"), QStringLiteral("get_short_epg")});
+    p.push_back({QStringLiteral("stream_id"), QString::number(streamId)});
+    p.push_back({QStringLiteral("limit"), QStringLiteral("4")});
+    const JsonValue v = co_await get(std::move(p));
+    co_return readShortEpg(v);
+}
+
+MovieInfo XtreamClient::readMovieInfo(const JsonValue& v, const std::optional<QString>& poster) {
+    const JsonValue info = v["info"].isObject() ? v["info"] : JsonValue();
+    const auto at = [&](std::string_view key) { return info[key].raw(); };
+    MovieInfo m;
+    m.plot = orElse(json::nonEmpty(at("plot")), json::nonEmpty(at("description")));
+    m.cast = orElse(json::nonEmpty(at("cast")), json::nonEmpty(at("actors")));
+    m.director = json::nonEmpty(at("director"));
+    m.genre = json::nonEmpty(at("genre"));
+    m.releaseDate = orElse(json::nonEmpty(at("releasedate")), json::nonEmpty(at("release_date")));
+    m.duration = json::secs(at("duration_secs"));
+    m.backdrop = firstImage(at("backdrop_path"));
+    m.image = orElse(json::img(at("movie_image")), poster);
+    return m;
+}
+
+QCoro::Task<MovieInfo> XtreamClient::movieInfo(const Movie& movie) const {
+    const std::optional<QString> poster = movie.poster();
+    const qint64 id = movie.streamId();
+    Params p;
+    p.push_back({QStringLiteral("action"), QStringLiteral("get_vod_info")});
+    p.push_back({QStringLiteral("vod_id"), QString::number(id)});
+    const JsonValue v = co_await get(std::move(p));
+    co_return readMovieInfo(v, poster);
+}
+
+SeriesInfo XtreamClient::readSeriesInfo(const JsonValue& v, const std::optional<QString>& plot,
+                                        const std::optional<QString>& genre) {
+    if (!v.isObject()) return SeriesInfo::empty();
+    const JsonValue info = v["info"].isObject() ? v["info"] : JsonValue();
+
+    // Episodes come as an object of season arrays or as an array (of episodes or of arrays).
+    QList<JsonValue> flat;
+    const JsonValue episodes = v["episodes"];
+    if (episodes.isObject()) {
+        for (const JsonValue& season : episodes.values())
+            if (season.isArray()) flat += season.elements();
+    } else if (episodes.isArray()) {
+        for (const JsonValue& e : episodes.elements()) {
+            if (e.isArray())
+                flat += e.elements();
+            else
+                flat.push_back(e);
+        }
+    }
+
+    SeriesInfo out;
+    QHash<int, qsizetype> where;
+    for (const JsonValue& e : flat) {
+        const JsonValue id = e["id"];
+        if (!e.isObject() || missingOrNull(id.raw())) continue;
+        const JsonValue epInfo = e["info"].isObject() ? e["info"] : JsonValue();
+        Episode ep;
+        ep.season = smallInt(intOrEmptyOf(e["season"].raw())).value_or(1);
+        auto slot = where.find(ep.season);
+        if (slot == where.end()) {
+            out.episodes.push_back({ep.season, {}});
+            slot = where.insert(ep.season, out.episodes.size() - 1);
+        }
+        QList<Episode>& list = out.episodes[*slot].second;
+        ep.episodeNum = smallInt(intOrEmptyOf(e["episode_num"].raw())).value_or(int(list.size()) + 1);
+        const QString titleText = json::textOrEmptyQ(e["title"].raw()).trimmed();
+        const QString cleaned = titleText.isEmpty() ? QString() : parseName(titleText).name;
+        // A title that cleans down to nothing is shown as its number too.
+        ep.title = cleaned.isEmpty() ? QStringLiteral("Bölüm ") + QString::number(ep.episodeNum) : cleaned;
+        ep.id = json::text(id.raw());
+        const JsonValue ext = e["container_extension"];
+        ep.containerExtension = missingOrNull(ext.raw()) ? QStringLiteral("mp4") : json::text(ext.raw());
+        ep.plot = json::nonEmpty(epInfo["plot"].raw());
+        if (const auto d = intOrEmptyOf(epInfo["duration_secs"].raw()); d && *d >= 1) ep.duration = *d;
+        ep.image = json::img(epInfo["movie_image"].raw());
+        list.push_back(std::move(ep));
+    }
+    for (auto& [season, list] : out.episodes)
+        std::stable_sort(list.begin(), list.end(),
+                         [](const Episode& a, const Episode& b) { return a.episodeNum < b.episodeNum; });
+
+    out.plot = orElse(json::nonEmpty(info["plot"].raw()), plot);
+    out.cast = json::nonEmpty(info["cast"].raw());
+    out.genre = orElse(json::nonEmpty(info["genre"].raw()), genre);
+    out.backdrop = firstImage(info["backdrop_path"].raw());
+    return out;
+}
+
+QCoro::Task<SeriesInfo> XtreamClient::seriesInfo(const Series& series) const {
+    const std::optional<QString> plot = series.plot();
+    const std::optional<QString> genre = series.genre();
+    const qint64 id = series.seriesId();
+    Params p;
+    p.push_back({QStringLiteral("action"), QStringLiteral("get_series_info")});
+    p.push_back({QStringLiteral("series_id"), QString::number(id)});
+    const JsonValue v = co_await get(std::move(p));
+    co_return readSeriesInfo(v, plot, genre);
+}
+
+QString XtreamClient::movieUrl(const Movie& movie) const {
+    return server_ + QLatin1String("/movie/") + cred() + QLatin1Char('/') +
+           QString::number(movie.streamId()) + QLatin1Char('.') + movie.containerExtension();
+}
+
+QString XtreamClient::episodeUrl(const Episode& episode) const {
+    return server_ + QLatin1String("/series/") + cred() + QLatin1Char('/') + episode.id + QLatin1Char('.') +
+           episode.containerExtension;
+}
+
+} // namespace velmor
