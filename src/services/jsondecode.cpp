@@ -73,7 +73,8 @@ JsonDecode::ListShape JsonDecode::forEachElement(QByteArray& body,
         d[a] = ca;
         d[b] = cb;
         if (error != simdjson::SUCCESS) throwInvalid();
-        for (simdjson::dom::element e : window.get_array().value_unsafe())
+        const simdjson::dom::array items = window.get_array().value_unsafe();
+        for (simdjson::dom::element e : items)
             each(e);
     };
 

@@ -15,7 +15,8 @@ JsonValue JsonValue::operator[](std::string_view key) const {
 QList<JsonValue> JsonValue::elements() const {
     QList<JsonValue> out;
     if (!isArray()) return out;
-    for (simdjson::dom::element e : el_.get_array().value_unsafe())
+    const simdjson::dom::array items = el_.get_array().value_unsafe();
+    for (simdjson::dom::element e : items)
         out.push_back(JsonValue(doc_, e));
     return out;
 }
@@ -23,7 +24,8 @@ QList<JsonValue> JsonValue::elements() const {
 QList<JsonValue> JsonValue::values() const {
     QList<JsonValue> out;
     if (!isObject()) return out;
-    for (auto field : el_.get_object().value_unsafe())
+    const simdjson::dom::object members = el_.get_object().value_unsafe();
+    for (auto field : members)
         out.push_back(JsonValue(doc_, field.value));
     return out;
 }
