@@ -23,8 +23,10 @@ QCoro::Task<ChannelCatalog> CatalogLoader::load(const PlaylistSource& source) co
 }
 
 QCoro::Task<ChannelCatalog> CatalogLoader::loadPanel(XtreamClient client) {
-    co_await client.authenticate();
-    co_return co_await client.loadLive();
+    auto login = client.authenticate();
+    co_await login;
+    auto live = client.loadLive();
+    co_return co_await live;
 }
 
 ChannelCatalog CatalogLoader::readM3u(int status, const QByteArray& body) {
@@ -41,10 +43,11 @@ ChannelCatalog CatalogLoader::readM3u(int status, const QByteArray& body) {
 
 QCoro::Task<ChannelCatalog> CatalogLoader::loadM3u(QPointer<QNetworkAccessManager> http, QString url,
                                                    CatalogLimits limits) {
-    HttpAnswer answer = co_await HttpFetch::get(http, QUrl(url), limits.m3u, limits.xtream.maxBody);
+    auto request = HttpFetch::get(http, QUrl(url), limits.m3u, limits.xtream.maxBody);
+    HttpAnswer answer = co_await request;
     const qsizetype size = answer.body.size();
-    co_return co_await JsonDecode::run(
-        size, [answer = std::move(answer)]() { return readM3u(answer.status, answer.body); });
+    auto parse = JsonDecode::run(size, [answer = std::move(answer)]() { return readM3u(answer.status, answer.body); });
+    co_return co_await parse;
 }
 
 QCoro::Task<std::optional<AccountInfo>> CatalogLoader::account(const PlaylistSource& source) const {
@@ -55,7 +58,8 @@ QCoro::Task<std::optional<AccountInfo>> CatalogLoader::account(const PlaylistSou
 
 QCoro::Task<std::optional<AccountInfo>> CatalogLoader::accountOf(XtreamClient client) {
     try {
-        co_return co_await client.account();
+        auto request = client.account();
+        co_return co_await request;
     } catch (const std::exception& e) {
         qDebug().noquote() << "account: " << e.what();
     }
@@ -83,7 +87,8 @@ QCoro::Task<QList<EpgEntry>> CatalogLoader::epgFor(const PlaylistSource& source,
 
 QCoro::Task<QList<EpgEntry>> CatalogLoader::epgOf(XtreamClient client, qint64 streamId) {
     try {
-        co_return co_await client.shortEpg(streamId);
+        auto request = client.shortEpg(streamId);
+        co_return co_await request;
     } catch (const std::exception& e) {
         qDebug().noquote() << "epg: " << e.what();
     }

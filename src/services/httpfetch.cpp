@@ -106,7 +106,9 @@ QCoro::Task<HttpAnswer> HttpFetch::get(QPointer<QNetworkAccessManager> http, QUr
     QObject::connect(r, &QIODevice::readyRead, r, drain);
     timer.start(limit);
 
-    if (!r->isFinished()) co_await qCoro(r).waitForFinished();
+    if (!r->isFinished()) {
+        co_await r;
+    }
     timer.stop();
     // A last chunk may still be buffered when finished() arrives.
     drain();

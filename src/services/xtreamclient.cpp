@@ -187,8 +187,8 @@ std::chrono::milliseconds XtreamClient::limitFor(const Params& parameters) const
 }
 
 QCoro::Task<QByteArray> XtreamClient::fetch(XtreamClient self, Params parameters) {
-    HttpAnswer answer = co_await HttpFetch::get(self.http_, self.apiUri(parameters),
-                                                self.limitFor(parameters), self.limits_.maxBody);
+    auto request = HttpFetch::get(self.http_, self.apiUri(parameters), self.limitFor(parameters), self.limits_.maxBody);
+    HttpAnswer answer = co_await request;
     if (answer.status == 401 || answer.status == 403) throw ListExpiredException();
     if (answer.status != 200)
         throw XtreamException(
@@ -215,8 +215,10 @@ XtreamClient::fetchPair(XtreamClient self, QString categoriesAction, QString ite
     Params pa, pb;
     pa.push_back({QStringLiteral("action"), categoriesAction});
     pb.push_back({QStringLiteral("action"), itemsAction});
-    auto a = settle(fetch(self, std::move(pa)));
-    auto b = settle(fetch(self, std::move(pb)));
+    auto fa = fetch(self, std::move(pa));
+    auto fb = fetch(self, std::move(pb));
+    auto a = settle(std::move(fa));
+    auto b = settle(std::move(fb));
     Settled ra = co_await a;
     Settled rb = co_await b;
     if (ra.error && (!rb.error || ra.order < rb.order)) std::rethrow_exception(ra.error);
@@ -226,9 +228,11 @@ XtreamClient::fetchPair(XtreamClient self, QString categoriesAction, QString ite
 
 QCoro::Task<JsonValue> XtreamClient::get(Params parameters) const {
     const XtreamClient self = *this;
-    QByteArray body = co_await fetch(self, std::move(parameters));
+    auto request = fetch(self, std::move(parameters));
+    QByteArray body = co_await request;
     const qsizetype size = body.size();
-    co_return co_await JsonDecode::run(size, [body = std::move(body)]() { return JsonDecode::parse(body); });
+    auto decode = JsonDecode::run(size, [body = std::move(body)]() { return JsonDecode::parse(body); });
+    co_return co_await decode;
 }
 
 QList<JsonValue> XtreamClient::list(const JsonValue& value) {
@@ -257,12 +261,14 @@ AccountInfo XtreamClient::readAccount(const JsonValue& v) {
 }
 
 QCoro::Task<AccountInfo> XtreamClient::account() const {
-    const JsonValue v = co_await get(Params());
+    auto request = get(Params());
+    const JsonValue v = co_await request;
     co_return readAccount(v);
 }
 
 QCoro::Task<AccountInfo> XtreamClient::authenticate() const {
-    const AccountInfo a = co_await account();
+    auto request = account();
+    const AccountInfo a = co_await request;
     if (a.expired()) throw ListExpiredException(a.expiresAt);
     co_return a;
 }
@@ -359,35 +365,41 @@ SeriesCatalog XtreamClient::decodeSeries(QByteArray categories, QByteArray strea
 
 QCoro::Task<ChannelCatalog> XtreamClient::loadLive() const {
     const XtreamClient self = *this;
-    auto [categories, streams] =
-        co_await fetchPair(self, QStringLiteral("get_live_categories"), QStringLiteral("get_live_streams"));
+    auto request = fetchPair(self, QStringLiteral("get_live_categories"), QStringLiteral("get_live_streams"));
+    std::pair<QByteArray, QByteArray> bodies = co_await request;
+    QByteArray& categories = bodies.first;
+    QByteArray& streams = bodies.second;
     const qsizetype size = categories.size() + streams.size();
-    co_return co_await JsonDecode::run(
-        size, [self, categories = std::move(categories), streams = std::move(streams)]() mutable {
-            return self.decodeLive(std::move(categories), std::move(streams));
-        });
+    auto decode = JsonDecode::run(size, [self, categories = std::move(categories), streams = std::move(streams)]() mutable {
+        return self.decodeLive(std::move(categories), std::move(streams));
+    });
+    co_return co_await decode;
 }
 
 QCoro::Task<MovieCatalog> XtreamClient::loadMovies() const {
     const XtreamClient self = *this;
-    auto [categories, streams] =
-        co_await fetchPair(self, QStringLiteral("get_vod_categories"), QStringLiteral("get_vod_streams"));
+    auto request = fetchPair(self, QStringLiteral("get_vod_categories"), QStringLiteral("get_vod_streams"));
+    std::pair<QByteArray, QByteArray> bodies = co_await request;
+    QByteArray& categories = bodies.first;
+    QByteArray& streams = bodies.second;
     const qsizetype size = categories.size() + streams.size();
-    co_return co_await JsonDecode::run(
-        size, [categories = std::move(categories), streams = std::move(streams)]() mutable {
-            return decodeMovies(std::move(categories), std::move(streams));
-        });
+    auto decode = JsonDecode::run(size, [categories = std::move(categories), streams = std::move(streams)]() mutable {
+        return decodeMovies(std::move(categories), std::move(streams));
+    });
+    co_return co_await decode;
 }
 
 QCoro::Task<SeriesCatalog> XtreamClient::loadSeries() const {
     const XtreamClient self = *this;
-    auto [categories, streams] =
-        co_await fetchPair(self, QStringLiteral("get_series_categories"), QStringLiteral("get_series"));
+    auto request = fetchPair(self, QStringLiteral("get_series_categories"), QStringLiteral("get_series"));
+    std::pair<QByteArray, QByteArray> bodies = co_await request;
+    QByteArray& categories = bodies.first;
+    QByteArray& streams = bodies.second;
     const qsizetype size = categories.size() + streams.size();
-    co_return co_await JsonDecode::run(
-        size, [categories = std::move(categories), streams = std::move(streams)]() mutable {
-            return decodeSeries(std::move(categories), std::move(streams));
-        });
+    auto decode = JsonDecode::run(size, [categories = std::move(categories), streams = std::move(streams)]() mutable {
+        return decodeSeries(std::move(categories), std::move(streams));
+    });
+    co_return co_await decode;
 }
 
 QList<EpgEntry> XtreamClient::readShortEpg(const JsonValue& v) {
@@ -421,22 +433,23 @@ QCoro::Task<QList<EpgEntry>> XtreamClient::shortEpg(qint64 streamId) const {
     p.push_back({QStringLiteral("action"), QStringLiteral("get_short_epg")});
     p.push_back({QStringLiteral("stream_id"), QString::number(streamId)});
     p.push_back({QStringLiteral("limit"), QStringLiteral("4")});
-    const JsonValue v = co_await get(std::move(p));
+    auto request = get(std::move(p));
+    const JsonValue v = co_await request;
     co_return readShortEpg(v);
 }
 
 MovieInfo XtreamClient::readMovieInfo(const JsonValue& v, const std::optional<QString>& poster) {
     const JsonValue info = v["info"].isObject() ? v["info"] : JsonValue();
-    const auto at = [&](std::string_view key) { return info[key].raw(); };
+    const auto at = [&](std::string_view key) { return info[key]; };
     MovieInfo m;
-    m.plot = orElse(json::nonEmpty(at("plot")), json::nonEmpty(at("description")));
-    m.cast = orElse(json::nonEmpty(at("cast")), json::nonEmpty(at("actors")));
-    m.director = json::nonEmpty(at("director"));
-    m.genre = json::nonEmpty(at("genre"));
-    m.releaseDate = orElse(json::nonEmpty(at("releasedate")), json::nonEmpty(at("release_date")));
-    m.duration = json::secs(at("duration_secs"));
-    m.backdrop = firstImage(at("backdrop_path"));
-    m.image = orElse(json::img(at("movie_image")), poster);
+    m.plot = orElse(json::nonEmpty(at("plot").raw()), json::nonEmpty(at("description").raw()));
+    m.cast = orElse(json::nonEmpty(at("cast").raw()), json::nonEmpty(at("actors").raw()));
+    m.director = json::nonEmpty(at("director").raw());
+    m.genre = json::nonEmpty(at("genre").raw());
+    m.releaseDate = orElse(json::nonEmpty(at("releasedate").raw()), json::nonEmpty(at("release_date").raw()));
+    m.duration = json::secs(at("duration_secs").raw());
+    m.backdrop = firstImage(at("backdrop_path").raw());
+    m.image = orElse(json::img(at("movie_image").raw()), poster);
     return m;
 }
 
@@ -446,7 +459,8 @@ QCoro::Task<MovieInfo> XtreamClient::movieInfo(const Movie& movie) const {
     Params p;
     p.push_back({QStringLiteral("action"), QStringLiteral("get_vod_info")});
     p.push_back({QStringLiteral("vod_id"), QString::number(id)});
-    const JsonValue v = co_await get(std::move(p));
+    auto request = get(std::move(p));
+    const JsonValue v = co_await request;
     co_return readMovieInfo(v, poster);
 }
 
@@ -515,7 +529,8 @@ QCoro::Task<SeriesInfo> XtreamClient::seriesInfo(const Series& series) const {
     Params p;
     p.push_back({QStringLiteral("action"), QStringLiteral("get_series_info")});
     p.push_back({QStringLiteral("series_id"), QString::number(id)});
-    const JsonValue v = co_await get(std::move(p));
+    auto request = get(std::move(p));
+    const JsonValue v = co_await request;
     co_return readSeriesInfo(v, plot, genre);
 }
 

@@ -3,6 +3,8 @@
 #include "errors.h"
 
 #include <QCoro/QCoroTask>
+#include <QEventLoop>
+#include <optional>
 #include <QString>
 #include <QTest>
 #include <exception>
@@ -10,12 +12,44 @@
 
 namespace velmor::test {
 
+namespace detail {
+template <class T>
+QCoro::Task<void> settle(QCoro::Task<T>& task, std::optional<T>& result, std::exception_ptr& error, bool& done,
+                         QEventLoop& loop)
+{
+    try {
+        result.emplace(co_await task);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    done = true;
+    loop.quit();
+}
+} // namespace detail
+
+// Runs a task to its end in a nested loop (tests only) and returns its value or rethrows its error.
+// QCoro::waitFor would hang on a task that throws.
+template <class T>
+T await(QCoro::Task<T>&& task)
+{
+    QEventLoop loop;
+    std::optional<T> result;
+    std::exception_ptr error;
+    bool done = false;
+    auto runner = detail::settle(task, result, error, done, loop);
+    if (!done)
+        loop.exec();
+    if (error)
+        std::rethrow_exception(error);
+    return std::move(*result);
+}
+
 // Runs a task to its end and gives back the error it raised (null when it succeeded).
 template <class T>
 std::exception_ptr failureOf(QCoro::Task<T>&& task)
 {
     try {
-        QCoro::waitFor(std::move(task));
+        await(std::move(task));
     } catch (...) {
         return std::current_exception();
     }
