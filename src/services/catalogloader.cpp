@@ -61,7 +61,7 @@ QCoro::Task<std::optional<AccountInfo>> CatalogLoader::accountOf(XtreamClient cl
         auto request = client.account();
         co_return co_await request;
     } catch (const std::exception& e) {
-        qDebug().noquote() << "account: " << e.what();
+        qDebug().noquote().nospace() << "account: " << e.what();
     }
     co_return std::nullopt;
 }
@@ -90,7 +90,7 @@ QCoro::Task<QList<EpgEntry>> CatalogLoader::epgOf(XtreamClient client, qint64 st
         auto request = client.shortEpg(streamId);
         co_return co_await request;
     } catch (const std::exception& e) {
-        qDebug().noquote() << "epg: " << e.what();
+        qDebug().noquote().nospace() << "epg: " << e.what();
     }
     co_return QList<EpgEntry>{};
 }
