@@ -1,0 +1,152 @@
+#include "m3uparser.h"
+
+#include <QTest>
+
+using namespace velmor;
+
+namespace {
+QString lines(std::initializer_list<const char*> ls, const char* eol = "\n") {
+    QString s;
+    for (const char* l : ls)
+        s += QString::fromUtf8(l) + QString::fromLatin1(eol);
+    return s;
+}
+QStringList categoriesOf(const ChannelCatalog& c) {
+    QStringList out;
+    for (const auto& cat : c.categories)
+        out << QStringLiteral("%1=%2").arg(cat->id()).arg(cat->count());
+    return out;
+}
+} // namespace
+
+class TestM3uParser : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void basicEntry() {
+        const auto c = M3uParser::parse(lines(
+            {"#EXTM3U",
+             R"(#EXTINF:-1 tvg-name="Haber 24" tvg-logo="http://l/1.png" group-title="Haber",Haber 24 HD)",
+             "  http://s/1.ts  "}));
+        QCOMPARE(categoriesOf(c), QStringList{"Haber=1"});
+        QCOMPARE(c.items.size(), 1);
+        const Channel& ch = *c.items[0];
+        QCOMPARE(ch.id(), QStringLiteral("m1"));
+        QCOMPARE(ch.number(), 1);
+        QCOMPARE(ch.name(), QStringLiteral("Haber 24 HD"));
+        QCOMPARE(ch.logo(), std::optional<QString>(QStringLiteral("http://l/1.png")));
+        QCOMPARE(ch.url(), QStringLiteral("http://s/1.ts"));
+        QCOMPARE(ch.categoryId(), QStringLiteral("Haber"));
+        QVERIFY(!ch.streamId() && !ch.addedAt());
+    }
+
+    void titles_data() {
+        QTest::addColumn<QString>("extinf");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("comma inside quotes") << R"(#EXTINF:-1 tvg-name="A, B",Main Title)"
+                                             << "Main Title";
+        QTest::newRow("last comma wins") << "#EXTINF:-1,News, Sports"
+                                         << "Sports";
+        QTest::newRow("no comma uses tvg-name") << R"(#EXTINF:-1 tvg-name="Yedek")"
+                                                << "Yedek";
+        QTest::newRow("empty title uses tvg-name") << R"(#EXTINF:-1 tvg-name="Yedek",  )"
+                                                   << "Yedek";
+        QTest::newRow("empty tvg-name is kept") << R"(#EXTINF:-1 tvg-name="",)"
+                                                << "";
+        QTest::newRow("nothing gives position") << "#EXTINF:-1"
+                                                << "Kanal 1";
+        QTest::newRow("attribute in title counts") << R"(#EXTINF:-1,x tvg-name="T")"
+                                                   << R"(x tvg-name="T")";
+        QTest::newRow("no colon needed") << "#EXTINF,Plain"
+                                         << "Plain";
+    }
+    void titles() {
+        QFETCH(QString, extinf);
+        const auto c = M3uParser::parse(extinf + QStringLiteral("\nhttp://s\n"));
+        QCOMPARE(c.items.size(), 1);
+        QTEST(c.items[0]->name(), "name");
+    }
+
+    void groups_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("categories");
+        QTest::newRow("none") << lines({"#EXTINF:-1,A", "http://a"}) << QStringList{"Diğer=1"};
+        QTest::newRow("empty group-title, EXTGRP")
+            << lines({R"(#EXTINF:-1 group-title="",A)", "#EXTGRP:Spor", "http://a"}) << QStringList{"Spor=1"};
+        QTest::newRow("group-title wins")
+            << lines({R"(#EXTINF:-1 group-title="Film",A)", "#EXTGRP: Spor ", "http://a"})
+            << QStringList{"Film=1"};
+        QTest::newRow("EXTGRP before EXTINF is cleared")
+            << lines({"#EXTGRP:Spor", "#EXTINF:-1,A", "http://a"}) << QStringList{"Diğer=1"};
+        QTest::newRow("empty EXTGRP gives empty group")
+            << lines({"#EXTINF:-1,A", "#EXTGRP:", "http://a"}) << QStringList{"=1"};
+        QTest::newRow("EXTGRP carries to the next address only until next EXTINF")
+            << lines({"#EXTINF:-1,A", "#EXTGRP:Spor", "http://a", "#EXTINF:-1,B", "http://b"})
+            << QStringList{"Spor=1", "Diğer=1"};
+        QTest::newRow("case of attribute names ignored")
+            << lines({R"(#EXTINF:-1 GROUP-TITLE="X" group-title="Y",A)", "http://a"}) << QStringList{"Y=1"};
+        QTest::newRow("counts and order")
+            << lines({R"(#EXTINF:-1 group-title="B",1)", "u1", R"(#EXTINF:-1 group-title="A",2)", "u2",
+                      R"(#EXTINF:-1 group-title="B",3)", "u3"})
+            << QStringList{"B=2", "A=1"};
+    }
+    void groups() {
+        QFETCH(QString, text);
+        QTEST(categoriesOf(M3uParser::parse(text)), "categories");
+    }
+
+    void separatorsAndPositions() {
+        const auto c = M3uParser::parse(
+            lines({"#EXTM3U", "#EXTINF:-1 group-title=\"Ayraç\",===== SPOR =====", "http://sep",
+                   R"(#EXTINF:-1 tvg-chno="105",A)", "http://a", R"(#EXTINF:-1 tvg-chno="abc",B)", "http://b",
+                   R"(#EXTINF:-1 tvg-chno=" -7 ",C)", "http://c"},
+                  "\r\n"));
+        QCOMPARE(categoriesOf(c), QStringList{"Diğer=3"});
+        QCOMPARE(c.items.size(), 3);
+        QCOMPARE(c.items[0]->id(), QStringLiteral("m1"));
+        QCOMPARE(c.items[0]->number(), 105);
+        QCOMPARE(c.items[1]->id(), QStringLiteral("m2"));
+        QCOMPARE(c.items[1]->number(), 2);
+        QCOMPARE(c.items[2]->number(), -7);
+        QCOMPARE(c.items[2]->url(), QStringLiteral("http://c")); // no "\r" left over
+    }
+
+    void degradedInput() {
+        // two EXTINF in a row: the second wins; stray addresses are ignored; comments do not disturb
+        const auto c = M3uParser::parse(lines({"http://stray", R"(#EXTINF:-1 tvg-logo="logo.png",First)",
+                                               R"(#EXTINF:-1 tvg-logo="https://l/2.png",Second)",
+                                               "#EXTVLCOPT:x=y", "http://two", "http://stray2"}));
+        QCOMPARE(c.items.size(), 1);
+        QCOMPARE(c.items[0]->name(), QStringLiteral("Second"));
+        QCOMPARE(c.items[0]->logo(), std::optional<QString>(QStringLiteral("https://l/2.png")));
+        const auto rel = M3uParser::parse(lines({R"(#EXTINF:-1 tvg-logo="logo.png",A)", "http://a"}));
+        QVERIFY(!rel.items[0]->logo());
+        QVERIFY(M3uParser::parse(QString()).isEmpty());
+        QVERIFY(M3uParser::parse(lines({"#EXTM3U", "# only comments", "#EXTINF:-1,dangling"})).isEmpty());
+        // a lone "\r" does not end a line
+        const auto cr = M3uParser::parse(QStringLiteral("#EXTINF:-1,A\rhttp://x\nhttp://a\n"));
+        QCOMPARE(cr.items.size(), 1);
+        QCOMPARE(cr.items[0]->url(), QStringLiteral("http://a"));
+        QCOMPARE(cr.items[0]->name(), QStringLiteral("A\rhttp://x"));
+    }
+
+    void lastCommaOutsideQuotes_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("at");
+        QTest::newRow("quoted comma") << "a,b\",\"c" << 1;
+        QTest::newRow("unclosed quote") << "\"a,b" << -1;
+        QTest::newRow("empty") << "" << -1;
+        QTest::newRow("several") << "x,y,z" << 3;
+        QTest::newRow("after closed quotes") << "k=\"1,2\" v=\"3\",T,U" << 15;
+        QTest::newRow("odd quotes at the end") << "a,\"b,c" << 1;
+    }
+    void lastCommaOutsideQuotes() {
+        QFETCH(QString, line);
+        QFETCH(int, at);
+        // the text and the byte forms agree (the byte form walks back from the end)
+        QCOMPARE(M3uParser::lastCommaOutsideQuotes(QStringView(line)), at);
+        QCOMPARE(M3uParser::lastCommaOutsideQuotes(QByteArrayView(line.toUtf8())), at);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestM3uParser)
+#include "tst_m3uparser.moc"
