@@ -45,8 +45,11 @@ QCoro::Task<ChannelCatalog> CatalogLoader::loadM3u(QPointer<QNetworkAccessManage
                                                    CatalogLimits limits) {
     auto request = HttpFetch::get(http, QUrl(url), limits.m3u, limits.xtream.maxBody);
     HttpAnswer answer = co_await request;
-    const qsizetype size = answer.body.size();
-    auto parse = JsonDecode::run(size, [answer = std::move(answer)]() { return readM3u(answer.status, answer.body); });
+    const qsizetype size = answer.size;
+    auto parse = JsonDecode::run(size, [answer = std::move(answer)]() mutable {
+        const int status = answer.status;
+        return readM3u(status, answer.takeBody());
+    });
     co_return co_await parse;
 }
 

@@ -55,6 +55,15 @@ QString redacted(QString text, const QUrl& url) {
 
 } // namespace
 
+QByteArray HttpAnswer::takeBody() {
+    QByteArray body;
+    body.reserve(size + HttpFetch::padding);
+    while (!chunks.isEmpty())
+        body.append(chunks.takeFirst());
+    size = 0;
+    return body;
+}
+
 QCoro::Task<HttpAnswer> HttpFetch::get(QPointer<QNetworkAccessManager> http, QUrl url,
                                        std::chrono::milliseconds limit, qint64 maxBody) {
     if (!url.isValid() || url.host().isEmpty()) throw FormatError(QStringLiteral("invalid address"));
@@ -78,30 +87,24 @@ QCoro::Task<HttpAnswer> HttpFetch::get(QPointer<QNetworkAccessManager> http, QUr
     QObject::connect(r, &QNetworkReply::metaDataChanged, r, [r, st, maxBody] {
         bool ok = false;
         const qint64 length = r->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
-        if (!ok || length < 0) return;
-        if (length > maxBody) {
+        if (ok && length > maxBody) {
             st->tooLarge = true;
             r->abort();
-            return;
         }
-        st->answer.body.reserve(qsizetype(length) + padding);
     });
     const auto drain = [r, st, maxBody] {
         if (st->tooLarge || st->timedOut) return;
-        QByteArray& body = st->answer.body;
         const qint64 n = r->bytesAvailable();
         if (n <= 0) return;
-        if (body.size() + n > maxBody) {
+        if (st->answer.size + n > maxBody) {
             st->tooLarge = true;
             r->abort();
             return;
         }
-        const qsizetype old = body.size();
-        if (body.capacity() < old + n + padding)
-            body.reserve(std::max<qsizetype>(old + n + padding, body.capacity() * 3 / 2));
-        body.resize(old + qsizetype(n));
-        const qint64 got = r->read(body.data() + old, n);
-        body.resize(old + qsizetype(std::max<qint64>(got, 0)));
+        // readAll hands over the reply's own buffer piece when it holds one, without copying.
+        QByteArray piece = r->readAll();
+        st->answer.size += piece.size();
+        st->answer.chunks.push_back(std::move(piece));
     };
     QObject::connect(r, &QIODevice::readyRead, r, drain);
     timer.start(limit);
@@ -123,8 +126,6 @@ QCoro::Task<HttpAnswer> HttpFetch::get(QPointer<QNetworkAccessManager> http, QUr
         throwTransport(err, redacted(r->errorString(), url));
 
     st->answer.status = statusAttr.toInt();
-    if (st->answer.body.capacity() < st->answer.body.size() + padding)
-        st->answer.body.reserve(st->answer.body.size() + padding);
     co_return std::move(st->answer);
 }
 

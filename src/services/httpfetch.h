@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QUrl>
@@ -10,11 +11,16 @@ class QNetworkAccessManager;
 
 namespace velmor {
 
-// Status and body of one GET. The body keeps spare capacity behind its end so that the JSON
-// decoder can read it in place.
+// Status and body of one GET. The body is kept in the pieces the network delivered, so that the
+// event loop never copies a large answer; body() joins them (on a worker for large answers).
 struct HttpAnswer {
     int status = 0;
-    QByteArray body;
+    QByteArrayList chunks;
+    qsizetype size = 0;
+
+    // The whole body with spare capacity behind its end (the JSON decoder reads past the end);
+    // the pieces are released while they are joined.
+    QByteArray takeBody();
 };
 
 // One GET on a QNetworkAccessManager with a real time limit and a cap on the body size.

@@ -11,6 +11,7 @@
 #include <functional>
 #include <type_traits>
 #include <variant>
+#include <vector>
 
 namespace velmor {
 
@@ -33,6 +34,17 @@ public:
     // Throws XtreamException("Sunucu geçersiz yanıt verdi") when the body is not JSON.
     static ListShape forEachElement(QByteArray& body,
                                     const std::function<void(simdjson::dom::element)>& each);
+
+    // Cuts a top-level array into windows of whole elements and calls onWindow with the positions of
+    // the delimiters around each (the array's brackets or its commas), in order. The body must be
+    // valid UTF-8 with padding behind its end (readList and forEachElement see to that).
+    static ListShape scanList(QByteArray& body, const std::function<void(size_t, size_t)>& onWindow);
+    // Reads a list answer window by window and calls each(window index, elements); for large lists the
+    // windows are read on a pool while the scan goes on, so calls for different windows may run at
+    // the same time. The body's bytes are consumed: the pages of read windows go back to the system.
+    static ListShape readList(QByteArray& body, const std::function<void(size_t, simdjson::dom::array)>& each);
+    // At most this many windows come out of a body of this size.
+    static size_t maxWindows(qsizetype bodySize);
 
     [[noreturn]] static void throwInvalid();
 

@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <algorithm>
+#include <mutex>
+#include <charconv>
 #include <string>
 #include <unordered_map>
 
@@ -52,6 +54,7 @@ struct StringHash {
 };
 
 // Categories in the panel's order plus the ones items refer to; shares one QString per category id.
+// Categories in the panel's order plus the ones items refer to.
 class CategoryTable {
 public:
     void readList(QByteArray& body) {
@@ -59,33 +62,27 @@ public:
         const auto shape = JsonDecode::forEachElement(body, [this](simdjson::dom::element e) {
             Fields<2> f;
             if (!json::pick(e, keys, f)) return;
-            std::string scratch;
-            const std::string_view id = json::textForm(f[0], scratch);
+            const QString id = json::text(f[0]);
             const QString name = missingOrNull(f[1]) ? QStringLiteral("Kategori") : json::text(f[1]);
-            const auto it = index_.find(id);
-            if (it != index_.end()) {
-                Slot& s = it->second;
-                order_[s.position] = std::make_shared<Category>(s.id, name);
-                s.category = order_[s.position].get();
+            const auto it = index_.constFind(id);
+            if (it != index_.cend()) {
+                order_[*it] = std::make_shared<Category>(id, name); // keeps its first position
                 return;
             }
-            const QString qid = json::qs(id);
-            order_.push_back(std::make_shared<Category>(qid, name));
-            index_.emplace(std::string(id), Slot{qid, order_.size() - 1, order_.back().get()});
+            index_.insert(id, order_.size());
+            order_.push_back(std::make_shared<Category>(id, name));
         });
         if (shape == JsonDecode::ListShape::refused) throw ListExpiredException();
     }
 
-    // The category of an item, appended as "Diğer" when the list lacks it; counts the item.
-    const QString& attach(std::string_view id) {
-        auto it = index_.find(id);
-        if (it == index_.end()) {
-            const QString qid = json::qs(id);
-            order_.push_back(std::make_shared<Category>(qid, QStringLiteral("Diğer")));
-            it = index_.emplace(std::string(id), Slot{qid, order_.size() - 1, order_.back().get()}).first;
+    // Counts an item in its category, appended as "Diğer" when the list lacks it.
+    void attach(const QString& id) {
+        auto it = index_.constFind(id);
+        if (it == index_.cend()) {
+            it = index_.insert(id, order_.size());
+            order_.push_back(std::make_shared<Category>(id, QStringLiteral("Diğer")));
         }
-        it->second.category->incrementCount();
-        return it->second.id;
+        order_[*it]->incrementCount();
     }
 
     QList<Ptr<Category>> result() const {
@@ -96,33 +93,48 @@ public:
     }
 
 private:
-    struct Slot {
-        QString id;
-        qsizetype position;
-        Category* category;
-    };
     QList<std::shared_ptr<Category>> order_;
-    std::unordered_map<std::string, Slot, StringHash, std::equal_to<>> index_;
+    QHash<QString, qsizetype> index_;
 };
 
-// One shared QString per distinct short value (container extensions).
-class Interned {
+// One shared QString per distinct value (category ids, extensions) within a window.
+class Interner {
 public:
-    QString get(std::string_view v) {
-        for (const auto& [k, s] : values_)
-            if (k == v) return s;
-        QString s = json::qs(v);
-        if (values_.size() < 16) values_.emplace_back(std::string(v), s);
-        return s;
+    const QString& get(std::string_view v) {
+        auto it = map_.find(v);
+        if (it == map_.end()) it = map_.emplace(std::string(v), json::qs(v)).first;
+        return it->second;
     }
 
 private:
-    std::vector<std::pair<std::string, QString>> values_;
+    std::unordered_map<std::string, QString, StringHash, std::equal_to<>> map_;
 };
 
-void readItems(QByteArray& body, const std::function<void(simdjson::dom::element)>& each) {
-    if (JsonDecode::forEachElement(body, each) == JsonDecode::ListShape::refused)
-        throw ListExpiredException();
+// Reads the elements of a list answer window by window (several at a time for large lists) and
+// returns each window's results in answer order.
+template <class R>
+std::vector<std::vector<R>> readWindows(QByteArray& body,
+                                        const std::function<void(simdjson::dom::array, std::vector<R>&)>& read) {
+    std::vector<std::vector<R>> parts(JsonDecode::maxWindows(body.size()));
+    size_t used = 0;
+    std::mutex m;
+    const auto shape = JsonDecode::readList(body, [&](size_t w, simdjson::dom::array items) {
+        parts[w].reserve(items.size());
+        read(items, parts[w]);
+        const std::lock_guard<std::mutex> lock(m);
+        used = std::max(used, w + 1);
+    });
+    if (shape == JsonDecode::ListShape::refused) throw ListExpiredException();
+    parts.resize(used);
+    return parts;
+}
+
+template <class R>
+size_t totalSize(const std::vector<std::vector<R>>& parts) {
+    size_t n = 0;
+    for (const auto& p : parts)
+        n += p.size();
+    return n;
 }
 
 std::optional<QString> firstImage(const simdjson::dom::element* v) {
@@ -137,7 +149,7 @@ std::optional<QString> orElse(std::optional<QString> a, const std::optional<QStr
 }
 
 struct Settled {
-    QByteArray body;
+    HttpAnswer answer;
     std::exception_ptr error;
     quint64 order = 0;
 };
@@ -186,21 +198,21 @@ std::chrono::milliseconds XtreamClient::limitFor(const Params& parameters) const
     return limits_.request;
 }
 
-QCoro::Task<QByteArray> XtreamClient::fetch(XtreamClient self, Params parameters) {
+QCoro::Task<HttpAnswer> XtreamClient::fetch(XtreamClient self, Params parameters) {
     auto request = HttpFetch::get(self.http_, self.apiUri(parameters), self.limitFor(parameters), self.limits_.maxBody);
     HttpAnswer answer = co_await request;
     if (answer.status == 401 || answer.status == 403) throw ListExpiredException();
     if (answer.status != 200)
         throw XtreamException(
             QStringLiteral("Liste sunucusu şu an yanıt vermiyor. Biraz sonra tekrar dene."));
-    co_return std::move(answer.body);
+    co_return std::move(answer);
 }
 
 namespace {
-QCoro::Task<Settled> settle(QCoro::Task<QByteArray> task) {
+QCoro::Task<Settled> settle(QCoro::Task<HttpAnswer> task) {
     Settled s;
     try {
-        s.body = co_await task;
+        s.answer = co_await task;
     } catch (...) {
         s.error = std::current_exception();
         s.order = ++failureClock;
@@ -209,7 +221,7 @@ QCoro::Task<Settled> settle(QCoro::Task<QByteArray> task) {
 }
 } // namespace
 
-QCoro::Task<std::pair<QByteArray, QByteArray>>
+QCoro::Task<std::pair<HttpAnswer, HttpAnswer>>
 XtreamClient::fetchPair(XtreamClient self, QString categoriesAction, QString itemsAction) {
     // Both requests run at once; when both fail, the earlier failure is the one reported.
     Params pa, pb;
@@ -223,15 +235,15 @@ XtreamClient::fetchPair(XtreamClient self, QString categoriesAction, QString ite
     Settled rb = co_await b;
     if (ra.error && (!rb.error || ra.order < rb.order)) std::rethrow_exception(ra.error);
     if (rb.error) std::rethrow_exception(rb.error);
-    co_return std::make_pair(std::move(ra.body), std::move(rb.body));
+    co_return std::make_pair(std::move(ra.answer), std::move(rb.answer));
 }
 
 QCoro::Task<JsonValue> XtreamClient::get(Params parameters) const {
     const XtreamClient self = *this;
     auto request = fetch(self, std::move(parameters));
-    QByteArray body = co_await request;
-    const qsizetype size = body.size();
-    auto decode = JsonDecode::run(size, [body = std::move(body)]() { return JsonDecode::parse(body); });
+    HttpAnswer answer = co_await request;
+    const qsizetype size = answer.size;
+    auto decode = JsonDecode::run(size, [answer = std::move(answer)]() mutable { return JsonDecode::parse(answer.takeBody()); });
     co_return co_await decode;
 }
 
@@ -273,37 +285,87 @@ QCoro::Task<AccountInfo> XtreamClient::authenticate() const {
     co_return a;
 }
 
+namespace {
+// A live stream as read from its window. Its position among the kept channels is only known when
+// the windows are joined, so a stream that needs it (no readable "num", no name) is built then.
+struct LiveEntry {
+    Ptr<Channel> channel;
+    qint64 streamId = 0;
+    QString name;
+    QString categoryId;
+    QByteArray logo;
+    std::optional<qint64> number;
+    std::optional<QDateTime> addedAt;
+};
+} // namespace
+
 ChannelCatalog XtreamClient::decodeLive(QByteArray categories, QByteArray streams) const {
     CategoryTable table;
     table.readList(categories);
-    ChannelCatalog out;
-    const QString urlPrefix = server_ + QLatin1String("/live/") + cred() + QLatin1Char('/');
-    const QString suffix = QLatin1Char('.') + liveExtension_;
-    qint64 i = 0;
+    const QByteArray urlPrefix = (server_ + QLatin1String("/live/") + cred() + QLatin1Char('/')).toUtf8();
+    const QByteArray suffix = (QLatin1Char('.') + liveExtension_).toUtf8();
+    // The stream address and the id, written straight into their buffers (this runs 100 000 times).
+    const auto urlOf = [&](qint64 sid, std::string& buf) {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, sid).ptr;
+        buf.assign(urlPrefix.constData(), size_t(urlPrefix.size()));
+        buf.append(digits, end);
+        buf.append(suffix.constData(), size_t(suffix.size()));
+        return QByteArrayView(buf.data(), qsizetype(buf.size()));
+    };
+    const auto idOf = [](qint64 sid) {
+        char text[24] = {'x'};
+        const auto end = std::to_chars(text + 1, text + sizeof text, sid).ptr;
+        return QString::fromLatin1(text, qsizetype(end - text));
+    };
     static constexpr std::array<std::string_view, 6> keys{"stream_id",   "name", "category_id",
                                                           "stream_icon", "num",  "added"};
-    readItems(streams, [&](simdjson::dom::element e) {
-        Fields<6> f;
-        json::pick(e, keys, f);
-        const auto sid = intOf(f[0]);
-        if (!sid) return;
-        std::string scratch;
-        QString name = json::qs(json::textOrEmpty(f[1], scratch)).trimmed();
-        if (isSeparatorName(name)) return;
-        const QString& categoryId = table.attach(json::textOrEmpty(f[2], scratch));
-        std::optional<QString> logo;
-        if (const std::string_view icon = json::textOrEmpty(f[3], scratch); icon.starts_with("http"))
-            logo = json::qs(icon);
-        ++i;
-        const qint64 number = intOf(f[4]).value_or(i);
-        if (name.isEmpty()) name = QLatin1String("Kanal ") + QString::number(i);
-        const QString sidText = QString::number(*sid);
-        std::optional<QDateTime> addedAt;
-        if (const auto added = intOrEmptyOf(f[5]); added && *added >= 1) addedAt = json::fromSecs(*added);
-        out.items.push_back(std::make_shared<const Channel>(QLatin1Char('x') + sidText, number,
-                                                            std::move(name), std::move(logo), categoryId,
-                                                            urlPrefix + sidText + suffix, *sid, addedAt));
+    const auto parts = readWindows<LiveEntry>(streams, [&](simdjson::dom::array items, std::vector<LiveEntry>& out) {
+        Interner ids;
+        std::string url;
+        for (simdjson::dom::element e : items) {
+            Fields<6> f;
+            json::pick(e, keys, f);
+            const auto sid = intOf(f[0]);
+            if (!sid) continue;
+            std::string scratch;
+            QString name = json::qs(json::textOrEmpty(f[1], scratch)).trimmed();
+            if (isSeparatorName(name)) continue;
+            LiveEntry entry;
+            entry.categoryId = ids.get(json::textOrEmpty(f[2], scratch));
+            const std::string_view icon = json::textOrEmpty(f[3], scratch);
+            entry.number = intOf(f[4]);
+            if (const auto added = intOrEmptyOf(f[5]); added && *added >= 1) entry.addedAt = json::fromSecs(*added);
+            entry.streamId = *sid;
+            if (entry.number && !name.isEmpty()) {
+                entry.channel = std::make_shared<const Channel>(
+                    idOf(*sid), *entry.number, std::move(name), QByteArrayView(icon.data(), qsizetype(icon.size())),
+                    entry.categoryId, urlOf(*sid, url), *sid, entry.addedAt);
+            } else {
+                entry.name = std::move(name);
+                entry.logo = QByteArray(icon.data(), qsizetype(icon.size()));
+            }
+            out.push_back(std::move(entry));
+        }
     });
+    ChannelCatalog out;
+    out.items.reserve(qsizetype(totalSize(parts)));
+    qint64 i = 0;
+    std::string url;
+    for (const auto& part : parts) {
+        for (const LiveEntry& entry : part) {
+            ++i;
+            table.attach(entry.categoryId);
+            if (entry.channel) {
+                out.items.push_back(entry.channel);
+                continue;
+            }
+            const QString name = entry.name.isEmpty() ? QLatin1String("Kanal ") + QString::number(i) : entry.name;
+            out.items.push_back(std::make_shared<const Channel>(
+                idOf(entry.streamId), entry.number.value_or(i), name, entry.logo, entry.categoryId,
+                urlOf(entry.streamId, url), entry.streamId, entry.addedAt));
+        }
+    }
     out.categories = table.result();
     return out;
 }
@@ -311,26 +373,35 @@ ChannelCatalog XtreamClient::decodeLive(QByteArray categories, QByteArray stream
 MovieCatalog XtreamClient::decodeMovies(QByteArray categories, QByteArray streams) {
     CategoryTable table;
     table.readList(categories);
-    Interned extensions;
-    MovieCatalog out;
     static constexpr std::array<std::string_view, 7> keys{
         "stream_id", "name", "added", "category_id", "stream_icon", "rating", "container_extension"};
-    readItems(streams, [&](simdjson::dom::element e) {
-        Fields<7> f;
-        if (!json::pick(e, keys, f)) return;
-        const auto sid = intOf(f[0]);
-        if (!sid) return;
-        std::string scratch;
-        QString name = json::qs(json::textOrEmpty(f[1], scratch)).trimmed();
-        if (name.isEmpty() || isSeparatorName(name)) return;
-        std::optional<QDateTime> addedAt;
-        if (const auto added = intOrEmptyOf(f[2])) addedAt = json::fromSecs(*added);
-        const QString& categoryId = table.attach(json::textOrEmpty(f[3], scratch));
-        const QString ext =
-            missingOrNull(f[6]) ? QStringLiteral("mp4") : extensions.get(json::textForm(f[6], scratch));
-        out.items.push_back(std::make_shared<const Movie>(*sid, std::move(name), json::img(f[4]),
-                                                          json::rating(f[5]), categoryId, ext, addedAt));
+    const auto parts = readWindows<Ptr<Movie>>(streams, [&](simdjson::dom::array items, std::vector<Ptr<Movie>>& out) {
+        Interner ids, extensions;
+        for (simdjson::dom::element e : items) {
+            Fields<7> f;
+            if (!json::pick(e, keys, f)) continue;
+            const auto sid = intOf(f[0]);
+            if (!sid) continue;
+            std::string scratch;
+            QString name = json::qs(json::textOrEmpty(f[1], scratch)).trimmed();
+            if (name.isEmpty() || isSeparatorName(name)) continue;
+            std::optional<QDateTime> addedAt;
+            if (const auto added = intOrEmptyOf(f[2])) addedAt = json::fromSecs(*added);
+            const QString& categoryId = ids.get(json::textOrEmpty(f[3], scratch));
+            const QString ext =
+                missingOrNull(f[6]) ? QStringLiteral("mp4") : extensions.get(json::textForm(f[6], scratch));
+            out.push_back(std::make_shared<const Movie>(*sid, std::move(name), json::img(f[4]), json::rating(f[5]),
+                                                        categoryId, ext, addedAt));
+        }
     });
+    MovieCatalog out;
+    out.items.reserve(qsizetype(totalSize(parts)));
+    for (const auto& part : parts) {
+        for (const auto& m : part) {
+            table.attach(m->categoryId());
+            out.items.push_back(m);
+        }
+    }
     out.categories = table.result();
     return out;
 }
@@ -338,27 +409,38 @@ MovieCatalog XtreamClient::decodeMovies(QByteArray categories, QByteArray stream
 SeriesCatalog XtreamClient::decodeSeries(QByteArray categories, QByteArray streams) {
     CategoryTable table;
     table.readList(categories);
-    SeriesCatalog out;
     static constexpr std::array<std::string_view, 10> keys{
-        "series_id", "name",  "category_id", "cover",        "rating",
-        "plot",      "genre", "releaseDate", "release_date", "last_modified"};
-    readItems(streams, [&](simdjson::dom::element e) {
-        Fields<10> f;
-        if (!json::pick(e, keys, f)) return;
-        const auto id = intOf(f[0]);
-        if (!id) return;
-        std::string scratch;
-        QString name = json::qs(json::textOrEmpty(f[1], scratch)).trimmed();
-        if (name.isEmpty() || isSeparatorName(name)) return;
-        const QString& categoryId = table.attach(json::textOrEmpty(f[2], scratch));
-        const simdjson::dom::element* date = missingOrNull(f[7]) ? f[8] : f[7];
-        std::string_view dateText = json::textOrEmpty(date, scratch);
-        dateText = dateText.substr(0, dateText.find('-'));
-        const std::optional<int> releaseYear = smallInt(json::readInt(dateText));
-        out.items.push_back(std::make_shared<const Series>(
-            *id, std::move(name), json::img(f[3]), json::rating(f[4]), json::nonEmpty(f[5]),
-            json::nonEmpty(f[6]), releaseYear, categoryId, json::time(f[9])));
-    });
+        "series_id", "name",        "category_id", "cover",        "rating",
+        "plot",      "genre",       "releaseDate", "release_date", "last_modified"};
+    const auto parts =
+        readWindows<Ptr<Series>>(streams, [&](simdjson::dom::array items, std::vector<Ptr<Series>>& out) {
+            Interner ids;
+            for (simdjson::dom::element e : items) {
+                Fields<10> f;
+                if (!json::pick(e, keys, f)) continue;
+                const auto id = intOf(f[0]);
+                if (!id) continue;
+                std::string scratch;
+                QString name = json::qs(json::textOrEmpty(f[1], scratch)).trimmed();
+                if (name.isEmpty() || isSeparatorName(name)) continue;
+                const QString& categoryId = ids.get(json::textOrEmpty(f[2], scratch));
+                const simdjson::dom::element* date = missingOrNull(f[7]) ? f[8] : f[7];
+                std::string_view dateText = json::textOrEmpty(date, scratch);
+                dateText = dateText.substr(0, dateText.find('-'));
+                const std::optional<int> releaseYear = smallInt(json::readInt(dateText));
+                out.push_back(std::make_shared<const Series>(*id, std::move(name), json::img(f[3]), json::rating(f[4]),
+                                                             json::nonEmpty(f[5]), json::nonEmpty(f[6]), releaseYear,
+                                                             categoryId, json::time(f[9])));
+            }
+        });
+    SeriesCatalog out;
+    out.items.reserve(qsizetype(totalSize(parts)));
+    for (const auto& part : parts) {
+        for (const auto& item : part) {
+            table.attach(item->categoryId());
+            out.items.push_back(item);
+        }
+    }
     out.categories = table.result();
     return out;
 }
@@ -366,12 +448,12 @@ SeriesCatalog XtreamClient::decodeSeries(QByteArray categories, QByteArray strea
 QCoro::Task<ChannelCatalog> XtreamClient::loadLive() const {
     const XtreamClient self = *this;
     auto request = fetchPair(self, QStringLiteral("get_live_categories"), QStringLiteral("get_live_streams"));
-    std::pair<QByteArray, QByteArray> bodies = co_await request;
-    QByteArray& categories = bodies.first;
-    QByteArray& streams = bodies.second;
-    const qsizetype size = categories.size() + streams.size();
+    std::pair<HttpAnswer, HttpAnswer> answers = co_await request;
+    HttpAnswer& categories = answers.first;
+    HttpAnswer& streams = answers.second;
+    const qsizetype size = categories.size + streams.size;
     auto decode = JsonDecode::run(size, [self, categories = std::move(categories), streams = std::move(streams)]() mutable {
-        return self.decodeLive(std::move(categories), std::move(streams));
+        return self.decodeLive(categories.takeBody(), streams.takeBody());
     });
     co_return co_await decode;
 }
@@ -379,12 +461,12 @@ QCoro::Task<ChannelCatalog> XtreamClient::loadLive() const {
 QCoro::Task<MovieCatalog> XtreamClient::loadMovies() const {
     const XtreamClient self = *this;
     auto request = fetchPair(self, QStringLiteral("get_vod_categories"), QStringLiteral("get_vod_streams"));
-    std::pair<QByteArray, QByteArray> bodies = co_await request;
-    QByteArray& categories = bodies.first;
-    QByteArray& streams = bodies.second;
-    const qsizetype size = categories.size() + streams.size();
+    std::pair<HttpAnswer, HttpAnswer> answers = co_await request;
+    HttpAnswer& categories = answers.first;
+    HttpAnswer& streams = answers.second;
+    const qsizetype size = categories.size + streams.size;
     auto decode = JsonDecode::run(size, [categories = std::move(categories), streams = std::move(streams)]() mutable {
-        return decodeMovies(std::move(categories), std::move(streams));
+        return decodeMovies(categories.takeBody(), streams.takeBody());
     });
     co_return co_await decode;
 }
@@ -392,12 +474,12 @@ QCoro::Task<MovieCatalog> XtreamClient::loadMovies() const {
 QCoro::Task<SeriesCatalog> XtreamClient::loadSeries() const {
     const XtreamClient self = *this;
     auto request = fetchPair(self, QStringLiteral("get_series_categories"), QStringLiteral("get_series"));
-    std::pair<QByteArray, QByteArray> bodies = co_await request;
-    QByteArray& categories = bodies.first;
-    QByteArray& streams = bodies.second;
-    const qsizetype size = categories.size() + streams.size();
+    std::pair<HttpAnswer, HttpAnswer> answers = co_await request;
+    HttpAnswer& categories = answers.first;
+    HttpAnswer& streams = answers.second;
+    const qsizetype size = categories.size + streams.size;
     auto decode = JsonDecode::run(size, [categories = std::move(categories), streams = std::move(streams)]() mutable {
-        return decodeSeries(std::move(categories), std::move(streams));
+        return decodeSeries(categories.takeBody(), streams.takeBody());
     });
     co_return co_await decode;
 }

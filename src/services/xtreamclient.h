@@ -83,8 +83,8 @@ public:
 private:
     std::chrono::milliseconds limitFor(const Params& parameters) const;
     // Status 200: the body; 401/403 and other statuses raise the panel's errors.
-    static QCoro::Task<QByteArray> fetch(XtreamClient self, Params parameters);
-    static QCoro::Task<std::pair<QByteArray, QByteArray>>
+    static QCoro::Task<HttpAnswer> fetch(XtreamClient self, Params parameters);
+    static QCoro::Task<std::pair<HttpAnswer, HttpAnswer>>
     fetchPair(XtreamClient self, QString categoriesAction, QString itemsAction);
 
     QString server_;

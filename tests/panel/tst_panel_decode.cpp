@@ -129,6 +129,14 @@ void TestPanelDecode::windowedList()
     broken.chop(1);
     broken += R"(,{"stream_id":1,"name":"x"]])";
     QCOMPARE(elementsOf(broken), QStringList{QStringLiteral("invalid")});
+    // The same fault found by the windows read side by side.
+    bool refused = false;
+    try {
+        XtreamClient::decodeMovies("[]", broken);
+    } catch (const XtreamException& e) {
+        refused = e.message() == QStringLiteral("Sunucu geçersiz yanıt verdi");
+    }
+    QVERIFY(refused);
 }
 
 void TestPanelDecode::integers_data()
