@@ -21,8 +21,7 @@ using namespace velmor;
 
 namespace {
 
-QByteArray readFile(const QString& path)
-{
+QByteArray readFile(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
@@ -32,35 +31,29 @@ QByteArray readFile(const QString& path)
 }
 
 // A private, padded copy, as the network code hands bodies over.
-QByteArray freshCopy(const QByteArray& b)
-{
+QByteArray freshCopy(const QByteArray& b) {
     QByteArray c;
     c.reserve(b.size() + HttpFetch::padding);
     c.append(b);
     return c;
 }
 
-double threadCpuMs()
-{
+double threadCpuMs() {
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
-qint64 statusKb(const char* field)
-{
+qint64 statusKb(const char* field) {
     std::ifstream in("/proc/self/status");
     std::string line;
     const std::string key = std::string(field) + ":";
     while (std::getline(in, line))
-        if (line.rfind(key, 0) == 0)
-            return std::stoll(line.substr(key.size()));
+        if (line.rfind(key, 0) == 0) return std::stoll(line.substr(key.size()));
     return -1;
 }
 
-template <class T>
-T run(QCoro::Task<T>&& task)
-{
+template <class T> T run(QCoro::Task<T>&& task) {
     QEventLoop loop;
     std::optional<T> result;
     bool done = false;
@@ -74,16 +67,14 @@ T run(QCoro::Task<T>&& task)
         done = true;
         loop.quit();
     }();
-    if (!done)
-        loop.exec();
+    if (!done) loop.exec();
     return std::move(*result);
 }
 
-const QByteArray kCategories = R"([{"category_id":"1","category_name":"TR | Ulusal"},{"category_id":"2","category_name":"Spor"}])";
+const QByteArray kCategories =
+    R"([{"category_id":"1","category_name":"TR | Ulusal"},{"category_id":"2","category_name":"Spor"}])";
 
-template <class F>
-void throughput(const char* what, const QByteArray& body, F decode)
-{
+template <class F> void throughput(const char* what, const QByteArray& body, F decode) {
     std::vector<double> ms;
     qsizetype items = 0;
     for (int i = 0; i < 7; ++i) {
@@ -96,19 +87,19 @@ void throughput(const char* what, const QByteArray& body, F decode)
     }
     std::sort(ms.begin(), ms.end());
     const double mb = double(body.size()) / 1e6;
-    std::printf("decode+build %-6s %6.1f MB, %lld items: median %.1f ms = %.0f MB/s (best %.0f MB/s)\n", what, mb,
-                qlonglong(items), ms[ms.size() / 2], mb / (ms[ms.size() / 2] / 1e3), mb / (ms.front() / 1e3));
+    std::printf("decode+build %-6s %6.1f MB, %lld items: median %.1f ms = %.0f MB/s (best %.0f MB/s)\n", what,
+                mb, qlonglong(items), ms[ms.size() / 2], mb / (ms[ms.size() / 2] / 1e3),
+                mb / (ms.front() / 1e3));
 }
 
-XtreamClient client(QNetworkAccessManager* nam, const QString& port)
-{
-    return XtreamClient(QStringLiteral("http://127.0.0.1:") + port, QStringLiteral("user"), QStringLiteral("pass"), nam);
+XtreamClient client(QNetworkAccessManager* nam, const QString& port) {
+    return XtreamClient(QStringLiteral("http://127.0.0.1:") + port, QStringLiteral("user"),
+                        QStringLiteral("pass"), nam);
 }
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     const QString mode = args.value(0);
@@ -116,10 +107,11 @@ int main(int argc, char** argv)
     if (mode == QLatin1String("decode") && args.size() == 3) {
         const QByteArray live = readFile(args[1]);
         const QByteArray vod = readFile(args[2]);
-        const XtreamClient x(QStringLiteral("http://provider.example:8080"), QStringLiteral("user"), QStringLiteral("pass"),
-                             nullptr);
+        const XtreamClient x(QStringLiteral("http://provider.example:8080"), QStringLiteral("user"),
+                             QStringLiteral("pass"), nullptr);
         throughput("live", live, [&](QByteArray b) { return x.decodeLive(kCategories, std::move(b)); });
-        throughput("movies", vod, [&](QByteArray b) { return XtreamClient::decodeMovies(kCategories, std::move(b)); });
+        throughput("movies", vod,
+                   [&](QByteArray b) { return XtreamClient::decodeMovies(kCategories, std::move(b)); });
         return 0;
     }
 
@@ -143,15 +135,15 @@ int main(int argc, char** argv)
                 wall.push_back(double(t.nsecsElapsed()) / 1e6);
                 // Dropping the catalog is the next load's business, not this answer's.
                 const qsizetype n = live ? live->items.size() : movies->items.size();
-                if (n != 50000)
-                    std::fprintf(stderr, "note: %lld items\n", qlonglong(n));
+                if (n != 50000) std::fprintf(stderr, "note: %lld items\n", qlonglong(n));
             }
             std::sort(cpu.begin(), cpu.end());
             std::sort(wall.begin(), wall.end());
-            std::printf("UI thread %-6s %5.1f MB answer over loopback HTTP: median %.1f ms CPU on the UI thread "
-                        "(max %.1f), whole load %.0f ms\n",
-                        kind == 0 ? "live" : "movies", args[2 + kind].toDouble() / 1e6, cpu[cpu.size() / 2], cpu.back(),
-                        wall[wall.size() / 2]);
+            std::printf(
+                "UI thread %-6s %5.1f MB answer over loopback HTTP: median %.1f ms CPU on the UI thread "
+                "(max %.1f), whole load %.0f ms\n",
+                kind == 0 ? "live" : "movies", args[2 + kind].toDouble() / 1e6, cpu[cpu.size() / 2],
+                cpu.back(), wall[wall.size() / 2]);
         }
         return 0;
     }
@@ -177,6 +169,8 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    std::fprintf(stderr, "usage: velmor-bench-panel decode LIVE VOD | ui PORT BYTES_LIVE BYTES_VOD | memory PORT BYTES_VOD\n");
+    std::fprintf(
+        stderr,
+        "usage: velmor-bench-panel decode LIVE VOD | ui PORT BYTES_LIVE BYTES_VOD | memory PORT BYTES_VOD\n");
     return 2;
 }

@@ -3,8 +3,8 @@
 #include "errors.h"
 #include "httpfetch.h"
 
-#include <QThread>
 #include <QSemaphore>
+#include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
@@ -55,7 +55,8 @@ JsonValue JsonDecode::parse(QByteArray body) {
     return JsonValue(std::shared_ptr<const simdjson::dom::document>(std::move(doc)), root);
 }
 
-JsonDecode::ListShape JsonDecode::scanList(QByteArray& body, const std::function<void(size_t, size_t)>& onWindow) {
+JsonDecode::ListShape JsonDecode::scanList(QByteArray& body,
+                                           const std::function<void(size_t, size_t)>& onWindow) {
     // The body was prepared (valid UTF-8, padded) by the caller.
     const size_t n = size_t(body.size());
     const char* d = body.constData();
@@ -149,7 +150,9 @@ QThreadPool& decodePool() {
 
 } // namespace
 
-size_t JsonDecode::maxWindows(qsizetype bodySize) { return size_t(bodySize) / windowBytes + 2; }
+size_t JsonDecode::maxWindows(qsizetype bodySize) {
+    return size_t(bodySize) / windowBytes + 2;
+}
 
 JsonDecode::ListShape JsonDecode::readList(QByteArray& body,
                                            const std::function<void(size_t, simdjson::dom::array)>& each) {
@@ -160,7 +163,8 @@ JsonDecode::ListShape JsonDecode::readList(QByteArray& body,
     if (body.size() <= 2 * backgroundThreshold) {
         simdjson::dom::parser parser;
         std::string scratch;
-        return scanList(body, [&](size_t a, size_t b) { each(count++, parseWindow(parser, scratch, d, a, b)); });
+        return scanList(body,
+                        [&](size_t a, size_t b) { each(count++, parseWindow(parser, scratch, d, a, b)); });
     }
     // Windows are read on the pool while the scan goes on; each one's input pages are released once
     // it is read, so the body shrinks while the records grow.

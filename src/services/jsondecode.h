@@ -42,7 +42,8 @@ public:
     // Reads a list answer window by window and calls each(window index, elements); for large lists the
     // windows are read on a pool while the scan goes on, so calls for different windows may run at
     // the same time. The body's bytes are consumed: the pages of read windows go back to the system.
-    static ListShape readList(QByteArray& body, const std::function<void(size_t, simdjson::dom::array)>& each);
+    static ListShape readList(QByteArray& body,
+                              const std::function<void(size_t, simdjson::dom::array)>& each);
     // At most this many windows come out of a body of this size.
     static size_t maxWindows(qsizetype bodySize);
 

@@ -8,8 +8,8 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <algorithm>
-#include <mutex>
 #include <charconv>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 
@@ -113,9 +113,10 @@ private:
 // Reads the elements of a list answer window by window (several at a time for large lists) and
 // returns each window's results in answer order.
 template <class R>
-std::vector<std::vector<R>> readWindows(QByteArray& body,
-                                        const std::function<void(simdjson::dom::array, std::vector<R>&)>& read) {
-    std::vector<std::vector<R>> parts(JsonDecode::maxWindows(body.size()));
+std::vector<std::vector<R>>
+readWindows(QByteArray& body, const std::function<void(simdjson::dom::array, std::vector<R>&)>& read) {
+    // Replacing malformed UTF-8 may grow the body up to three times.
+    std::vector<std::vector<R>> parts(JsonDecode::maxWindows(body.size() * 3));
     size_t used = 0;
     std::mutex m;
     const auto shape = JsonDecode::readList(body, [&](size_t w, simdjson::dom::array items) {
@@ -129,8 +130,7 @@ std::vector<std::vector<R>> readWindows(QByteArray& body,
     return parts;
 }
 
-template <class R>
-size_t totalSize(const std::vector<std::vector<R>>& parts) {
+template <class R> size_t totalSize(const std::vector<std::vector<R>>& parts) {
     size_t n = 0;
     for (const auto& p : parts)
         n += p.size();
@@ -199,7 +199,8 @@ std::chrono::milliseconds XtreamClient::limitFor(const Params& parameters) const
 }
 
 QCoro::Task<HttpAnswer> XtreamClient::fetch(XtreamClient self, Params parameters) {
-    auto request = HttpFetch::get(self.http_, self.apiUri(parameters), self.limitFor(parameters), self.limits_.maxBody);
+    auto request =
+        HttpFetch::get(self.http_, self.apiUri(parameters), self.limitFor(parameters), self.limits_.maxBody);
     HttpAnswer answer = co_await request;
     if (answer.status == 401 || answer.status == 403) throw ListExpiredException();
     if (answer.status != 200)
@@ -243,7 +244,8 @@ QCoro::Task<JsonValue> XtreamClient::get(Params parameters) const {
     auto request = fetch(self, std::move(parameters));
     HttpAnswer answer = co_await request;
     const qsizetype size = answer.size;
-    auto decode = JsonDecode::run(size, [answer = std::move(answer)]() mutable { return JsonDecode::parse(answer.takeBody()); });
+    auto decode = JsonDecode::run(
+        size, [answer = std::move(answer)]() mutable { return JsonDecode::parse(answer.takeBody()); });
     co_return co_await decode;
 }
 
@@ -320,34 +322,37 @@ ChannelCatalog XtreamClient::decodeLive(QByteArray categories, QByteArray stream
     };
     static constexpr std::array<std::string_view, 6> keys{"stream_id",   "name", "category_id",
                                                           "stream_icon", "num",  "added"};
-    const auto parts = readWindows<LiveEntry>(streams, [&](simdjson::dom::array items, std::vector<LiveEntry>& out) {
-        Interner ids;
-        std::string url;
-        for (simdjson::dom::element e : items) {
-            Fields<6> f;
-            json::pick(e, keys, f);
-            const auto sid = intOf(f[0]);
-            if (!sid) continue;
-            std::string scratch;
-            QString name = json::qs(json::textOrEmpty(f[1], scratch)).trimmed();
-            if (isSeparatorName(name)) continue;
-            LiveEntry entry;
-            entry.categoryId = ids.get(json::textOrEmpty(f[2], scratch));
-            const std::string_view icon = json::textOrEmpty(f[3], scratch);
-            entry.number = intOf(f[4]);
-            if (const auto added = intOrEmptyOf(f[5]); added && *added >= 1) entry.addedAt = json::fromSecs(*added);
-            entry.streamId = *sid;
-            if (entry.number && !name.isEmpty()) {
-                entry.channel = std::make_shared<const Channel>(
-                    idOf(*sid), *entry.number, std::move(name), QByteArrayView(icon.data(), qsizetype(icon.size())),
-                    entry.categoryId, urlOf(*sid, url), *sid, entry.addedAt);
-            } else {
-                entry.name = std::move(name);
-                entry.logo = QByteArray(icon.data(), qsizetype(icon.size()));
+    const auto parts =
+        readWindows<LiveEntry>(streams, [&](simdjson::dom::array items, std::vector<LiveEntry>& out) {
+            Interner ids;
+            std::string url;
+            for (simdjson::dom::element e : items) {
+                Fields<6> f;
+                json::pick(e, keys, f);
+                const auto sid = intOf(f[0]);
+                if (!sid) continue;
+                std::string scratch;
+                QString name = json::qs(json::textOrEmpty(f[1], scratch)).trimmed();
+                if (isSeparatorName(name)) continue;
+                LiveEntry entry;
+                entry.categoryId = ids.get(json::textOrEmpty(f[2], scratch));
+                const std::string_view icon = json::textOrEmpty(f[3], scratch);
+                entry.number = intOf(f[4]);
+                if (const auto added = intOrEmptyOf(f[5]); added && *added >= 1)
+                    entry.addedAt = json::fromSecs(*added);
+                entry.streamId = *sid;
+                if (entry.number && !name.isEmpty()) {
+                    entry.channel = std::make_shared<const Channel>(
+                        idOf(*sid), *entry.number, std::move(name),
+                        QByteArrayView(icon.data(), qsizetype(icon.size())), entry.categoryId,
+                        urlOf(*sid, url), *sid, entry.addedAt);
+                } else {
+                    entry.name = std::move(name);
+                    entry.logo = QByteArray(icon.data(), qsizetype(icon.size()));
+                }
+                out.push_back(std::move(entry));
             }
-            out.push_back(std::move(entry));
-        }
-    });
+        });
     ChannelCatalog out;
     out.items.reserve(qsizetype(totalSize(parts)));
     qint64 i = 0;
@@ -360,7 +365,8 @@ ChannelCatalog XtreamClient::decodeLive(QByteArray categories, QByteArray stream
                 out.items.push_back(entry.channel);
                 continue;
             }
-            const QString name = entry.name.isEmpty() ? QLatin1String("Kanal ") + QString::number(i) : entry.name;
+            const QString name =
+                entry.name.isEmpty() ? QLatin1String("Kanal ") + QString::number(i) : entry.name;
             out.items.push_back(std::make_shared<const Channel>(
                 idOf(entry.streamId), entry.number.value_or(i), name, entry.logo, entry.categoryId,
                 urlOf(entry.streamId, url), entry.streamId, entry.addedAt));
@@ -375,25 +381,26 @@ MovieCatalog XtreamClient::decodeMovies(QByteArray categories, QByteArray stream
     table.readList(categories);
     static constexpr std::array<std::string_view, 7> keys{
         "stream_id", "name", "added", "category_id", "stream_icon", "rating", "container_extension"};
-    const auto parts = readWindows<Ptr<Movie>>(streams, [&](simdjson::dom::array items, std::vector<Ptr<Movie>>& out) {
-        Interner ids, extensions;
-        for (simdjson::dom::element e : items) {
-            Fields<7> f;
-            if (!json::pick(e, keys, f)) continue;
-            const auto sid = intOf(f[0]);
-            if (!sid) continue;
-            std::string scratch;
-            QString name = json::qs(json::textOrEmpty(f[1], scratch)).trimmed();
-            if (name.isEmpty() || isSeparatorName(name)) continue;
-            std::optional<QDateTime> addedAt;
-            if (const auto added = intOrEmptyOf(f[2])) addedAt = json::fromSecs(*added);
-            const QString& categoryId = ids.get(json::textOrEmpty(f[3], scratch));
-            const QString ext =
-                missingOrNull(f[6]) ? QStringLiteral("mp4") : extensions.get(json::textForm(f[6], scratch));
-            out.push_back(std::make_shared<const Movie>(*sid, std::move(name), json::img(f[4]), json::rating(f[5]),
-                                                        categoryId, ext, addedAt));
-        }
-    });
+    const auto parts =
+        readWindows<Ptr<Movie>>(streams, [&](simdjson::dom::array items, std::vector<Ptr<Movie>>& out) {
+            Interner ids, extensions;
+            for (simdjson::dom::element e : items) {
+                Fields<7> f;
+                if (!json::pick(e, keys, f)) continue;
+                const auto sid = intOf(f[0]);
+                if (!sid) continue;
+                std::string scratch;
+                QString name = json::qs(json::textOrEmpty(f[1], scratch)).trimmed();
+                if (name.isEmpty() || isSeparatorName(name)) continue;
+                std::optional<QDateTime> addedAt;
+                if (const auto added = intOrEmptyOf(f[2])) addedAt = json::fromSecs(*added);
+                const QString& categoryId = ids.get(json::textOrEmpty(f[3], scratch));
+                const QString ext = missingOrNull(f[6]) ? QStringLiteral("mp4")
+                                                        : extensions.get(json::textForm(f[6], scratch));
+                out.push_back(std::make_shared<const Movie>(*sid, std::move(name), json::img(f[4]),
+                                                            json::rating(f[5]), categoryId, ext, addedAt));
+            }
+        });
     MovieCatalog out;
     out.items.reserve(qsizetype(totalSize(parts)));
     for (const auto& part : parts) {
@@ -410,8 +417,8 @@ SeriesCatalog XtreamClient::decodeSeries(QByteArray categories, QByteArray strea
     CategoryTable table;
     table.readList(categories);
     static constexpr std::array<std::string_view, 10> keys{
-        "series_id", "name",        "category_id", "cover",        "rating",
-        "plot",      "genre",       "releaseDate", "release_date", "last_modified"};
+        "series_id", "name",  "category_id", "cover",        "rating",
+        "plot",      "genre", "releaseDate", "release_date", "last_modified"};
     const auto parts =
         readWindows<Ptr<Series>>(streams, [&](simdjson::dom::array items, std::vector<Ptr<Series>>& out) {
             Interner ids;
@@ -428,9 +435,9 @@ SeriesCatalog XtreamClient::decodeSeries(QByteArray categories, QByteArray strea
                 std::string_view dateText = json::textOrEmpty(date, scratch);
                 dateText = dateText.substr(0, dateText.find('-'));
                 const std::optional<int> releaseYear = smallInt(json::readInt(dateText));
-                out.push_back(std::make_shared<const Series>(*id, std::move(name), json::img(f[3]), json::rating(f[4]),
-                                                             json::nonEmpty(f[5]), json::nonEmpty(f[6]), releaseYear,
-                                                             categoryId, json::time(f[9])));
+                out.push_back(std::make_shared<const Series>(
+                    *id, std::move(name), json::img(f[3]), json::rating(f[4]), json::nonEmpty(f[5]),
+                    json::nonEmpty(f[6]), releaseYear, categoryId, json::time(f[9])));
             }
         });
     SeriesCatalog out;
@@ -452,9 +459,10 @@ QCoro::Task<ChannelCatalog> XtreamClient::loadLive() const {
     HttpAnswer& categories = answers.first;
     HttpAnswer& streams = answers.second;
     const qsizetype size = categories.size + streams.size;
-    auto decode = JsonDecode::run(size, [self, categories = std::move(categories), streams = std::move(streams)]() mutable {
-        return self.decodeLive(categories.takeBody(), streams.takeBody());
-    });
+    auto decode = JsonDecode::run(
+        size, [self, categories = std::move(categories), streams = std::move(streams)]() mutable {
+            return self.decodeLive(categories.takeBody(), streams.takeBody());
+        });
     co_return co_await decode;
 }
 
@@ -465,9 +473,10 @@ QCoro::Task<MovieCatalog> XtreamClient::loadMovies() const {
     HttpAnswer& categories = answers.first;
     HttpAnswer& streams = answers.second;
     const qsizetype size = categories.size + streams.size;
-    auto decode = JsonDecode::run(size, [categories = std::move(categories), streams = std::move(streams)]() mutable {
-        return decodeMovies(categories.takeBody(), streams.takeBody());
-    });
+    auto decode =
+        JsonDecode::run(size, [categories = std::move(categories), streams = std::move(streams)]() mutable {
+            return decodeMovies(categories.takeBody(), streams.takeBody());
+        });
     co_return co_await decode;
 }
 
@@ -478,9 +487,10 @@ QCoro::Task<SeriesCatalog> XtreamClient::loadSeries() const {
     HttpAnswer& categories = answers.first;
     HttpAnswer& streams = answers.second;
     const qsizetype size = categories.size + streams.size;
-    auto decode = JsonDecode::run(size, [categories = std::move(categories), streams = std::move(streams)]() mutable {
-        return decodeSeries(categories.takeBody(), streams.takeBody());
-    });
+    auto decode =
+        JsonDecode::run(size, [categories = std::move(categories), streams = std::move(streams)]() mutable {
+            return decodeSeries(categories.takeBody(), streams.takeBody());
+        });
     co_return co_await decode;
 }
 

@@ -30,8 +30,7 @@ private Q_SLOTS:
     void unknownHost();
 
 private:
-    PlaylistSource m3u(const QString& path) const
-    {
+    PlaylistSource m3u(const QString& path) const {
         PlaylistSource s;
         s.id = 1;
         s.name = u"Liste"_qs;
@@ -39,8 +38,7 @@ private:
         s.url = panel->baseUrl() + path;
         return s;
     }
-    PlaylistSource xtream(const QString& password = u"pass"_qs) const
-    {
+    PlaylistSource xtream(const QString& password = u"pass"_qs) const {
         PlaylistSource s;
         s.id = 2;
         s.name = u"Panel"_qs;
@@ -56,21 +54,18 @@ private:
     std::unique_ptr<TestPanel> panel;
 };
 
-void TestCatalogLoader::init()
-{
+void TestCatalogLoader::init() {
     nam = std::make_unique<QNetworkAccessManager>();
     panel = std::make_unique<TestPanel>();
     QVERIFY(panel->listen());
 }
 
-void TestCatalogLoader::cleanup()
-{
+void TestCatalogLoader::cleanup() {
     panel.reset();
     nam.reset();
 }
 
-void TestCatalogLoader::m3uDownloads_data()
-{
+void TestCatalogLoader::m3uDownloads_data() {
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("expected"); // channel names joined by "|", or the error sentence
@@ -79,7 +74,8 @@ void TestCatalogLoader::m3uDownloads_data()
     QTest::newRow("plain") << 200 << list << "TRT 1 HD|Kanal İki";
     QTest::newRow("blank line first") << 200 << QByteArray("\r\n  \n") + list << "TRT 1 HD|Kanal İki";
     QTest::newRow("no header but entries") << 200 << QByteArray("#EXTINF:-1,Tek\nhttp://s/t.ts\n") << "Tek";
-    QTest::newRow("invalid utf-8") << 200 << QByteArray("#EXTM3U\n#EXTINF:-1,Bozuk \xff\xfe Ad\nhttp://s/b.ts\n")
+    QTest::newRow("invalid utf-8") << 200
+                                   << QByteArray("#EXTM3U\n#EXTINF:-1,Bozuk \xff\xfe Ad\nhttp://s/b.ts\n")
                                    << "Bozuk \uFFFD\uFFFD Ad";
     QTest::newRow("html page") << 200 << QByteArray("<html><body>Giriş yap</body></html>")
                                << "Bu adres geçerli bir M3U listesi değil";
@@ -88,8 +84,7 @@ void TestCatalogLoader::m3uDownloads_data()
     QTest::newRow("500") << 500 << list << "Liste indirilemedi (500)";
 }
 
-void TestCatalogLoader::m3uDownloads()
-{
+void TestCatalogLoader::m3uDownloads() {
     QFETCH(int, status);
     QFETCH(QByteArray, body);
     QFETCH(QString, expected);
@@ -105,24 +100,23 @@ void TestCatalogLoader::m3uDownloads()
     }
 }
 
-void TestCatalogLoader::m3uTimeout()
-{
-    panel->setPath(u"/slow.m3u"_qs, TestPanel::Reply{200, "#EXTM3U\n#EXTINF:-1,A\nhttp://a\n", "text/plain", 0,
-                                                     TestPanel::Mode::stall});
+void TestCatalogLoader::m3uTimeout() {
+    panel->setPath(u"/slow.m3u"_qs, TestPanel::Reply{200, "#EXTM3U\n#EXTINF:-1,A\nhttp://a\n", "text/plain",
+                                                     0, TestPanel::Mode::stall});
     CatalogLimits limits;
     limits.m3u = 500ms;
     const std::exception_ptr e = failureOf(loader(limits).load(m3u(u"/slow.m3u"_qs)));
     QCOMPARE(kindOf(e), u"timeout"_qs);
-    QCOMPARE(friendlyError(e, u"Liste yüklenemedi"_qs), u"Sunucu zamanında yanıt vermedi. Biraz sonra tekrar dene."_qs);
+    QCOMPARE(friendlyError(e, u"Liste yüklenemedi"_qs),
+             u"Sunucu zamanında yanıt vermedi. Biraz sonra tekrar dene."_qs);
 }
 
-void TestCatalogLoader::m3uLargeParsedOffThread()
-{
+void TestCatalogLoader::m3uLargeParsedOffThread() {
     QByteArray text = "#EXTM3U\n";
     for (int i = 1; i <= 8000; ++i)
         text += "#EXTINF:-1 tvg-logo=\"http://l/" + QByteArray::number(i) + ".png\" group-title=\"Grup " +
-                QByteArray::number(i % 5) + "\",Kanal " + QByteArray::number(i) + "\nhttp://s/" + QByteArray::number(i) +
-                ".ts\n";
+                QByteArray::number(i % 5) + "\",Kanal " + QByteArray::number(i) + "\nhttp://s/" +
+                QByteArray::number(i) + ".ts\n";
     QVERIFY(text.size() > JsonDecode::backgroundThreshold);
     panel->setPath(u"/big.m3u"_qs, TestPanel::Reply{200, text, "text/plain"});
     const int before = JsonDecode::backgroundRuns();
@@ -133,8 +127,7 @@ void TestCatalogLoader::m3uLargeParsedOffThread()
     QCOMPARE(c.categories.size(), 5);
 }
 
-void TestCatalogLoader::m3uBadAddress()
-{
+void TestCatalogLoader::m3uBadAddress() {
     PlaylistSource s = m3u(QString());
     s.url = u"not an address"_qs;
     const std::exception_ptr e = failureOf(loader().load(s));
@@ -142,8 +135,7 @@ void TestCatalogLoader::m3uBadAddress()
     QCOMPARE(panel->requests().size(), 0);
 }
 
-void TestCatalogLoader::panelLoad()
-{
+void TestCatalogLoader::panelLoad() {
     const ChannelCatalog c = await(loader().load(xtream()));
     QCOMPARE(c.items.size(), 3);
     // Login first, then the two live lists.
@@ -166,13 +158,14 @@ void TestCatalogLoader::panelLoad()
     QCOMPARE(kindOf(failureOf(loader().series(xtream()))), u"xtream"_qs); // passed on, not swallowed
 }
 
-void TestCatalogLoader::panelExpired()
-{
+void TestCatalogLoader::panelExpired() {
     // Expired on 5 March 2025 (noon UTC; the tests run with TZ=UTC).
-    panel->setAction(QString(), QByteArray(R"({"user_info":{"auth":1,"status":"Active","exp_date":"1741176000"}})"));
+    panel->setAction(QString(),
+                     QByteArray(R"({"user_info":{"auth":1,"status":"Active","exp_date":"1741176000"}})"));
     const std::exception_ptr e = failureOf(loader().load(xtream()));
-    QCOMPARE(friendlyError(e, u"Liste yüklenemedi"_qs),
-             u"Liste hesabının süresi 05.03.2025 tarihinde dolmuş. Yenilemek için liste sağlayıcınla görüş."_qs);
+    QCOMPARE(
+        friendlyError(e, u"Liste yüklenemedi"_qs),
+        u"Liste hesabının süresi 05.03.2025 tarihinde dolmuş. Yenilemek için liste sağlayıcınla görüş."_qs);
     QCOMPARE(panel->countAction(u"get_live_streams"_qs), 0);
     // account() does not judge the expiry.
     const std::optional<AccountInfo> a = await(loader().account(xtream()));
@@ -181,8 +174,7 @@ void TestCatalogLoader::panelExpired()
     QVERIFY(a->expired());
 }
 
-void TestCatalogLoader::neverFailing()
-{
+void TestCatalogLoader::neverFailing() {
     const Channel withId(u"x101"_qs, 1, u"A"_qs, std::nullopt, u"1"_qs, u"http://a"_qs, 101);
     QCOMPARE(await(loader().epgFor(xtream(), withId)).size(), 2);
 
@@ -196,8 +188,7 @@ void TestCatalogLoader::neverFailing()
     QVERIFY(!await(loader().account(xtream(u"wrong"_qs))).has_value());
 }
 
-void TestCatalogLoader::m3uHasNoPanelParts()
-{
+void TestCatalogLoader::m3uHasNoPanelParts() {
     const PlaylistSource s = m3u(u"/list.m3u"_qs);
     const Channel m3uChannel(u"m1"_qs, 1, u"A"_qs, std::nullopt, u"g"_qs, u"http://a"_qs);
     const Channel panelChannel(u"x5"_qs, 1, u"A"_qs, std::nullopt, u"g"_qs, u"http://a"_qs, 5);
@@ -209,15 +200,13 @@ void TestCatalogLoader::m3uHasNoPanelParts()
     QCOMPARE(panel->requests().size(), 0);
 }
 
-void TestCatalogLoader::unknownHost()
-{
+void TestCatalogLoader::unknownHost() {
     PlaylistSource s = m3u(QString());
     s.url = u"http://no-such-host.invalid/list.m3u"_qs;
     CatalogLimits limits;
     limits.m3u = 20s;
     const std::exception_ptr e = failureOf(loader(limits).load(s));
-    if (kindOf(e) == u"timeout"_qs)
-        QSKIP("this machine's resolver did not answer in time");
+    if (kindOf(e) == u"timeout"_qs) QSKIP("this machine's resolver did not answer in time");
     QCOMPARE(kindOf(e), u"network"_qs);
     QCOMPARE(friendlyError(e, u"Liste yüklenemedi"_qs),
              u"Sunucuya ulaşılamıyor. İnternet bağlantını ve liste adresini kontrol et."_qs);

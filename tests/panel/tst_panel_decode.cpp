@@ -27,22 +27,16 @@ private Q_SLOTS:
     void credentialsInAddresses();
 };
 
-
-
-
 namespace {
 
 // Elements of a list answer as minified JSON, or "refused"/"other"/"invalid".
-QStringList elementsOf(QByteArray body)
-{
+QStringList elementsOf(QByteArray body) {
     QStringList out;
     try {
         const auto shape = JsonDecode::forEachElement(
             body, [&](simdjson::dom::element e) { out << QString::fromStdString(simdjson::minify(e)); });
-        if (shape == JsonDecode::ListShape::refused)
-            return {QStringLiteral("refused")};
-        if (shape == JsonDecode::ListShape::other)
-            return {QStringLiteral("other")};
+        if (shape == JsonDecode::ListShape::refused) return {QStringLiteral("refused")};
+        if (shape == JsonDecode::ListShape::other) return {QStringLiteral("other")};
     } catch (const XtreamException& e) {
         if (e.message() != QStringLiteral("Sunucu geçersiz yanıt verdi"))
             return {QStringLiteral("wrong message")};
@@ -51,12 +45,10 @@ QStringList elementsOf(QByteArray body)
     return out;
 }
 
-QByteArray movieList(int n, int from = 1)
-{
+QByteArray movieList(int n, int from = 1) {
     QByteArray b = "[";
     for (int i = from; i < from + n; ++i) {
-        if (i > from)
-            b += ',';
+        if (i > from) b += ',';
         b += R"({"num":)" + QByteArray::number(i) + R"(,"name":"Film )" + QByteArray::number(i) +
              R"J( [x,\"y\"] (2001)","stream_id":)J" + QByteArray::number(i) +
              R"(,"stream_icon":"https://i/)" + QByteArray::number(i) + R"(.jpg","rating":"5","added":")" +
@@ -68,9 +60,7 @@ QByteArray movieList(int n, int from = 1)
 
 } // namespace
 
-
-void TestPanelDecode::listShapes_data()
-{
+void TestPanelDecode::listShapes_data() {
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QStringList>("expected");
     const auto L = [](std::initializer_list<const char*> v) {
@@ -81,8 +71,8 @@ void TestPanelDecode::listShapes_data()
     };
     QTest::newRow("empty array") << QByteArray(" [ ] \n") << QStringList();
     QTest::newRow("scalars") << QByteArray("[1, \"a\" ,null]") << L({"1", "\"a\"", "null"});
-    QTest::newRow("brackets in strings") << QByteArray(R"(["a,]\"", {"k":"}{["}])")
-                                         << L({R"("a,]\"")", R"({"k":"}{["})"});
+    QTest::newRow("brackets in strings")
+        << QByteArray(R"(["a,]\"", {"k":"}{["}])") << L({R"("a,]\"")", R"({"k":"}{["})"});
     QTest::newRow("escaped backslash before quote") << QByteArray(R"(["a\\",2])") << L({R"("a\\")", "2"});
     QTest::newRow("user_info object") << QByteArray(R"({"user_info":{"auth":0}})") << L({"refused"});
     QTest::newRow("user_info not an object") << QByteArray(R"({"user_info":1})") << L({"other"});
@@ -100,8 +90,7 @@ void TestPanelDecode::listShapes_data()
     QTest::newRow("bad literal") << QByteArray("[tru]") << L({"invalid"});
     QTest::newRow("malformed utf-8 is replaced") << QByteArray("[\"a\xff\"]") << L({"\"a\xef\xbf\xbd\""});
 }
-void TestPanelDecode::listShapes()
-{
+void TestPanelDecode::listShapes() {
     QFETCH(QByteArray, body);
     QFETCH(QStringList, expected);
     QCOMPARE(elementsOf(body), expected);
@@ -109,8 +98,7 @@ void TestPanelDecode::listShapes()
 
 // A list larger than one window gives every element once, in order, and a fault in a late
 // window still fails the whole answer.
-void TestPanelDecode::windowedList()
-{
+void TestPanelDecode::windowedList() {
     const QByteArray body = movieList(20000);
     QVERIFY(body.size() > 4 * JsonDecode::backgroundThreshold);
     const MovieCatalog c = XtreamClient::decodeMovies("[]", body);
@@ -139,8 +127,7 @@ void TestPanelDecode::windowedList()
     QVERIFY(refused);
 }
 
-void TestPanelDecode::integers_data()
-{
+void TestPanelDecode::integers_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<qint64>("value");
     QTest::addColumn<bool>("reads");
@@ -154,24 +141,24 @@ void TestPanelDecode::integers_data()
     QTest::newRow("empty") << "" << qint64(0) << false;
     QTest::newRow("sign only") << "-" << qint64(0) << false;
 }
-void TestPanelDecode::integers()
-{
+void TestPanelDecode::integers() {
     QFETCH(QString, text);
     QFETCH(qint64, value);
     QFETCH(bool, reads);
     const QByteArray utf8 = text.toUtf8();
     const auto n = json::readInt(std::string_view(utf8.constData(), size_t(utf8.size())));
     QCOMPARE(n.has_value(), reads);
-    if (reads)
-        QCOMPARE(*n, value);
+    if (reads) QCOMPARE(*n, value);
 }
 
 // Text forms as the readers see them: numbers of any JSON type, strings, null and missing.
-void TestPanelDecode::textForms()
-{
-    const JsonValue v = JsonDecode::parse(R"({"i":12,"d":12.0,"f":7.5,"s":" x ","n":null,"b":true,"o":{"a":1}})");
+void TestPanelDecode::textForms() {
+    const JsonValue v =
+        JsonDecode::parse(R"({"i":12,"d":12.0,"f":7.5,"s":" x ","n":null,"b":true,"o":{"a":1}})");
     std::string scratch;
-    const auto tf = [&](const char* k) { return QString::fromStdString(std::string(json::textForm(v[k].raw(), scratch))); };
+    const auto tf = [&](const char* k) {
+        return QString::fromStdString(std::string(json::textForm(v[k].raw(), scratch)));
+    };
     QCOMPARE(tf("i"), QStringLiteral("12"));
     QCOMPARE(tf("d"), QStringLiteral("12"));
     QCOMPARE(tf("f"), QStringLiteral("7.5"));
@@ -187,8 +174,7 @@ void TestPanelDecode::textForms()
     QCOMPARE(json::secs(v["d"].raw()), std::optional<qint64>(12));
 }
 
-void TestPanelDecode::liveRules()
-{
+void TestPanelDecode::liveRules() {
     const XtreamClient c(QStringLiteral("http://h:1"), QStringLiteral("u"), QStringLiteral("p"), nullptr);
     const ChannelCatalog cat = c.decodeLive(R"([{"category_id":5,"category_name":"Beş"},{"category_id":"6"},
                                                 {"category_id":"7","category_name":"Boş"}])",
@@ -223,8 +209,7 @@ void TestPanelDecode::liveRules()
                                 QStringLiteral("99=Diğer:1"), QStringLiteral("=Diğer:1")}));
 }
 
-void TestPanelDecode::movieRules()
-{
+void TestPanelDecode::movieRules() {
     const MovieCatalog cat = XtreamClient::decodeMovies(
         R"([{"category_id":"1","category_name":"Bir"},{"category_id":"1","category_name":"Yeni ad"}])",
         R"([{"stream_id":10,"name":"Ten","stream_icon":"  http://p/10.jpg  ","rating":"7.5","added":"0","category_id":"1"},
@@ -252,10 +237,10 @@ void TestPanelDecode::movieRules()
     QCOMPARE(cat.categories[1]->name(), QStringLiteral("Diğer"));
 }
 
-void TestPanelDecode::seriesRules()
-{
+void TestPanelDecode::seriesRules() {
     const SeriesCatalog cat = XtreamClient::decodeSeries(
-        "[]", R"([{"series_id":1,"name":"A","releaseDate":"2019-05-01","last_modified":"0","plot":"  ","genre":"Dram"},
+        "[]",
+        R"([{"series_id":1,"name":"A","releaseDate":"2019-05-01","last_modified":"0","plot":"  ","genre":"Dram"},
                   {"series_id":"2","name":"B","release_date":"2018","last_modified":"1650000000"},
                   {"series_id":3,"name":"C","releaseDate":null,"release_date":"x"}])");
     QCOMPARE(cat.items.size(), 3);
@@ -268,8 +253,7 @@ void TestPanelDecode::seriesRules()
     QVERIFY(!cat.items[2]->releaseYear());
 }
 
-void TestPanelDecode::seriesInfoShapes()
-{
+void TestPanelDecode::seriesInfoShapes() {
     const QByteArray asObject = R"({"episodes":{"2":[{"id":"21","episode_num":1,"season":"2"}],
                                                 "1":[{"id":"12","episode_num":"2","title":"Final HD"},{"id":"11","episode_num":1}],
                                                 "x":"not a list"}})";
@@ -290,30 +274,34 @@ void TestPanelDecode::seriesInfoShapes()
     QCOMPARE(b, a);
 
     const SeriesInfo numbered = XtreamClient::readSeriesInfo(
-        JsonDecode::parse(R"({"episodes":[{"id":1},{"id":2,"season":"1"},{"id":3},{"id":null},{"noid":1}]})"), {}, {});
-    QCOMPARE(dump(numbered), (QStringList{QStringLiteral("1:1:S01B01:Bölüm 1"), QStringLiteral("1:2:S01B02:Bölüm 2"),
-                                          QStringLiteral("1:3:S01B03:Bölüm 3")}));
+        JsonDecode::parse(R"({"episodes":[{"id":1},{"id":2,"season":"1"},{"id":3},{"id":null},{"noid":1}]})"),
+        {}, {});
+    QCOMPARE(dump(numbered),
+             (QStringList{QStringLiteral("1:1:S01B01:Bölüm 1"), QStringLiteral("1:2:S01B02:Bölüm 2"),
+                          QStringLiteral("1:3:S01B03:Bölüm 3")}));
 
     const SeriesInfo fromArray = XtreamClient::readSeriesInfo(JsonDecode::parse("[1,2]"), {}, {});
     QVERIFY(fromArray.episodes.isEmpty());
     QVERIFY(!fromArray.plot);
 
-    const SeriesInfo fallback = XtreamClient::readSeriesInfo(
-        JsonDecode::parse(R"({"info":{"plot":" ","backdrop_path":[]}})"), QStringLiteral("own plot"), QStringLiteral("own genre"));
+    const SeriesInfo fallback =
+        XtreamClient::readSeriesInfo(JsonDecode::parse(R"({"info":{"plot":" ","backdrop_path":[]}})"),
+                                     QStringLiteral("own plot"), QStringLiteral("own genre"));
     QCOMPARE(fallback.plot, std::optional<QString>(QStringLiteral("own plot")));
     QCOMPARE(fallback.genre, std::optional<QString>(QStringLiteral("own genre")));
     QVERIFY(!fallback.backdrop);
 }
 
-void TestPanelDecode::movieInfoFallbacks()
-{
+void TestPanelDecode::movieInfoFallbacks() {
     const auto poster = std::optional<QString>(QStringLiteral("https://p.jpg"));
     const MovieInfo bare = XtreamClient::readMovieInfo(JsonDecode::parse(R"({"info":[]})"), poster);
     QVERIFY(!bare.plot && !bare.cast && !bare.duration && !bare.backdrop);
     QCOMPARE(bare.image, poster);
     const MovieInfo alt = XtreamClient::readMovieInfo(
-        JsonDecode::parse(R"({"info":{"description":"D","actors":"A","release_date":"2001","duration_secs":"0",
-                                      "backdrop_path":["nope"],"movie_image":"https://m.jpg"}})"), poster);
+        JsonDecode::parse(
+            R"({"info":{"description":"D","actors":"A","release_date":"2001","duration_secs":"0",
+                                      "backdrop_path":["nope"],"movie_image":"https://m.jpg"}})"),
+        poster);
     QCOMPARE(alt.plot, std::optional<QString>(QStringLiteral("D")));
     QCOMPARE(alt.cast, std::optional<QString>(QStringLiteral("A")));
     QCOMPARE(alt.releaseDate, std::optional<QString>(QStringLiteral("2001")));
@@ -322,8 +310,7 @@ void TestPanelDecode::movieInfoFallbacks()
     QCOMPARE(alt.image, std::optional<QString>(QStringLiteral("https://m.jpg")));
 }
 
-void TestPanelDecode::shortEpgEntries()
-{
+void TestPanelDecode::shortEpgEntries() {
     const auto list = XtreamClient::readShortEpg(JsonDecode::parse(R"({"epg_listings":[
         {"title":"SGFiZXJsZXI=","start_timestamp":"100","stop_timestamp":"200"},
         {"title":"Haber","start_timestamp":"-5","stop_timestamp":"10"},
@@ -339,35 +326,41 @@ void TestPanelDecode::shortEpgEntries()
     QVERIFY(XtreamClient::readShortEpg(JsonDecode::parse(R"({"epg_listings":{}})")).isEmpty());
 }
 
-void TestPanelDecode::addresses_data()
-{
+void TestPanelDecode::addresses_data() {
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("spaces, port, slash") << "  host:8080/ " << "http://host:8080";
-    QTest::newRow("api path") << "https://host/player_api.php" << "https://host";
-    QTest::newRow("api path and slash") << "http://host/player_api.php/" << "http://host";
-    QTest::newRow("capital scheme") << "HTTP://host" << "http://HTTP://host";
-    QTest::newRow("sub path kept") << "http://host/panel//" << "http://host/panel";
+    QTest::newRow("spaces, port, slash") << "  host:8080/ "
+                                         << "http://host:8080";
+    QTest::newRow("api path") << "https://host/player_api.php"
+                              << "https://host";
+    QTest::newRow("api path and slash") << "http://host/player_api.php/"
+                                        << "http://host";
+    QTest::newRow("capital scheme") << "HTTP://host"
+                                    << "http://HTTP://host";
+    QTest::newRow("sub path kept") << "http://host/panel//"
+                                   << "http://host/panel";
 }
-void TestPanelDecode::addresses()
-{
+void TestPanelDecode::addresses() {
     QFETCH(QString, input);
     QFETCH(QString, expected);
     QCOMPARE(XtreamClient::normalizeServer(input), expected);
 }
 
-void TestPanelDecode::credentialsInAddresses()
-{
-    const XtreamClient c(QStringLiteral("http://h"), QStringLiteral("a b+c"), QStringLiteral("p/ä!*'()~"), nullptr);
+void TestPanelDecode::credentialsInAddresses() {
+    const XtreamClient c(QStringLiteral("http://h"), QStringLiteral("a b+c"), QStringLiteral("p/ä!*'()~"),
+                         nullptr);
     QCOMPARE(c.cred(), QStringLiteral("a%20b%2Bc/p%2F%C3%A4!*'()~"));
     Episode e;
     e.id = QStringLiteral("77");
     e.containerExtension = QStringLiteral("mkv");
     QCOMPARE(c.episodeUrl(e), QStringLiteral("http://h/series/a%20b%2Bc/p%2F%C3%A4!*'()~/77.mkv"));
-    const QString query = c.apiUri({{QStringLiteral("action"), QStringLiteral("get_series")}}).toString(QUrl::FullyEncoded);
-    QCOMPARE(query, QStringLiteral("http://h/player_api.php?username=a%20b%2Bc&password=p%2F%C3%A4%21%2A%27%28%29~&action=get_series"));
+    const QString query =
+        c.apiUri({{QStringLiteral("action"), QStringLiteral("get_series")}}).toString(QUrl::FullyEncoded);
+    QCOMPARE(query,
+             QStringLiteral(
+                 "http://h/"
+                 "player_api.php?username=a%20b%2Bc&password=p%2F%C3%A4%21%2A%27%28%29~&action=get_series"));
 }
-
 
 QTEST_GUILESS_MAIN(TestPanelDecode)
 #include "tst_panel_decode.moc"

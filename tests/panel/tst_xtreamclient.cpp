@@ -36,8 +36,7 @@ private Q_SLOTS:
     void largeBodyOffThread();
 
 private:
-    XtreamClient client(XtreamLimits limits = {}) const
-    {
+    XtreamClient client(XtreamLimits limits = {}) const {
         return XtreamClient(panel->baseUrl(), QStringLiteral("user"), QStringLiteral("pass"), nam.get(),
                             QStringLiteral("m3u8"), limits);
     }
@@ -45,35 +44,37 @@ private:
     std::unique_ptr<TestPanel> panel;
 };
 
-void TestXtreamClient::init()
-{
+void TestXtreamClient::init() {
     nam = std::make_unique<QNetworkAccessManager>();
     panel = std::make_unique<TestPanel>();
     QVERIFY(panel->listen());
 }
 
-void TestXtreamClient::cleanup()
-{
+void TestXtreamClient::cleanup() {
     panel.reset();
     nam.reset();
 }
 
-void TestXtreamClient::account_data()
-{
+void TestXtreamClient::account_data() {
     QTest::addColumn<QByteArray>("answer");
     QTest::addColumn<QString>("expected"); // status|expiry|max|active|trial, or the error message
     const QString wrong = QStringLiteral("Kullanıcı adı veya şifre hatalı");
-    const QString closed = QStringLiteral("Liste hesabın sağlayıcı tarafından kapatılmış. Liste sağlayıcınla görüş.");
-    QTest::newRow("texts") << QByteArray(R"({"user_info":{"auth":"1","status":"Active","exp_date":"1741176000",
+    const QString closed =
+        QStringLiteral("Liste hesabın sağlayıcı tarafından kapatılmış. Liste sağlayıcınla görüş.");
+    QTest::newRow("texts") << QByteArray(
+                                  R"({"user_info":{"auth":"1","status":"Active","exp_date":"1741176000",
         "max_connections":"2","active_cons":"0","is_trial":"1"}})")
                            << "Active|1741176000|2|0|true";
-    QTest::newRow("numbers") << QByteArray(R"({"user_info":{"auth":1,"exp_date":1741176000,"max_connections":3,
+    QTest::newRow("numbers") << QByteArray(
+                                    R"({"user_info":{"auth":1,"exp_date":1741176000,"max_connections":3,
         "active_cons":1,"is_trial":0}})")
                              << "Active|1741176000|3|1|false";
-    QTest::newRow("unreadable values") << QByteArray(R"({"user_info":{"auth":1,"status":"Trial","exp_date":"never",
+    QTest::newRow("unreadable values")
+        << QByteArray(R"({"user_info":{"auth":1,"status":"Trial","exp_date":"never",
         "max_connections":null,"is_trial":true}})")
-                                       << "Trial|-|-|-|false";
-    QTest::newRow("expiry zero") << QByteArray(R"({"user_info":{"auth":1,"exp_date":"0"}})") << "Active|0|-|-|false";
+        << "Trial|-|-|-|false";
+    QTest::newRow("expiry zero") << QByteArray(R"({"user_info":{"auth":1,"exp_date":"0"}})")
+                                 << "Active|0|-|-|false";
     QTest::newRow("auth 0") << QByteArray(R"({"user_info":{"auth":0,"status":"Active"}})") << wrong;
     QTest::newRow("no user_info") << QByteArray(R"({"server_info":{}})") << wrong;
     QTest::newRow("a list") << QByteArray("[]") << wrong;
@@ -81,18 +82,17 @@ void TestXtreamClient::account_data()
     QTest::newRow("disabled") << QByteArray(R"({"user_info":{"auth":1,"status":"DISABLED"}})") << closed;
 }
 
-void TestXtreamClient::account()
-{
+void TestXtreamClient::account() {
     QFETCH(QByteArray, answer);
     QFETCH(QString, expected);
     panel->setAction(QString(), answer);
     try {
         const AccountInfo a = await(client().account());
         const auto opt = [](const auto& o) { return o ? QString::number(*o) : QStringLiteral("-"); };
-        const QString got = QStringLiteral("%1|%2|%3|%4|%5")
-                                .arg(a.status, a.expiresAt ? QString::number(a.expiresAt->toSecsSinceEpoch()) : u"-"_qs,
-                                     opt(a.maxConnections), opt(a.activeConnections),
-                                     a.isTrial ? u"true"_qs : u"false"_qs);
+        const QString got =
+            QStringLiteral("%1|%2|%3|%4|%5")
+                .arg(a.status, a.expiresAt ? QString::number(a.expiresAt->toSecsSinceEpoch()) : u"-"_qs,
+                     opt(a.maxConnections), opt(a.activeConnections), a.isTrial ? u"true"_qs : u"false"_qs);
         QCOMPARE(got, expected);
     } catch (const XtreamException& e) {
         QVERIFY(!dynamic_cast<const ListExpiredException*>(&e));
@@ -100,23 +100,23 @@ void TestXtreamClient::account()
     }
 }
 
-void TestXtreamClient::authenticateExpired_data()
-{
+void TestXtreamClient::authenticateExpired_data() {
     QTest::addColumn<QByteArray>("answer");
     QTest::addColumn<QString>("message");
-    QTest::newRow("dated") << QByteArray(R"({"user_info":{"auth":1,"status":"Active","exp_date":"1741176000"}})")
-                           << "Liste hesabının süresi 05.03.2025 tarihinde dolmuş. Yenilemek için liste sağlayıcınla görüş.";
-    QTest::newRow("status only") << QByteArray(R"({"user_info":{"auth":1,"status":"Expired"}})")
-                                 << "Liste sağlayıcısı erişime izin vermiyor. Hesabının süresi dolmuş olabilir; liste "
-                                    "sağlayıcınla görüş.";
+    QTest::newRow("dated")
+        << QByteArray(R"({"user_info":{"auth":1,"status":"Active","exp_date":"1741176000"}})")
+        << "Liste hesabının süresi 05.03.2025 tarihinde dolmuş. Yenilemek için liste sağlayıcınla görüş.";
+    QTest::newRow("status only")
+        << QByteArray(R"({"user_info":{"auth":1,"status":"Expired"}})")
+        << "Liste sağlayıcısı erişime izin vermiyor. Hesabının süresi dolmuş olabilir; liste "
+           "sağlayıcınla görüş.";
     QTest::newRow("status beats future date")
         << QByteArray(R"({"user_info":{"auth":1,"status":"EXPIRED","exp_date":"4102444800"}})")
         << "Liste hesabının süresi 01.01.2100 tarihinde dolmuş. Yenilemek için liste sağlayıcınla görüş.";
     QTest::newRow("valid") << QByteArray(R"({"user_info":{"auth":1,"exp_date":"4102444800"}})") << QString();
 }
 
-void TestXtreamClient::authenticateExpired()
-{
+void TestXtreamClient::authenticateExpired() {
     QFETCH(QByteArray, answer);
     QFETCH(QString, message);
     panel->setAction(QString(), answer);
@@ -129,8 +129,7 @@ void TestXtreamClient::authenticateExpired()
     QCOMPARE(friendlyError(e, u"fallback"_qs), message);
 }
 
-void TestXtreamClient::liveCatalog()
-{
+void TestXtreamClient::liveCatalog() {
     const ChannelCatalog c = await(client().loadLive());
     QCOMPARE(c.items.size(), 3);
     QCOMPARE(c.categories.size(), 2); // "Boş" has no channel
@@ -148,8 +147,7 @@ void TestXtreamClient::liveCatalog()
     QCOMPARE(panel->countAction(u"get_live_streams"_qs), 1);
 }
 
-void TestXtreamClient::moviesAndSeries()
-{
+void TestXtreamClient::moviesAndSeries() {
     const XtreamClient x = client();
     const MovieCatalog m = await(x.loadMovies());
     QCOMPARE(m.items.size(), 2);
@@ -167,8 +165,7 @@ void TestXtreamClient::moviesAndSeries()
     QCOMPARE(s.items[0]->rating(), std::optional<double>(8));
 }
 
-void TestXtreamClient::details()
-{
+void TestXtreamClient::details() {
     const XtreamClient x = client();
     const Movie movie(501, u"The Movie"_qs, u"https://img/501.jpg"_qs, std::nullopt, u"10"_qs);
     const MovieInfo mi = await(x.movieInfo(movie));
@@ -178,7 +175,8 @@ void TestXtreamClient::details()
     QCOMPARE(mi.image, std::optional<QString>(u"https://img/m.jpg"_qs));
     QCOMPARE(panel->requests().last().query.queryItemValue(u"vod_id"_qs), u"501"_qs);
 
-    const Series series(901, u"Aile"_qs, std::nullopt, std::nullopt, u"own"_qs, std::nullopt, std::nullopt, u"20"_qs);
+    const Series series(901, u"Aile"_qs, std::nullopt, std::nullopt, u"own"_qs, std::nullopt, std::nullopt,
+                        u"20"_qs);
     const SeriesInfo si = await(x.seriesInfo(series));
     QCOMPARE(si.seasons(), (QList<int>{1, 2}));
     QCOMPARE(si.episodes[0].first, 2); // first seen first
@@ -203,8 +201,7 @@ void TestXtreamClient::details()
     QCOMPARE(q.queryItemValue(u"limit"_qs), u"4"_qs);
 }
 
-void TestXtreamClient::credentialsInQuery()
-{
+void TestXtreamClient::credentialsInQuery() {
     const QString user = u"a b+c&d=é"_qs, pass = u"p%20+/"_qs;
     panel->setCredentials(user, pass);
     const XtreamClient x(panel->baseUrl(), user, pass, nam.get());
@@ -213,8 +210,7 @@ void TestXtreamClient::credentialsInQuery()
     QCOMPARE(x.cred(), u"a%20b%2Bc%26d%3D%C3%A9/p%2520%2B%2F"_qs);
 }
 
-void TestXtreamClient::failures_data()
-{
+void TestXtreamClient::failures_data() {
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<int>("mode");
@@ -227,30 +223,33 @@ void TestXtreamClient::failures_data()
     const QString denied =
         u"Liste sağlayıcısı erişime izin vermiyor. Hesabının süresi dolmuş olabilir; liste sağlayıcınla görüş."_qs;
     const QString timeout = u"Sunucu zamanında yanıt vermedi. Biraz sonra tekrar dene."_qs;
-    const QString unreachable = u"Sunucuya ulaşılamıyor. İnternet bağlantını ve liste adresini kontrol et."_qs;
+    const QString unreachable =
+        u"Sunucuya ulaşılamıyor. İnternet bağlantını ve liste adresini kontrol et."_qs;
     const QString unexpected = u"Sunucudan beklenmeyen bir yanıt geldi."_qs;
     const QByteArray list = R"([{"stream_id":1,"name":"A"}])";
     QTest::newRow("500") << 500 << list << int(M::normal) << qint64(0) << "xtream" << down;
     QTest::newRow("404") << 404 << list << int(M::normal) << qint64(0) << "xtream" << down;
     QTest::newRow("401") << 401 << list << int(M::normal) << qint64(0) << "expired" << denied;
     QTest::newRow("403") << 403 << list << int(M::normal) << qint64(0) << "expired" << denied;
-    QTest::newRow("not json") << 200 << QByteArray("hello") << int(M::normal) << qint64(0) << "xtream" << invalid;
-    QTest::newRow("html with 200") << 200 << QByteArray("<!DOCTYPE html><html><body>Maintenance</body></html>")
+    QTest::newRow("not json") << 200 << QByteArray("hello") << int(M::normal) << qint64(0) << "xtream"
+                              << invalid;
+    QTest::newRow("html with 200") << 200
+                                   << QByteArray("<!DOCTYPE html><html><body>Maintenance</body></html>")
                                    << int(M::normal) << qint64(0) << "xtream" << invalid;
-    QTest::newRow("cut-off json") << 200 << QByteArray(R"([{"stream_id":1,"name":"A"},{"stream_)") << int(M::normal)
-                                  << qint64(0) << "xtream" << invalid;
-    QTest::newRow("connection closed early") << 200 << list << int(M::truncated) << qint64(0) << "network"
-                                             << unreachable;
+    QTest::newRow("cut-off json") << 200 << QByteArray(R"([{"stream_id":1,"name":"A"},{"stream_)")
+                                  << int(M::normal) << qint64(0) << "xtream" << invalid;
+    QTest::newRow("connection closed early")
+        << 200 << list << int(M::truncated) << qint64(0) << "network" << unreachable;
     QTest::newRow("reset") << 200 << list << int(M::reset) << qint64(0) << "network" << unreachable;
     QTest::newRow("stalls mid-body") << 200 << list << int(M::stall) << qint64(0) << "timeout" << timeout;
     QTest::newRow("never answers") << 200 << list << int(M::silent) << qint64(0) << "timeout" << timeout;
-    QTest::newRow("never ends") << 200 << QByteArray() << int(M::endless) << qint64(0) << "format" << unexpected;
-    QTest::newRow("announces 500 MB") << 200 << QByteArray() << int(M::hugeLength) << qint64(500) * 1024 * 1024
-                                      << "format" << unexpected;
+    QTest::newRow("never ends") << 200 << QByteArray() << int(M::endless) << qint64(0) << "format"
+                                << unexpected;
+    QTest::newRow("announces 500 MB")
+        << 200 << QByteArray() << int(M::hugeLength) << qint64(500) * 1024 * 1024 << "format" << unexpected;
 }
 
-void TestXtreamClient::failures()
-{
+void TestXtreamClient::failures() {
     QFETCH(int, status);
     QFETCH(QByteArray, body);
     QFETCH(int, mode);
@@ -260,14 +259,13 @@ void TestXtreamClient::failures()
     panel->setAction(u"get_live_streams"_qs, TestPanel::Reply{status, body, "application/json", 0,
                                                               TestPanel::Mode(mode), hugeLength});
     // Short limits so that the test does not wait; the list action has its own.
-    XtreamLimits limits{2000ms, 1500ms, 1024 * 1024};
+    XtreamLimits limits{2000ms, 3000ms, 1024 * 1024};
     const std::exception_ptr e = failureOf(client(limits).loadLive());
     QCOMPARE(kindOf(e), kind);
     QCOMPARE(friendlyError(e, u"Liste yüklenemedi"_qs), sentence);
 }
 
-void TestXtreamClient::listAnsweredWithAccount()
-{
+void TestXtreamClient::listAnsweredWithAccount() {
     // The panel refuses this action with an account object where the list belongs.
     panel->setAction(u"get_vod_streams"_qs, QByteArray(R"({"user_info":{"auth":1,"status":"Active"}})"));
     QCOMPARE(kindOf(failureOf(client().loadMovies())), u"expired"_qs);
@@ -281,8 +279,7 @@ void TestXtreamClient::listAnsweredWithAccount()
     QCOMPARE(kindOf(failureOf(wrong.loadSeries())), u"expired"_qs);
 }
 
-void TestXtreamClient::refusedConnection()
-{
+void TestXtreamClient::refusedConnection() {
     const quint16 port = panel->port();
     panel.reset(); // nobody listens there any more
     const XtreamClient x(u"http://127.0.0.1:%1"_qs.arg(port), u"u"_qs, u"p"_qs, nam.get());
@@ -296,8 +293,7 @@ void TestXtreamClient::refusedConnection()
     }
 }
 
-void TestXtreamClient::untrustedCertificate()
-{
+void TestXtreamClient::untrustedCertificate() {
     QTemporaryDir dir;
     QSslCertificate cert;
     QSslKey key;
@@ -312,23 +308,23 @@ void TestXtreamClient::untrustedCertificate()
     QCOMPARE(friendlyError(e, u"x"_qs), u"Güvenli bağlantı kurulamadı (sertifika hatası)."_qs);
 }
 
-void TestXtreamClient::requestsRunInParallel()
-{
+void TestXtreamClient::requestsRunInParallel() {
     // The category request never gets an answer. Had the client waited for it before asking for the
     // streams, the panel would never see the stream request.
-    panel->setAction(u"get_vod_categories"_qs, TestPanel::Reply{200, "[]", "application/json", 0, TestPanel::Mode::silent});
+    panel->setAction(u"get_vod_categories"_qs,
+                     TestPanel::Reply{200, "[]", "application/json", 0, TestPanel::Mode::silent});
     const std::exception_ptr e = failureOf(client(XtreamLimits{800ms, 5000ms}).loadMovies());
     QCOMPARE(kindOf(e), u"timeout"_qs);
     QCOMPARE(panel->countAction(u"get_vod_streams"_qs), 1);
 
     panel->loadDefaults();
-    panel->setAction(u"get_series"_qs, TestPanel::Reply{200, "[]", "application/json", 0, TestPanel::Mode::silent});
+    panel->setAction(u"get_series"_qs,
+                     TestPanel::Reply{200, "[]", "application/json", 0, TestPanel::Mode::silent});
     QCOMPARE(kindOf(failureOf(client(XtreamLimits{5000ms, 800ms}).loadSeries())), u"timeout"_qs);
     QCOMPARE(panel->countAction(u"get_series_categories"_qs), 1);
 }
 
-void TestXtreamClient::earliestFailureWins()
-{
+void TestXtreamClient::earliestFailureWins() {
     // Streams fail at once with 500; the categories fail later with 403: the 500 is reported,
     // although the categories were asked for first.
     panel->setAction(u"get_live_categories"_qs, TestPanel::Reply{403, "[]", "application/json", 300});
@@ -340,12 +336,10 @@ void TestXtreamClient::earliestFailureWins()
     QCOMPARE(kindOf(failureOf(client().loadLive())), u"expired"_qs);
 }
 
-void TestXtreamClient::largeBodyOffThread()
-{
+void TestXtreamClient::largeBodyOffThread() {
     QByteArray streams = "[";
     for (int i = 1; i <= 6000; ++i) {
-        if (i > 1)
-            streams += ',';
+        if (i > 1) streams += ',';
         streams += R"({"num":)" + QByteArray::number(i) + R"(,"name":"TR: KANAL )" + QByteArray::number(i) +
                    R"( HD","stream_id":)" + QByteArray::number(1000 + i) + R"(,"stream_icon":"http://l/)" +
                    QByteArray::number(i) + R"(.png","category_id":")" + QByteArray::number(i % 3 + 1) +

@@ -15,12 +15,13 @@ using namespace velmor;
 
 namespace {
 
-const char* const kXtreamUsage =
-    "usage: velmor-catalog xtream SERVER USER live|movies|series|account|login\n"
-    "       velmor-catalog xtream SERVER USER epg|vod-info|series-info ID\n"
-    "       (the password is read from VELMOR_PASSWORD, else asked for)\n";
+const char* const kXtreamUsage = "usage: velmor-catalog xtream SERVER USER live|movies|series|account|login\n"
+                                 "       velmor-catalog xtream SERVER USER epg|vod-info|series-info ID\n"
+                                 "       (the password is read from VELMOR_PASSWORD, else asked for)\n";
 
-void write(const QByteArray& bytes) { std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout); }
+void write(const QByteArray& bytes) {
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+}
 
 std::optional<qint64> secs(const std::optional<QDateTime>& t) {
     return t ? std::optional<qint64>(t->toSecsSinceEpoch()) : std::nullopt;
@@ -177,8 +178,8 @@ QCoro::Task<void> printVodInfo(XtreamClient x, qint64 streamId) {
 }
 
 QCoro::Task<void> printSeriesInfo(XtreamClient x, qint64 seriesId) {
-    const Series series(seriesId, QString(), std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                        QString());
+    const Series series(seriesId, QString(), std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                        std::nullopt, QString());
     auto request = x.seriesInfo(series);
     const SeriesInfo info = co_await request;
     QByteArray seasons = "[";
@@ -220,7 +221,8 @@ int runOnLoop(std::function<QCoro::Task<void>()> body) {
                 auto task = f();
                 co_await task;
             } catch (const std::exception& e) {
-                std::fprintf(stderr, "%s\n", qPrintable(friendlyError(e, QStringLiteral("Liste yüklenemedi"))));
+                std::fprintf(stderr, "%s\n",
+                             qPrintable(friendlyError(e, QStringLiteral("Liste yüklenemedi"))));
                 code = 1;
             }
             std::fflush(stdout);
@@ -239,11 +241,13 @@ bool isWebAddress(const QString& text) {
 int runXtreamCommand(const QStringList& args) {
     static const QStringList plain{QStringLiteral("live"), QStringLiteral("movies"), QStringLiteral("series"),
                                    QStringLiteral("account"), QStringLiteral("login")};
-    static const QStringList withId{QStringLiteral("epg"), QStringLiteral("vod-info"), QStringLiteral("series-info")};
+    static const QStringList withId{QStringLiteral("epg"), QStringLiteral("vod-info"),
+                                    QStringLiteral("series-info")};
     const QString command = args.value(2);
     bool idOk = false;
     const qint64 id = args.value(3).toLongLong(&idOk);
-    if (!((args.size() == 3 && plain.contains(command)) || (args.size() == 4 && withId.contains(command) && idOk))) {
+    if (!((args.size() == 3 && plain.contains(command)) ||
+          (args.size() == 4 && withId.contains(command) && idOk))) {
         std::fputs(kXtreamUsage, stderr);
         return 2;
     }
