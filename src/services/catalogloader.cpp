@@ -65,6 +65,8 @@ QCoro::Task<std::optional<AccountInfo>> CatalogLoader::accountOf(XtreamClient cl
         co_return co_await request;
     } catch (const std::exception& e) {
         qDebug().noquote().nospace() << "account: " << e.what();
+    } catch (...) {
+        qDebug("account: unknown error");
     }
     co_return std::nullopt;
 }
@@ -94,6 +96,8 @@ QCoro::Task<QList<EpgEntry>> CatalogLoader::epgOf(XtreamClient client, qint64 st
         co_return co_await request;
     } catch (const std::exception& e) {
         qDebug().noquote().nospace() << "epg: " << e.what();
+    } catch (...) {
+        qDebug("epg: unknown error");
     }
     co_return QList<EpgEntry>{};
 }

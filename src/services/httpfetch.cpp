@@ -5,6 +5,7 @@
 #include <QCoro/QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QTimer>
 #include <memory>
 
@@ -12,9 +13,11 @@ namespace velmor {
 
 namespace {
 
-struct ReplyDeleter {
-    void operator()(QNetworkReply* r) const {
-        if (r) r->deleteLater();
+// The reply dies with its manager; the guard notices that instead of deleting it twice.
+struct ReplyGuard {
+    QPointer<QNetworkReply> reply;
+    ~ReplyGuard() {
+        if (reply) reply->deleteLater();
     }
 };
 
@@ -69,8 +72,8 @@ QCoro::Task<HttpAnswer> HttpFetch::get(QPointer<QNetworkAccessManager> http, QUr
     if (!url.isValid() || url.host().isEmpty()) throw FormatError(QStringLiteral("invalid address"));
     if (!http) throw NetworkError(NetworkError::Kind::other, QStringLiteral("no HTTP client"));
 
-    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(http->get(QNetworkRequest(url)));
-    QNetworkReply* r = reply.get();
+    const ReplyGuard guard{http->get(QNetworkRequest(url))};
+    QNetworkReply* r = guard.reply;
     struct State {
         HttpAnswer answer;
         bool timedOut = false;
@@ -112,6 +115,7 @@ QCoro::Task<HttpAnswer> HttpFetch::get(QPointer<QNetworkAccessManager> http, QUr
     if (!r->isFinished()) {
         co_await r;
     }
+    if (!guard.reply) throw NetworkError(NetworkError::Kind::other, QStringLiteral("the HTTP client went away"));
     timer.stop();
     // A last chunk may still be buffered when finished() arrives.
     drain();
