@@ -102,7 +102,7 @@ Attributes scanAttributes(Bytes line, qsizetype& quotes) {
         while (start > cur && isAttrNameChar(base[start - 1]))
             --start;
         if (start == eq) { // no name before this ="
-            cur = quote;
+            cur = quote + 1;
             continue;
         }
         const void* c = std::memchr(base + quote + 1, '"', size_t(n - quote - 1));

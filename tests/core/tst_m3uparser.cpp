@@ -58,6 +58,8 @@ private Q_SLOTS:
                                                    << R"(x tvg-name="T")";
         QTest::newRow("no colon needed") << "#EXTINF,Plain"
                                          << "Plain";
+        QTest::newRow("nameless =\" is no attribute") << "#EXTINF:-1 =\"x\" ==\"y\" tvg-name=\"N\""
+                                                      << "N";
     }
     void titles() {
         QFETCH(QString, extinf);
