@@ -259,7 +259,7 @@ void TestXtreamClient::failures() {
     panel->setAction(u"get_live_streams"_qs, TestPanel::Reply{status, body, "application/json", 0,
                                                               TestPanel::Mode(mode), hugeLength});
     // Short limits so that the test does not wait; the list action has its own.
-    XtreamLimits limits{2000ms, 3000ms, 1024 * 1024};
+    XtreamLimits limits{2000ms, 3000ms, 256 * 1024};
     const std::exception_ptr e = failureOf(client(limits).loadLive());
     QCOMPARE(kindOf(e), kind);
     QCOMPARE(friendlyError(e, u"Liste yüklenemedi"_qs), sentence);
