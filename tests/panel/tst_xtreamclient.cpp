@@ -243,8 +243,8 @@ void TestXtreamClient::failures_data() {
     QTest::newRow("reset") << 200 << list << int(M::reset) << qint64(0) << "network" << unreachable;
     QTest::newRow("stalls mid-body") << 200 << list << int(M::stall) << qint64(0) << "timeout" << timeout;
     QTest::newRow("never answers") << 200 << list << int(M::silent) << qint64(0) << "timeout" << timeout;
-    QTest::newRow("never ends") << 200 << QByteArray() << int(M::endless) << qint64(0) << "format"
-                                << unexpected;
+    QTest::newRow("never ends") << 200 << QByteArray(300 * 1024, ' ') << int(M::endless) << qint64(0)
+                                << "format" << unexpected;
     QTest::newRow("announces 500 MB")
         << 200 << QByteArray() << int(M::hugeLength) << qint64(500) * 1024 * 1024 << "format" << unexpected;
 }
