@@ -2,6 +2,7 @@
 #include "jsonline.h"
 #include "m3uparser.h"
 #include "naming.h"
+#include "xtreamcommand.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -12,9 +13,10 @@ using namespace velmor;
 
 namespace {
 
-const char* const kUsage = "usage: velmor-catalog m3u FILE|-\n"
+const char* const kUsage = "usage: velmor-catalog m3u FILE|-|http(s)://ADDRESS\n"
                            "       velmor-catalog names            (raw names on standard input)\n"
-                           "       velmor-catalog search FILE QUERY [--favorites ID,ID...]\n";
+                           "       velmor-catalog search FILE QUERY [--favorites ID,ID...]\n"
+                           "       velmor-catalog xtream SERVER USER COMMAND [ID]\n";
 
 struct InputError {
     QString message;
@@ -78,13 +80,17 @@ void write(const QByteArray& bytes) {
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
 }
 
-int m3u(const QStringList& args) {
-    if (args.size() != 1) throw InputError{QString::fromLatin1(kUsage).trimmed()};
-    const ChannelCatalog catalog = loadFile(args[0]);
+void printCatalog(const ChannelCatalog& catalog) {
     for (const auto& c : catalog.categories)
         write(categoryLine(*c).line());
     for (const auto& ch : catalog.items)
         write(channelLine(*ch).line());
+}
+
+int m3u(const QStringList& args) {
+    if (args.size() != 1) throw InputError{QString::fromLatin1(kUsage).trimmed()};
+    if (isWebAddress(args[0])) return runM3uUrl(args[0], printCatalog);
+    printCatalog(loadFile(args[0]));
     return 0;
 }
 
@@ -137,6 +143,7 @@ int main(int argc, char** argv) {
         if (command == QLatin1String("m3u")) return m3u(args);
         if (command == QLatin1String("names")) return names();
         if (command == QLatin1String("search")) return search(args);
+        if (command == QLatin1String("xtream")) return runXtreamCommand(args);
         std::fputs(kUsage, stderr);
         return 2;
     } catch (const InputError& e) {

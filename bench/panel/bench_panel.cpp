@@ -1,0 +1,176 @@
+// Figures for reading large panel answers:
+//   velmor-bench-panel decode LIVE.json VOD.json      decoding + building the catalog, MB/s
+//   velmor-bench-panel ui PORT BYTES_LIVE BYTES_VOD     UI-thread CPU time of whole loads over HTTP
+//   velmor-bench-panel memory PORT BYTES_VOD            peak memory above baseline while loading movies
+// The loopback panel (velmor-testpanel) runs in its own process so that it counts in none of them.
+#include "xtreamclient.h"
+
+#include <QCoreApplication>
+#include <QCoro/QCoroTask>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <string>
+
+using namespace velmor;
+
+namespace {
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
+        std::exit(2);
+    }
+    return f.readAll();
+}
+
+// A private, padded copy, as the network code hands bodies over.
+QByteArray freshCopy(const QByteArray& b) {
+    QByteArray c;
+    c.reserve(b.size() + HttpFetch::padding);
+    c.append(b);
+    return c;
+}
+
+double threadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+qint64 statusKb(const char* field) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const std::string key = std::string(field) + ":";
+    while (std::getline(in, line))
+        if (line.rfind(key, 0) == 0) return std::stoll(line.substr(key.size()));
+    return -1;
+}
+
+template <class T> T run(QCoro::Task<T>&& task) {
+    QEventLoop loop;
+    std::optional<T> result;
+    bool done = false;
+    auto runner = [&]() -> QCoro::Task<void> {
+        try {
+            result.emplace(co_await task);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "load failed: %s\n", e.what());
+            std::exit(1);
+        }
+        done = true;
+        loop.quit();
+    }();
+    if (!done) loop.exec();
+    return std::move(*result);
+}
+
+const QByteArray kCategories =
+    R"([{"category_id":"1","category_name":"TR | Ulusal"},{"category_id":"2","category_name":"Spor"}])";
+
+template <class F> void throughput(const char* what, const QByteArray& body, F decode) {
+    std::vector<double> ms;
+    qsizetype items = 0;
+    for (int i = 0; i < 7; ++i) {
+        QByteArray copy = freshCopy(body);
+        QElapsedTimer t;
+        t.start();
+        auto catalog = decode(std::move(copy));
+        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+        items = catalog.items.size();
+    }
+    std::sort(ms.begin(), ms.end());
+    const double mb = double(body.size()) / 1e6;
+    std::printf("decode+build %-6s %6.1f MB, %lld items: median %.1f ms = %.0f MB/s (best %.0f MB/s)\n", what,
+                mb, qlonglong(items), ms[ms.size() / 2], mb / (ms[ms.size() / 2] / 1e3),
+                mb / (ms.front() / 1e3));
+}
+
+XtreamClient client(QNetworkAccessManager* nam, const QString& port) {
+    return XtreamClient(QStringLiteral("http://127.0.0.1:") + port, QStringLiteral("user"),
+                        QStringLiteral("pass"), nam);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    const QString mode = args.value(0);
+
+    if (mode == QLatin1String("decode") && args.size() == 3) {
+        const QByteArray live = readFile(args[1]);
+        const QByteArray vod = readFile(args[2]);
+        const XtreamClient x(QStringLiteral("http://provider.example:8080"), QStringLiteral("user"),
+                             QStringLiteral("pass"), nullptr);
+        throughput("live", live, [&](QByteArray b) { return x.decodeLive(kCategories, std::move(b)); });
+        throughput("movies", vod,
+                   [&](QByteArray b) { return XtreamClient::decodeMovies(kCategories, std::move(b)); });
+        return 0;
+    }
+
+    if (mode == QLatin1String("ui") && args.size() == 4) {
+        QNetworkAccessManager nam;
+        const XtreamClient x = client(&nam, args[1]);
+        run(x.account()); // connection set-up outside the figures
+        for (int kind = 0; kind < 2; ++kind) {
+            std::vector<double> cpu, wall;
+            for (int i = 0; i < 5; ++i) {
+                std::optional<ChannelCatalog> live;
+                std::optional<MovieCatalog> movies;
+                QElapsedTimer t;
+                t.start();
+                const double c0 = threadCpuMs();
+                if (kind == 0)
+                    live = run(x.loadLive());
+                else
+                    movies = run(x.loadMovies());
+                cpu.push_back(threadCpuMs() - c0);
+                wall.push_back(double(t.nsecsElapsed()) / 1e6);
+                // Dropping the catalog is the next load's business, not this answer's.
+                const qsizetype n = live ? live->items.size() : movies->items.size();
+                if (n != 50000) std::fprintf(stderr, "note: %lld items\n", qlonglong(n));
+            }
+            std::sort(cpu.begin(), cpu.end());
+            std::sort(wall.begin(), wall.end());
+            std::printf(
+                "UI thread %-6s %5.1f MB answer over loopback HTTP: median %.1f ms CPU on the UI thread "
+                "(max %.1f), whole load %.0f ms\n",
+                kind == 0 ? "live" : "movies", args[2 + kind].toDouble() / 1e6, cpu[cpu.size() / 2],
+                cpu.back(), wall[wall.size() / 2]);
+        }
+        return 0;
+    }
+
+    if (mode == QLatin1String("memory") && args.size() == 3) {
+        QNetworkAccessManager nam;
+        const XtreamClient x = client(&nam, args[1]);
+        run(x.account());
+        const qint64 baseline = statusKb("VmRSS");
+        // Reset the peak so that it measures this load only.
+        if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+            std::fputs("5", f);
+            std::fclose(f);
+        }
+        const MovieCatalog c = run(x.loadMovies());
+        const qint64 peak = statusKb("VmHWM");
+        const qint64 after = statusKb("VmRSS");
+        const double body = args[2].toDouble();
+        std::printf("memory movies %.1f MB answer, %lld movies: peak %.1f MB above baseline = %.2f x body "
+                    "(target <= 3), %.1f MB held by the catalog afterwards\n",
+                    body / 1e6, qlonglong(c.items.size()), double(peak - baseline) / 1024.0,
+                    double(peak - baseline) * 1024.0 / body, double(after - baseline) / 1024.0);
+        return 0;
+    }
+
+    std::fprintf(
+        stderr,
+        "usage: velmor-bench-panel decode LIVE VOD | ui PORT BYTES_LIVE BYTES_VOD | memory PORT BYTES_VOD\n");
+    return 2;
+}

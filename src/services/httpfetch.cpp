@@ -1,0 +1,136 @@
+#include "httpfetch.h"
+
+#include "errors.h"
+
+#include <QCoro/QCoroNetworkReply>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QTimer>
+#include <memory>
+
+namespace velmor {
+
+namespace {
+
+// The reply dies with its manager; the guard notices that instead of deleting it twice.
+struct ReplyGuard {
+    QPointer<QNetworkReply> reply;
+    ~ReplyGuard() {
+        if (reply) reply->deleteLater();
+    }
+};
+
+// Transport failures of Qt's reply, mapped to our error types.
+[[noreturn]] void throwTransport(QNetworkReply::NetworkError e, const QString& detail) {
+    using E = QNetworkReply::NetworkError;
+    switch (e) {
+    case E::ConnectionRefusedError:
+        throw NetworkError(NetworkError::Kind::refused, detail);
+    case E::RemoteHostClosedError:
+        throw NetworkError(NetworkError::Kind::reset, detail);
+    case E::HostNotFoundError:
+        throw NetworkError(NetworkError::Kind::hostNotFound, detail);
+    case E::TimeoutError:
+        throw TimeoutError(detail);
+    case E::SslHandshakeFailedError:
+        throw TlsError(detail);
+    case E::ProtocolUnknownError:
+        throw FormatError(detail);
+    default:
+        throw NetworkError(NetworkError::Kind::other, detail);
+    }
+}
+
+// Errors Qt raises for an HTTP status it received; the status itself is what we report.
+bool isStatusError(QNetworkReply::NetworkError e) {
+    const int c = int(e);
+    return (c >= 201 && c <= 299) || (c >= 401 && c <= 499);
+}
+
+// Qt's error texts may quote the address, which carries panel credentials.
+QString redacted(QString text, const QUrl& url) {
+    const QString safe = url.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery).toString();
+    for (const QString& form : {url.toString(), url.toString(QUrl::FullyEncoded), url.toDisplayString()})
+        text.replace(form, safe);
+    return text;
+}
+
+} // namespace
+
+QByteArray HttpAnswer::takeBody() {
+    QByteArray body;
+    body.reserve(size + HttpFetch::padding);
+    while (!chunks.isEmpty())
+        body.append(chunks.takeFirst());
+    size = 0;
+    return body;
+}
+
+QCoro::Task<HttpAnswer> HttpFetch::get(QPointer<QNetworkAccessManager> http, QUrl url,
+                                       std::chrono::milliseconds limit, qint64 maxBody) {
+    if (!url.isValid() || url.host().isEmpty()) throw FormatError(QStringLiteral("invalid address"));
+    if (!http) throw NetworkError(NetworkError::Kind::other, QStringLiteral("no HTTP client"));
+
+    const ReplyGuard guard{http->get(QNetworkRequest(url))};
+    QNetworkReply* r = guard.reply;
+    struct State {
+        HttpAnswer answer;
+        bool timedOut = false;
+        bool tooLarge = false;
+    };
+    auto st = std::make_shared<State>();
+
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, r, [r, st] {
+        st->timedOut = true;
+        r->abort();
+    });
+    QObject::connect(r, &QNetworkReply::metaDataChanged, r, [r, st, maxBody] {
+        bool ok = false;
+        const qint64 length = r->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
+        if (ok && length > maxBody) {
+            st->tooLarge = true;
+            r->abort();
+        }
+    });
+    const auto drain = [r, st, maxBody] {
+        if (st->tooLarge || st->timedOut) return;
+        const qint64 n = r->bytesAvailable();
+        if (n <= 0) return;
+        if (st->answer.size + n > maxBody) {
+            st->tooLarge = true;
+            r->abort();
+            return;
+        }
+        // readAll hands over the reply's own buffer piece when it holds one, without copying.
+        QByteArray piece = r->readAll();
+        st->answer.size += piece.size();
+        st->answer.chunks.push_back(std::move(piece));
+    };
+    QObject::connect(r, &QIODevice::readyRead, r, drain);
+    timer.start(limit);
+
+    if (!r->isFinished()) {
+        co_await r;
+    }
+    if (!guard.reply) throw NetworkError(NetworkError::Kind::other, QStringLiteral("the HTTP client went away"));
+    timer.stop();
+    // A last chunk may still be buffered when finished() arrives.
+    drain();
+
+    if (st->timedOut)
+        throw TimeoutError(QStringLiteral("no complete answer within %1 ms").arg(limit.count()));
+    if (st->tooLarge) throw FormatError(QStringLiteral("answer larger than %1 bytes").arg(maxBody));
+
+    const QVariant statusAttr = r->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QNetworkReply::NetworkError err = r->error();
+    if (err != QNetworkReply::NoError && !(statusAttr.isValid() && isStatusError(err)))
+        throwTransport(err, redacted(r->errorString(), url));
+
+    st->answer.status = statusAttr.toInt();
+    co_return std::move(st->answer);
+}
+
+} // namespace velmor

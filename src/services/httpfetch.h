@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayList>
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QUrl>
+#include <chrono>
+
+class QNetworkAccessManager;
+
+namespace velmor {
+
+// Status and body of one GET. The body is kept in the pieces the network delivered, so that the
+// event loop never copies a large answer; body() joins them (on a worker for large answers).
+struct HttpAnswer {
+    int status = 0;
+    QByteArrayList chunks;
+    qsizetype size = 0;
+
+    // The whole body with spare capacity behind its end (the JSON decoder reads past the end);
+    // the pieces are released while they are joined.
+    QByteArray takeBody();
+};
+
+// One GET on a QNetworkAccessManager with a real time limit and a cap on the body size.
+class HttpFetch {
+public:
+    // Bodies larger than this are refused (FormatError) without reading further.
+    static constexpr qint64 defaultMaxBody = qint64(128) * 1024 * 1024;
+    // Spare bytes kept behind a body's end (the JSON decoder reads up to 64 bytes past it).
+    static constexpr qsizetype padding = 64;
+
+    // Throws TimeoutError when the limit passes before the answer is complete (the request is
+    // aborted), NetworkError / TlsError for transport failures, FormatError for an address that does
+    // not read or a body over maxBody. Any HTTP status is returned, not thrown.
+    static QCoro::Task<HttpAnswer> get(QPointer<QNetworkAccessManager> http, QUrl url,
+                                       std::chrono::milliseconds limit, qint64 maxBody = defaultMaxBody);
+};
+
+} // namespace velmor

@@ -1,0 +1,213 @@
+#include "jsondecode.h"
+
+#include "errors.h"
+#include "httpfetch.h"
+
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentMap>
+#include <algorithm>
+#include <cstring>
+#include <string>
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
+namespace velmor {
+
+namespace {
+
+constexpr size_t windowBytes = 128 * 1024;
+
+bool isWs(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// simdjson refuses malformed UTF-8; the panel's text is read with replacement characters instead.
+void repairUtf8(QByteArray& body) {
+    if (simdjson::validate_utf8(body.constData(), size_t(body.size()))) return;
+    body = QString::fromUtf8(body).toUtf8();
+}
+
+void ensurePadding(QByteArray& body) {
+    if (body.capacity() - body.size() < HttpFetch::padding) body.reserve(body.size() + HttpFetch::padding);
+}
+
+} // namespace
+
+void JsonDecode::throwInvalid() {
+    throw XtreamException(QStringLiteral("Sunucu geçersiz yanıt verdi"));
+}
+
+JsonValue JsonDecode::parse(QByteArray body) {
+    repairUtf8(body);
+    ensurePadding(body);
+    simdjson::dom::parser parser;
+    auto doc = std::make_shared<simdjson::dom::document>();
+    simdjson::dom::element root;
+    if (parser
+            .parse_into_document(*doc, reinterpret_cast<const uint8_t*>(body.constData()),
+                                 size_t(body.size()), false)
+            .get(root) != simdjson::SUCCESS)
+        throwInvalid();
+    return JsonValue(std::shared_ptr<const simdjson::dom::document>(std::move(doc)), root);
+}
+
+JsonDecode::ListShape JsonDecode::scanList(QByteArray& body,
+                                           const std::function<void(size_t, size_t)>& onWindow) {
+    // The body was prepared (valid UTF-8, padded) by the caller.
+    const size_t n = size_t(body.size());
+    const char* d = body.constData();
+    size_t pos = 0;
+    while (pos < n && isWs(d[pos]))
+        ++pos;
+    if (pos == n) throwInvalid();
+    if (d[pos] != '[') {
+        const JsonValue v = parse(body);
+        return v["user_info"].isObject() ? ListShape::refused : ListShape::other;
+    }
+
+    size_t windowStart = pos;
+    int depth = 1;
+    ++pos;
+    while (pos < n) {
+        const char c = d[pos];
+        if (c == '"') {
+            // Skip the string: find the closing quote that is not escaped.
+            size_t q = pos + 1;
+            for (;;) {
+                const void* hit = std::memchr(d + q, '"', n - q);
+                if (!hit) throwInvalid();
+                const size_t k = size_t(static_cast<const char*>(hit) - d);
+                size_t b = k;
+                while (b > pos && d[b - 1] == '\\')
+                    --b;
+                if ((k - b) % 2 == 0) {
+                    pos = k;
+                    break;
+                }
+                q = k + 1;
+            }
+        } else if (c == '{' || c == '[') {
+            ++depth;
+        } else if (c == '}' || c == ']') {
+            if (--depth == 0) {
+                if (c != ']') throwInvalid();
+                onWindow(windowStart, pos);
+                for (++pos; pos < n; ++pos)
+                    if (!isWs(d[pos])) throwInvalid();
+                return ListShape::array;
+            }
+        } else if (c == ',' && depth == 1 && pos - windowStart >= windowBytes) {
+            onWindow(windowStart, pos);
+            windowStart = pos;
+        }
+        ++pos;
+    }
+    throwInvalid(); // the array never closed
+}
+
+namespace {
+
+// Parses the elements between the delimiters at a and b (the array's brackets or its commas) from a
+// private copy that turns them into brackets.
+simdjson::dom::array parseWindow(simdjson::dom::parser& parser, std::string& scratch, const char* d, size_t a,
+                                 size_t b) {
+    scratch.resize(b - a + 1 + simdjson::SIMDJSON_PADDING);
+    scratch[0] = '[';
+    std::memcpy(scratch.data() + 1, d + a + 1, b - a - 1);
+    scratch[b - a] = ']';
+    simdjson::dom::element window;
+    if (parser.parse(reinterpret_cast<const uint8_t*>(scratch.data()), b - a + 1, false).get(window) !=
+        simdjson::SUCCESS)
+        JsonDecode::throwInvalid();
+    return window.get_array().value_unsafe();
+}
+
+// Gives the pages strictly inside [from, to) back to the system; their bytes read as zero after.
+void releasePages(const char* from, const char* to) {
+#ifdef Q_OS_LINUX
+    static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t a = (uintptr_t(from) + page - 1) & ~(page - 1);
+    const uintptr_t b = uintptr_t(to) & ~(page - 1);
+    if (b > a) madvise(reinterpret_cast<void*>(a), b - a, MADV_DONTNEED);
+#else
+    Q_UNUSED(from);
+    Q_UNUSED(to);
+#endif
+}
+
+QThreadPool& decodePool() {
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 4));
+        return p;
+    }();
+    return *pool;
+}
+
+} // namespace
+
+size_t JsonDecode::maxWindows(qsizetype bodySize) {
+    return size_t(bodySize) / windowBytes + 2;
+}
+
+JsonDecode::ListShape JsonDecode::readList(QByteArray& body,
+                                           const std::function<void(size_t, simdjson::dom::array)>& each) {
+    repairUtf8(body);
+    ensurePadding(body);
+    const char* d = body.data(); // our own copy from here on
+    size_t count = 0;
+    if (body.size() <= 2 * backgroundThreshold) {
+        simdjson::dom::parser parser;
+        std::string scratch;
+        return scanList(body,
+                        [&](size_t a, size_t b) { each(count++, parseWindow(parser, scratch, d, a, b)); });
+    }
+    // Windows are read on the pool while the scan goes on; each one's input pages are released once
+    // it is read, so the body shrinks while the records grow.
+    std::vector<std::exception_ptr> errors(maxWindows(body.size()));
+    QSemaphore finished;
+    std::exception_ptr scanError;
+    ListShape shape = ListShape::other;
+    try {
+        shape = scanList(body, [&](size_t a, size_t b) {
+            const size_t i = count++;
+            decodePool().start([&, i, a, b] {
+                thread_local simdjson::dom::parser parser;
+                thread_local std::string scratch;
+                try {
+                    each(i, parseWindow(parser, scratch, d, a, b));
+                } catch (...) {
+                    errors[i] = std::current_exception();
+                }
+                releasePages(d + a + 1, d + b);
+                finished.release();
+            });
+        });
+    } catch (...) {
+        scanError = std::current_exception();
+    }
+    finished.acquire(int(count)); // the tasks use body and each
+    if (scanError) std::rethrow_exception(scanError);
+    for (const auto& e : errors)
+        if (e) std::rethrow_exception(e);
+    return shape;
+}
+
+JsonDecode::ListShape JsonDecode::forEachElement(QByteArray& body,
+                                                 const std::function<void(simdjson::dom::element)>& each) {
+    repairUtf8(body);
+    ensurePadding(body);
+    simdjson::dom::parser parser;
+    std::string scratch;
+    const char* d = body.constData();
+    return scanList(body, [&](size_t a, size_t b) {
+        for (simdjson::dom::element e : parseWindow(parser, scratch, d, a, b))
+            each(e);
+    });
+}
+
+} // namespace velmor

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "jsonvalue.h"
+
+#include <QByteArray>
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroTask>
+#include <QtConcurrent/QtConcurrentRun>
+#include <atomic>
+#include <exception>
+#include <functional>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+namespace velmor {
+
+// Decoding of panel answers with simdjson. Large answers are decoded on a worker thread and only
+// the finished result comes back.
+class JsonDecode {
+public:
+    // Bodies up to this size are decoded in place; larger ones on a worker.
+    static constexpr qsizetype backgroundThreshold = 512 * 1024;
+
+    // The whole body as one value; XtreamException("Sunucu geçersiz yanıt verdi") when it is not JSON.
+    // Malformed UTF-8 is replaced, not refused.
+    static JsonValue parse(QByteArray body);
+
+    // What a list answer turned out to be.
+    enum class ListShape { array, refused, other };
+    // Calls each for every element of a top-level array without building the whole document:
+    // the array is parsed in windows of whole elements, so memory stays near the body's size.
+    // refused: an object whose "user_info" is an object. other: any other JSON value.
+    // Throws XtreamException("Sunucu geçersiz yanıt verdi") when the body is not JSON.
+    static ListShape forEachElement(QByteArray& body,
+                                    const std::function<void(simdjson::dom::element)>& each);
+
+    // Cuts a top-level array into windows of whole elements and calls onWindow with the positions of
+    // the delimiters around each (the array's brackets or its commas), in order. The body must be
+    // valid UTF-8 with padding behind its end (readList and forEachElement see to that).
+    static ListShape scanList(QByteArray& body, const std::function<void(size_t, size_t)>& onWindow);
+    // Reads a list answer window by window and calls each(window index, elements); for large lists the
+    // windows are read on a pool while the scan goes on, so calls for different windows may run at
+    // the same time. The body's bytes are consumed: the pages of read windows go back to the system.
+    static ListShape readList(QByteArray& body,
+                              const std::function<void(size_t, simdjson::dom::array)>& each);
+    // At most this many windows come out of a body of this size.
+    static size_t maxWindows(qsizetype bodySize);
+
+    [[noreturn]] static void throwInvalid();
+
+    // Runs f in place when bytes is at most the threshold, else on a worker; exceptions come back.
+    template <class F> static QCoro::Task<std::invoke_result_t<F>> run(qsizetype bytes, F f);
+
+    // How many decodes went to the worker so far (tests watch it).
+    static int backgroundRuns() { return backgroundRuns_.load(); }
+
+private:
+    static inline std::atomic<int> backgroundRuns_{0};
+};
+
+template <class F> QCoro::Task<std::invoke_result_t<F>> JsonDecode::run(qsizetype bytes, F f) {
+    using R = std::invoke_result_t<F>;
+    if (bytes <= backgroundThreshold) co_return f();
+    ++backgroundRuns_;
+    using Outcome = std::variant<std::exception_ptr, R>;
+    QFuture<Outcome> future = QtConcurrent::run([f = std::move(f)]() mutable -> Outcome {
+        try {
+            return Outcome(std::in_place_index<1>, f());
+        } catch (...) {
+            return Outcome(std::in_place_index<0>, std::current_exception());
+        }
+    });
+    Outcome outcome = co_await future;
+    if (outcome.index() == 0) std::rethrow_exception(std::get<0>(outcome));
+    co_return std::move(std::get<1>(outcome));
+}
+
+} // namespace velmor

@@ -1,0 +1,373 @@
+// XtreamClient over real HTTP against the loopback panel: answers, failures and time limits.
+#include "errors.h"
+#include "jsondecode.h"
+#include "paneltest.h"
+#include "testpanel.h"
+#include "xtreamclient.h"
+
+#include <QNetworkAccessManager>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace velmor;
+using namespace velmor::test;
+using namespace std::chrono_literals;
+
+class TestXtreamClient : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void account_data();
+    void account();
+    void authenticateExpired_data();
+    void authenticateExpired();
+    void liveCatalog();
+    void moviesAndSeries();
+    void details();
+    void credentialsInQuery();
+    void failures_data();
+    void failures();
+    void listAnsweredWithAccount();
+    void refusedConnection();
+    void untrustedCertificate();
+    void requestsRunInParallel();
+    void earliestFailureWins();
+    void largeBodyOffThread();
+
+private:
+    XtreamClient client(XtreamLimits limits = {}) const {
+        return XtreamClient(panel->baseUrl(), QStringLiteral("user"), QStringLiteral("pass"), nam.get(),
+                            QStringLiteral("m3u8"), limits);
+    }
+    std::unique_ptr<QNetworkAccessManager> nam;
+    std::unique_ptr<TestPanel> panel;
+};
+
+void TestXtreamClient::init() {
+    nam = std::make_unique<QNetworkAccessManager>();
+    panel = std::make_unique<TestPanel>();
+    QVERIFY(panel->listen());
+}
+
+void TestXtreamClient::cleanup() {
+    panel.reset();
+    nam.reset();
+}
+
+void TestXtreamClient::account_data() {
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("expected"); // status|expiry|max|active|trial, or the error message
+    const QString wrong = QStringLiteral("Kullanıcı adı veya şifre hatalı");
+    const QString closed =
+        QStringLiteral("Liste hesabın sağlayıcı tarafından kapatılmış. Liste sağlayıcınla görüş.");
+    QTest::newRow("texts") << QByteArray(
+                                  R"({"user_info":{"auth":"1","status":"Active","exp_date":"1741176000",
+        "max_connections":"2","active_cons":"0","is_trial":"1"}})")
+                           << "Active|1741176000|2|0|true";
+    QTest::newRow("numbers") << QByteArray(
+                                    R"({"user_info":{"auth":1,"exp_date":1741176000,"max_connections":3,
+        "active_cons":1,"is_trial":0}})")
+                             << "Active|1741176000|3|1|false";
+    QTest::newRow("unreadable values")
+        << QByteArray(R"({"user_info":{"auth":1,"status":"Trial","exp_date":"never",
+        "max_connections":null,"is_trial":true}})")
+        << "Trial|-|-|-|false";
+    QTest::newRow("expiry zero") << QByteArray(R"({"user_info":{"auth":1,"exp_date":"0"}})")
+                                 << "Active|0|-|-|false";
+    QTest::newRow("auth 0") << QByteArray(R"({"user_info":{"auth":0,"status":"Active"}})") << wrong;
+    QTest::newRow("no user_info") << QByteArray(R"({"server_info":{}})") << wrong;
+    QTest::newRow("a list") << QByteArray("[]") << wrong;
+    QTest::newRow("banned") << QByteArray(R"({"user_info":{"auth":1,"status":"Banned"}})") << closed;
+    QTest::newRow("disabled") << QByteArray(R"({"user_info":{"auth":1,"status":"DISABLED"}})") << closed;
+}
+
+void TestXtreamClient::account() {
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, expected);
+    panel->setAction(QString(), answer);
+    try {
+        const AccountInfo a = await(client().account());
+        const auto opt = [](const auto& o) { return o ? QString::number(*o) : QStringLiteral("-"); };
+        const QString got =
+            QStringLiteral("%1|%2|%3|%4|%5")
+                .arg(a.status, a.expiresAt ? QString::number(a.expiresAt->toSecsSinceEpoch()) : u"-"_qs,
+                     opt(a.maxConnections), opt(a.activeConnections), a.isTrial ? u"true"_qs : u"false"_qs);
+        QCOMPARE(got, expected);
+    } catch (const XtreamException& e) {
+        QVERIFY(!dynamic_cast<const ListExpiredException*>(&e));
+        QCOMPARE(e.message(), expected);
+    }
+}
+
+void TestXtreamClient::authenticateExpired_data() {
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("dated")
+        << QByteArray(R"({"user_info":{"auth":1,"status":"Active","exp_date":"1741176000"}})")
+        << "Liste hesabının süresi 05.03.2025 tarihinde dolmuş. Yenilemek için liste sağlayıcınla görüş.";
+    QTest::newRow("status only")
+        << QByteArray(R"({"user_info":{"auth":1,"status":"Expired"}})")
+        << "Liste sağlayıcısı erişime izin vermiyor. Hesabının süresi dolmuş olabilir; liste "
+           "sağlayıcınla görüş.";
+    QTest::newRow("status beats future date")
+        << QByteArray(R"({"user_info":{"auth":1,"status":"EXPIRED","exp_date":"4102444800"}})")
+        << "Liste hesabının süresi 01.01.2100 tarihinde dolmuş. Yenilemek için liste sağlayıcınla görüş.";
+    QTest::newRow("valid") << QByteArray(R"({"user_info":{"auth":1,"exp_date":"4102444800"}})") << QString();
+}
+
+void TestXtreamClient::authenticateExpired() {
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, message);
+    panel->setAction(QString(), answer);
+    const std::exception_ptr e = failureOf(client().authenticate());
+    if (message.isEmpty()) {
+        QCOMPARE(kindOf(e), u"none"_qs);
+        return;
+    }
+    QCOMPARE(kindOf(e), u"expired"_qs);
+    QCOMPARE(friendlyError(e, u"fallback"_qs), message);
+}
+
+void TestXtreamClient::liveCatalog() {
+    const ChannelCatalog c = await(client().loadLive());
+    QCOMPARE(c.items.size(), 3);
+    QCOMPARE(c.categories.size(), 2); // "Boş" has no channel
+    const Channel& show = *c.items[0];
+    QCOMPARE(show.id(), u"x101"_qs);
+    QCOMPARE(show.displayName(), u"Show TV"_qs);
+    QCOMPARE(show.url(), panel->baseUrl() + u"/live/user/pass/101.m3u8"_qs);
+    QCOMPARE(show.logo(), std::optional<QString>(u"http://logo/101.png"_qs));
+    QCOMPARE(show.addedAt()->toSecsSinceEpoch(), 1700000000);
+    QCOMPARE(c.items[1]->categoryId(), u"2"_qs); // a number in the answer
+    QVERIFY(!c.items[1]->addedAt());
+    QCOMPARE(c.categories[0]->count(), 2);
+    QCOMPARE(c.categories[1]->name(), u"Spor"_qs);
+    QCOMPARE(panel->countAction(u"get_live_categories"_qs), 1);
+    QCOMPARE(panel->countAction(u"get_live_streams"_qs), 1);
+}
+
+void TestXtreamClient::moviesAndSeries() {
+    const XtreamClient x = client();
+    const MovieCatalog m = await(x.loadMovies());
+    QCOMPARE(m.items.size(), 2);
+    QCOMPARE(m.items[0]->displayName(), u"The Movie"_qs);
+    QCOMPARE(m.items[0]->year(), std::optional<int>(2019));
+    QCOMPARE(x.movieUrl(*m.items[0]), panel->baseUrl() + u"/movie/user/pass/501.mkv"_qs);
+    QVERIFY(!m.items[1]->rating());
+    QCOMPARE(m.categories.size(), 1);
+    QCOMPARE(m.categories[0]->count(), 2);
+
+    const SeriesCatalog s = await(x.loadSeries());
+    QCOMPARE(s.items.size(), 1);
+    QCOMPARE(s.items[0]->id(), u"s901"_qs);
+    QCOMPARE(s.items[0]->year(), std::optional<int>(2019));
+    QCOMPARE(s.items[0]->rating(), std::optional<double>(8));
+}
+
+void TestXtreamClient::details() {
+    const XtreamClient x = client();
+    const Movie movie(501, u"The Movie"_qs, u"https://img/501.jpg"_qs, std::nullopt, u"10"_qs);
+    const MovieInfo mi = await(x.movieInfo(movie));
+    QCOMPARE(mi.plot, std::optional<QString>(u"Konu"_qs));
+    QCOMPARE(mi.duration, std::optional<qint64>(5400));
+    QCOMPARE(mi.backdrop, std::optional<QString>(u"https://img/b.jpg"_qs));
+    QCOMPARE(mi.image, std::optional<QString>(u"https://img/m.jpg"_qs));
+    QCOMPARE(panel->requests().last().query.queryItemValue(u"vod_id"_qs), u"501"_qs);
+
+    const Series series(901, u"Aile"_qs, std::nullopt, std::nullopt, u"own"_qs, std::nullopt, std::nullopt,
+                        u"20"_qs);
+    const SeriesInfo si = await(x.seriesInfo(series));
+    QCOMPARE(si.seasons(), (QList<int>{1, 2}));
+    QCOMPARE(si.episodes[0].first, 2); // first seen first
+    const QList<Episode>& one = si.episodesOf(1);
+    QCOMPARE(one.size(), 2);
+    QCOMPARE(one[0].id, u"7000"_qs);
+    QCOMPARE(one[0].title, u"Bölüm 1"_qs);
+    QCOMPARE(one[0].image, std::optional<QString>(u"https://img/e.jpg"_qs));
+    QCOMPARE(one[1].title, u"Bölüm iki"_qs);
+    QCOMPARE(one[1].duration, std::optional<qint64>(2700));
+    QCOMPARE(x.episodeUrl(one[1]), panel->baseUrl() + u"/series/user/pass/7001.mp4"_qs);
+    QCOMPARE(si.plot, std::optional<QString>(u"Dizi konusu"_qs));
+    QCOMPARE(panel->requests().last().query.queryItemValue(u"series_id"_qs), u"901"_qs);
+
+    const QList<EpgEntry> epg = await(x.shortEpg(101));
+    QCOMPARE(epg.size(), 2);
+    QCOMPARE(epg[0].title, u"Haberler"_qs);
+    QCOMPARE(epg[1].title, u"not base64!"_qs);
+    QCOMPARE(epg[1].end.toSecsSinceEpoch(), 1700007200);
+    const QUrlQuery q = panel->requests().last().query;
+    QCOMPARE(q.queryItemValue(u"stream_id"_qs), u"101"_qs);
+    QCOMPARE(q.queryItemValue(u"limit"_qs), u"4"_qs);
+}
+
+void TestXtreamClient::credentialsInQuery() {
+    const QString user = u"a b+c&d=é"_qs, pass = u"p%20+/"_qs;
+    panel->setCredentials(user, pass);
+    const XtreamClient x(panel->baseUrl(), user, pass, nam.get());
+    const AccountInfo a = await(x.account());
+    QCOMPARE(a.status, u"Active"_qs);
+    QCOMPARE(x.cred(), u"a%20b%2Bc%26d%3D%C3%A9/p%2520%2B%2F"_qs);
+}
+
+void TestXtreamClient::failures_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<qint64>("hugeLength");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("sentence");
+    using M = TestPanel::Mode;
+    const QString down = u"Liste sunucusu şu an yanıt vermiyor. Biraz sonra tekrar dene."_qs;
+    const QString invalid = u"Sunucu geçersiz yanıt verdi"_qs;
+    const QString denied =
+        u"Liste sağlayıcısı erişime izin vermiyor. Hesabının süresi dolmuş olabilir; liste sağlayıcınla görüş."_qs;
+    const QString timeout = u"Sunucu zamanında yanıt vermedi. Biraz sonra tekrar dene."_qs;
+    const QString unreachable =
+        u"Sunucuya ulaşılamıyor. İnternet bağlantını ve liste adresini kontrol et."_qs;
+    const QString unexpected = u"Sunucudan beklenmeyen bir yanıt geldi."_qs;
+    const QByteArray list = R"([{"stream_id":1,"name":"A"}])";
+    QTest::newRow("500") << 500 << list << int(M::normal) << qint64(0) << "xtream" << down;
+    QTest::newRow("404") << 404 << list << int(M::normal) << qint64(0) << "xtream" << down;
+    QTest::newRow("401") << 401 << list << int(M::normal) << qint64(0) << "expired" << denied;
+    QTest::newRow("403") << 403 << list << int(M::normal) << qint64(0) << "expired" << denied;
+    QTest::newRow("not json") << 200 << QByteArray("hello") << int(M::normal) << qint64(0) << "xtream"
+                              << invalid;
+    QTest::newRow("html with 200") << 200
+                                   << QByteArray("<!DOCTYPE html><html><body>Maintenance</body></html>")
+                                   << int(M::normal) << qint64(0) << "xtream" << invalid;
+    QTest::newRow("cut-off json") << 200 << QByteArray(R"([{"stream_id":1,"name":"A"},{"stream_)")
+                                  << int(M::normal) << qint64(0) << "xtream" << invalid;
+    QTest::newRow("connection closed early")
+        << 200 << list << int(M::truncated) << qint64(0) << "network" << unreachable;
+    QTest::newRow("reset") << 200 << list << int(M::reset) << qint64(0) << "network" << unreachable;
+    QTest::newRow("stalls mid-body") << 200 << list << int(M::stall) << qint64(0) << "timeout" << timeout;
+    QTest::newRow("never answers") << 200 << list << int(M::silent) << qint64(0) << "timeout" << timeout;
+    QTest::newRow("never ends") << 200 << QByteArray(300 * 1024, ' ') << int(M::endless) << qint64(0)
+                                << "format" << unexpected;
+    QTest::newRow("announces 500 MB")
+        << 200 << QByteArray() << int(M::hugeLength) << qint64(500) * 1024 * 1024 << "format" << unexpected;
+}
+
+void TestXtreamClient::failures() {
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(int, mode);
+    QFETCH(qint64, hugeLength);
+    QFETCH(QString, kind);
+    QFETCH(QString, sentence);
+    panel->setAction(u"get_live_streams"_qs, TestPanel::Reply{status, body, "application/json", 0,
+                                                              TestPanel::Mode(mode), hugeLength});
+    // Short limits so that the test does not wait; the list action has its own.
+    XtreamLimits limits{2000ms, 3000ms, 256 * 1024};
+    const std::exception_ptr e = failureOf(client(limits).loadLive());
+    QCOMPARE(kindOf(e), kind);
+    QCOMPARE(friendlyError(e, u"Liste yüklenemedi"_qs), sentence);
+}
+
+void TestXtreamClient::listAnsweredWithAccount() {
+    // The panel refuses this action with an account object where the list belongs.
+    panel->setAction(u"get_vod_streams"_qs, QByteArray(R"({"user_info":{"auth":1,"status":"Active"}})"));
+    QCOMPARE(kindOf(failureOf(client().loadMovies())), u"expired"_qs);
+    // Any other non-list answer is an empty list, not a failure.
+    panel->setAction(u"get_vod_streams"_qs, QByteArray(R"({"error":"nothing"})"));
+    panel->setAction(u"get_vod_categories"_qs, QByteArray("null"));
+    const MovieCatalog m = await(client().loadMovies());
+    QVERIFY(m.items.isEmpty() && m.categories.isEmpty());
+    // Wrong credentials: the panel answers the category list with {"user_info":{"auth":0}}.
+    const XtreamClient wrong(panel->baseUrl(), u"user"_qs, u"wrong"_qs, nam.get());
+    QCOMPARE(kindOf(failureOf(wrong.loadSeries())), u"expired"_qs);
+}
+
+void TestXtreamClient::refusedConnection() {
+    const quint16 port = panel->port();
+    panel.reset(); // nobody listens there any more
+    const XtreamClient x(u"http://127.0.0.1:%1"_qs.arg(port), u"u"_qs, u"p"_qs, nam.get());
+    const std::exception_ptr e = failureOf(x.account());
+    QCOMPARE(kindOf(e), u"network"_qs);
+    try {
+        std::rethrow_exception(e);
+    } catch (const NetworkError& n) {
+        QCOMPARE(n.kind(), NetworkError::Kind::refused);
+        QVERIFY2(!QString::fromUtf8(n.what()).contains(u"password"_qs), n.what());
+    }
+}
+
+void TestXtreamClient::untrustedCertificate() {
+    QTemporaryDir dir;
+    QSslCertificate cert;
+    QSslKey key;
+    if (!TestPanel::makeSelfSigned(dir.path(), &cert, &key))
+        QSKIP("openssl could not make a test certificate");
+    TestPanel tls;
+    QVERIFY(tls.listenTls(cert, key));
+    QVERIFY(tls.baseUrl().startsWith(u"https://"_qs));
+    const XtreamClient x(tls.baseUrl(), u"user"_qs, u"pass"_qs, nam.get());
+    const std::exception_ptr e = failureOf(x.account());
+    QCOMPARE(kindOf(e), u"tls"_qs);
+    QCOMPARE(friendlyError(e, u"x"_qs), u"Güvenli bağlantı kurulamadı (sertifika hatası)."_qs);
+}
+
+void TestXtreamClient::requestsRunInParallel() {
+    // The category request never gets an answer. Had the client waited for it before asking for the
+    // streams, the panel would never see the stream request.
+    panel->setAction(u"get_vod_categories"_qs,
+                     TestPanel::Reply{200, "[]", "application/json", 0, TestPanel::Mode::silent});
+    const std::exception_ptr e = failureOf(client(XtreamLimits{800ms, 5000ms}).loadMovies());
+    QCOMPARE(kindOf(e), u"timeout"_qs);
+    QCOMPARE(panel->countAction(u"get_vod_streams"_qs), 1);
+
+    panel->loadDefaults();
+    panel->setAction(u"get_series"_qs,
+                     TestPanel::Reply{200, "[]", "application/json", 0, TestPanel::Mode::silent});
+    QCOMPARE(kindOf(failureOf(client(XtreamLimits{5000ms, 800ms}).loadSeries())), u"timeout"_qs);
+    QCOMPARE(panel->countAction(u"get_series_categories"_qs), 1);
+}
+
+void TestXtreamClient::earliestFailureWins() {
+    // Streams fail at once with 500; the categories fail later with 403: the 500 is reported,
+    // although the categories were asked for first.
+    panel->setAction(u"get_live_categories"_qs, TestPanel::Reply{403, "[]", "application/json", 300});
+    panel->setAction(u"get_live_streams"_qs, TestPanel::Reply{500, "[]"});
+    QCOMPARE(kindOf(failureOf(client().loadLive())), u"xtream"_qs);
+    // And the other way round.
+    panel->setAction(u"get_live_categories"_qs, TestPanel::Reply{403, "[]"});
+    panel->setAction(u"get_live_streams"_qs, TestPanel::Reply{500, "[]", "application/json", 300});
+    QCOMPARE(kindOf(failureOf(client().loadLive())), u"expired"_qs);
+}
+
+void TestXtreamClient::largeBodyOffThread() {
+    QByteArray streams = "[";
+    for (int i = 1; i <= 6000; ++i) {
+        if (i > 1) streams += ',';
+        streams += R"({"num":)" + QByteArray::number(i) + R"(,"name":"TR: KANAL )" + QByteArray::number(i) +
+                   R"( HD","stream_id":)" + QByteArray::number(1000 + i) + R"(,"stream_icon":"http://l/)" +
+                   QByteArray::number(i) + R"(.png","category_id":")" + QByteArray::number(i % 3 + 1) +
+                   R"(","added":"1700000000","epg_channel_id":"x"})";
+    }
+    streams += ']';
+    QVERIFY(streams.size() > 600000);
+    panel->setAction(u"get_live_streams"_qs, streams);
+    const int before = JsonDecode::backgroundRuns();
+    const XtreamClient x = client();
+    const ChannelCatalog got = await(x.loadLive());
+    QCOMPARE(JsonDecode::backgroundRuns(), before + 1);
+
+    QByteArray categories = R"([{"category_id":"1","category_name":"TR | Ulusal","parent_id":0},
+        {"category_id":"2","category_name":"Spor"},
+        {"category_id":"3","category_name":"Boş"}])";
+    const ChannelCatalog inPlace = x.decodeLive(categories, streams);
+    QCOMPARE(got.items.size(), 6000);
+    QCOMPARE(got.items.size(), inPlace.items.size());
+    for (qsizetype i = 0; i < got.items.size(); ++i) {
+        const Channel &a = *got.items[i], &b = *inPlace.items[i];
+        QVERIFY(a.id() == b.id() && a.name() == b.name() && a.url() == b.url() && a.number() == b.number() &&
+                a.categoryId() == b.categoryId() && a.logo() == b.logo() && a.addedAt() == b.addedAt());
+    }
+    QCOMPARE(got.categories.size(), 3);
+    for (qsizetype i = 0; i < 3; ++i)
+        QCOMPARE(got.categories[i]->count(), inPlace.categories[i]->count());
+}
+
+QTEST_GUILESS_MAIN(TestXtreamClient)
+#include "tst_xtreamclient.moc"
