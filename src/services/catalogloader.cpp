@@ -31,14 +31,12 @@ QCoro::Task<ChannelCatalog> CatalogLoader::loadPanel(XtreamClient client) {
 
 ChannelCatalog CatalogLoader::readM3u(int status, const QByteArray& body) {
     if (status != 200) throw XtreamException(QStringLiteral("Liste indirilemedi (%1)").arg(status));
-    const QString text = QString::fromUtf8(body);
-    qsizetype start = 0;
-    while (start < text.size() && text.at(start).isSpace())
-        ++start;
-    const bool startsM3u = QStringView(text).mid(start).startsWith(QLatin1String("#EXTM3U"));
-    if (!startsM3u && !text.contains(QLatin1String("#EXTINF")))
+    // Both marks are ASCII, so the test reads the bytes; malformed UTF-8 is replaced field by field
+    // while parsing, with the same result as decoding the whole text first.
+    const bool startsM3u = M3uParser::withoutLeadingSpace(body).startsWith("#EXTM3U");
+    if (!startsM3u && !body.contains("#EXTINF"))
         throw XtreamException(QStringLiteral("Bu adres geçerli bir M3U listesi değil"));
-    return M3uParser::parse(text);
+    return M3uParser::parseUtf8(body);
 }
 
 QCoro::Task<ChannelCatalog> CatalogLoader::loadM3u(QPointer<QNetworkAccessManager> http, QString url,

@@ -153,6 +153,17 @@ const QString& other() {
 
 } // namespace
 
+QByteArrayView M3uParser::withoutLeadingSpace(QByteArrayView utf8) {
+    const char* b = utf8.data();
+    const char* e = b + utf8.size();
+    while (b < e) {
+        const int n = spaceAt(b, e);
+        if (!n) break;
+        b += n;
+    }
+    return QByteArrayView(b, e - b);
+}
+
 qsizetype M3uParser::lastCommaOutsideQuotes(QStringView line) {
     bool quoted = false;
     qsizetype last = -1;

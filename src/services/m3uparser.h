@@ -15,6 +15,8 @@ public:
     static ChannelCatalog parse(const QString& text);
     // The same over the downloaded bytes; malformed UTF-8 reads as U+FFFD, as a decode first would.
     static ChannelCatalog parseUtf8(QByteArrayView utf8);
+    // The bytes after any leading white space (the parser's own reading of it, U+FEFF included).
+    static QByteArrayView withoutLeadingSpace(QByteArrayView utf8);
     static qsizetype lastCommaOutsideQuotes(QStringView line);
     static qsizetype lastCommaOutsideQuotes(QByteArrayView line);
 };

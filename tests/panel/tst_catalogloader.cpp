@@ -73,6 +73,8 @@ void TestCatalogLoader::m3uDownloads_data() {
                             "#EXTINF:-1,Kanal İki\nhttp://s/2.ts\n";
     QTest::newRow("plain") << 200 << list << "TRT 1 HD|Kanal İki";
     QTest::newRow("blank line first") << 200 << QByteArray("\r\n  \n") + list << "TRT 1 HD|Kanal İki";
+    // a byte-order mark counts as leading white space: an empty list is still a list
+    QTest::newRow("byte-order mark, no entries") << 200 << QByteArray("\xEF\xBB\xBF \u00a0#EXTM3U\n") << "";
     QTest::newRow("no header but entries") << 200 << QByteArray("#EXTINF:-1,Tek\nhttp://s/t.ts\n") << "Tek";
     QTest::newRow("invalid utf-8") << 200
                                    << QByteArray("#EXTM3U\n#EXTINF:-1,Bozuk \xff\xfe Ad\nhttp://s/b.ts\n")
