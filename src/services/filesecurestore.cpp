@@ -145,19 +145,25 @@ struct FileSecureStore::Impl {
 
 namespace {
 
+// Awaited tasks and futures are made in a statement of their own: g++ 12 mishandles class-type
+// temporaries inside a co_await expression.
 // Free coroutines holding the state, so a store dropped while an operation waits stays valid.
 // The worker lambdas take a plain pointer: the coroutine keeps the state alive until they are done.
 QCoro::Task<std::optional<QString>> runRead(std::shared_ptr<FileSecureStore::Impl> d, QString key) {
-    const auto turn = co_await d->chain.next();
+    auto next = d->chain.next();
+    const auto turn = co_await next;
     FileSecureStore::Impl* raw = d.get();
-    co_return co_await QtConcurrent::run([raw, key] { return raw->readNow(key); });
+    auto work = QtConcurrent::run([raw, key] { return raw->readNow(key); });
+    std::optional<QString> value = co_await work;
+    co_return value;
 }
 
 QCoro::Task<void> runWrite(std::shared_ptr<FileSecureStore::Impl> d, QString key, QString value) {
-    const auto turn = co_await d->chain.next();
+    auto next = d->chain.next();
+    const auto turn = co_await next;
     FileSecureStore::Impl* raw = d.get();
-    const std::exception_ptr failure =
-        co_await QtConcurrent::run([raw, key, value] { return raw->writeNow(key, value); });
+    auto work = QtConcurrent::run([raw, key, value] { return raw->writeNow(key, value); });
+    const std::exception_ptr failure = co_await work;
     if (failure) std::rethrow_exception(failure);
 }
 

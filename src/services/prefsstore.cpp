@@ -4,6 +4,7 @@
 #include "jsontext.h"
 #include "storageerror.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -121,6 +122,22 @@ QString defaultPrefsFile() {
            QStringLiteral("/Velmor/Velmor.jsonl");
 }
 
+// What a crash in the middle of a QSettings write leaves behind: an empty lock file (QSettings would
+// wait 30 s for it to turn stale at the first write) and QSaveFile's temporary "<file>.XXXXXX" copies.
+void clearCrashLeftovers(const QString& filePath) {
+    const QFileInfo lock(filePath + QStringLiteral(".lock"));
+    if (lock.isFile() && lock.size() == 0) QFile::remove(lock.filePath());
+    const QFileInfo file(filePath);
+    const QDir dir = file.absoluteDir();
+    const QDateTime old = QDateTime::currentDateTimeUtc().addSecs(-60);
+    const QStringList strays = dir.entryList({file.fileName() + QStringLiteral(".??????")},
+                                             QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QString& name : strays) {
+        const QFileInfo stray(dir.filePath(name));
+        if (stray.lastModified().toUTC() < old) QFile::remove(stray.filePath());
+    }
+}
+
 } // namespace
 
 QSettings::Format PrefsStore::format() {
@@ -133,6 +150,7 @@ PrefsStore::PrefsStore(const QString& filePath)
     : path_(filePath) {
     const QString dir = QFileInfo(filePath).absolutePath();
     if (!QDir().mkpath(dir)) throw StorageError(QStringLiteral("cannot create %1").arg(dir));
+    clearCrashLeftovers(filePath);
     settings_ = std::make_unique<QSettings>(filePath, format());
     if (settings_->status() != QSettings::NoError)
         throw StorageError(QStringLiteral("cannot read %1").arg(filePath));

@@ -9,6 +9,8 @@
 
 namespace velmor {
 
+// Tasks are created in a statement of their own and then awaited: g++ 12 mishandles class-type
+// temporaries inside a co_await expression (destroys them twice).
 namespace {
 const QString hwIdKey = QStringLiteral("hw_id");
 const QString apiTokenKey = QStringLiteral("api_token");
@@ -25,25 +27,33 @@ OperationChain& hardwareIdChain() {
 }
 
 QCoro::Task<QString> hardwareIdOf(std::shared_ptr<FileKV> kv) {
-    const auto turn = co_await hardwareIdChain().next();
-    if (std::optional<QString> existing = co_await kv->read(hwIdKey)) co_return *existing;
+    auto next = hardwareIdChain().next();
+    const auto turn = co_await next;
+    auto reading = kv->read(hwIdKey);
+    const std::optional<QString> existing = co_await reading;
+    if (existing) co_return *existing;
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    co_await kv->write(hwIdKey, id);
+    auto writing = kv->write(hwIdKey, id);
+    co_await writing;
     co_return id;
 }
 
 QCoro::Task<void> setDeviceOf(std::shared_ptr<FileKV> kv, QString code, QString key) {
-    co_await kv->write(deviceCodeKey, std::move(code));
-    co_await kv->write(deviceKeyKey, std::move(key));
+    auto first = kv->write(deviceCodeKey, std::move(code));
+    co_await first;
+    auto second = kv->write(deviceKeyKey, std::move(key));
+    co_await second;
 }
 
 QCoro::Task<std::optional<qint64>> activePlaylistOf(std::shared_ptr<FileKV> kv) {
-    const std::optional<QString> text = co_await kv->read(activePlaylistKey);
+    auto reading = kv->read(activePlaylistKey);
+    const std::optional<QString> text = co_await reading;
     co_return text ? SecureStore::parseDecimal(*text) : std::nullopt;
 }
 
 QCoro::Task<QList<PlaylistSource>> cachedPlaylistsOf(std::shared_ptr<FileKV> kv) {
-    const std::optional<QString> text = co_await kv->read(playlistsKey);
+    auto reading = kv->read(playlistsKey);
+    const std::optional<QString> text = co_await reading;
     if (!text) co_return QList<PlaylistSource>{};
     co_return SecureStore::decodePlaylists(*text);
 }
