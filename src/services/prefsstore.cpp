@@ -194,32 +194,41 @@ bool PrefsStore::flag(const QString& key) const {
 }
 
 void PrefsStore::setText(const QString& key, const QString& value) {
-    settings_->setValue(key, value);
+    writable().setValue(key, value);
     commit();
 }
 
 void PrefsStore::setList(const QString& key, const QStringList& value) {
-    settings_->setValue(key, value);
+    writable().setValue(key, value);
     commit();
 }
 
 void PrefsStore::setFlag(const QString& key, bool value) {
-    settings_->setValue(key, value);
+    writable().setValue(key, value);
     commit();
 }
 
 void PrefsStore::remove(const QString& key) {
-    settings_->remove(key);
+    writable().remove(key);
     commit();
+}
+
+QSettings& PrefsStore::writable() {
+    // QSettings keeps its first error for good; after a failed write a fresh handle on the same
+    // file lets this write try again and report truly. Unsaved changes live in QSettings' shared
+    // per-file cache, so the fresh handle carries them.
+    if (failed_) {
+        settings_ = std::make_unique<QSettings>(path_, format());
+        failed_ = false;
+    }
+    return *settings_;
 }
 
 void PrefsStore::commit() {
     settings_->sync();
-    if (settings_->status() == QSettings::NoError) return;
-    // QSettings keeps the first error for good; a fresh handle on the same file (whose unsaved
-    // changes QSettings keeps in its shared cache) lets the next write try again and report truly.
-    const auto status = settings_->status();
-    settings_ = std::make_unique<QSettings>(path_, format());
+    const QSettings::Status status = settings_->status();
+    if (status == QSettings::NoError) return;
+    failed_ = true;
     throw StorageError(QStringLiteral("cannot write %1 (%2)").arg(path_).arg(int(status)));
 }
 

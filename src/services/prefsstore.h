@@ -42,9 +42,11 @@ public:
     static QSettings::Format format();
 
 private:
+    QSettings& writable();
     void commit();
     QString path_;
     std::unique_ptr<QSettings> settings_;
+    bool failed_ = false;
 };
 
 } // namespace velmor

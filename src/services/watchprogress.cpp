@@ -132,15 +132,53 @@ bool readEntry(simdjson::ondemand::object obj, ProgressEntry& e) {
 
 } // namespace
 
-std::vector<ProgressEntry> WatchProgress::parse(const QByteArray& utf8) {
+namespace {
+
+// Position of the last "," between elements of the top-level array, or -1.
+qsizetype lastElementSeparator(const QByteArray& text) {
+    qsizetype last = -1;
+    int depth = 0;
+    bool inString = false, escaped = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        switch (c) {
+        case '"':
+            inString = true;
+            break;
+        case '[':
+        case '{':
+            ++depth;
+            break;
+        case ']':
+        case '}':
+            --depth;
+            break;
+        case ',':
+            if (depth == 1) last = i;
+            break;
+        default:
+            break;
+        }
+    }
+    return last;
+}
+
+bool parseInto(const QByteArray& utf8, std::vector<ProgressEntry>& out) {
     using namespace simdjson;
-    std::vector<ProgressEntry> out;
     const padded_string json(utf8.constData(), size_t(utf8.size()));
     ondemand::parser parser;
     ondemand::document doc;
-    if (parser.iterate(json).get(doc)) return out;
     ondemand::array array;
-    if (doc.get_array().get(array)) return out;
+    if (parser.iterate(json).get(doc) || doc.get_array().get(array)) return false;
     for (auto element : array) {
         ondemand::object obj;
         if (element.get_object().get(obj)) break;
@@ -148,6 +186,18 @@ std::vector<ProgressEntry> WatchProgress::parse(const QByteArray& utf8) {
         if (!readEntry(obj, e)) break;
         out.push_back(std::move(e));
     }
+    return true;
+}
+
+} // namespace
+
+std::vector<ProgressEntry> WatchProgress::parse(const QByteArray& utf8) {
+    std::vector<ProgressEntry> out;
+    if (parseInto(utf8, out)) return out;
+    // A cut-off text: read the complete elements in front of the cut.
+    out.clear();
+    const qsizetype cut = lastElementSeparator(utf8);
+    if (cut > 0 && utf8.trimmed().startsWith('[')) parseInto(utf8.left(cut) + ']', out);
     return out;
 }
 
