@@ -1,36 +1,75 @@
 #include "channel.h"
 
 #include "naming.h"
-#include "recordvalues.h"
+
+#include <cstring>
 
 namespace velmor {
 
-using namespace record;
-
 Channel::Channel(QString id, qint64 number, QString name, std::optional<QString> logo, QString categoryId,
                  QString url, std::optional<qint64> streamId, std::optional<QDateTime> addedAt)
+    : Channel(std::move(id), number, std::move(name),
+              logo ? QByteArrayView(logo->toUtf8()) : QByteArrayView(), std::move(categoryId),
+              QByteArrayView(url.toUtf8()), streamId, std::move(addedAt)) {}
+
+Channel::Channel(QString id, qint64 number, QString name, QByteArrayView logoUtf8, QString categoryId,
+                 QByteArrayView urlUtf8, std::optional<qint64> streamId, std::optional<QDateTime> addedAt)
     : id_(std::move(id))
     , number_(number)
     , name_(std::move(name))
-    , logo_(httpOnly(std::move(logo)))
     , categoryId_(std::move(categoryId))
-    , url_(std::move(url))
-    , streamId_(streamId)
-    , addedAt_(std::move(addedAt)) {}
-
-const Channel::Derived& Channel::derived() const {
-    return derived_.get([this] {
-        Derived d{parseName(name_), {}};
-        d.searchKey = foldForSearch(d.parsed.name);
-        return d;
-    });
+    , logoAt_(qint32(urlUtf8.size()))
+    , streamId_(streamId.value_or(kNone))
+    , addedAtMs_(addedAt ? addedAt->toMSecsSinceEpoch() : kNone) {
+    // one exact-size buffer: url, then the logo when it is an http address
+    const qsizetype logoSize = logoUtf8.startsWith("http") ? logoUtf8.size() : 0;
+    addresses_ = QByteArray(urlUtf8.size() + logoSize, Qt::Uninitialized);
+    if (!urlUtf8.isEmpty())
+        std::memcpy(addresses_.data(), urlUtf8.data(), size_t(urlUtf8.size()));
+    if (logoSize) std::memcpy(addresses_.data() + urlUtf8.size(), logoUtf8.data(), size_t(logoSize));
 }
 
-const ParsedName& Channel::parsed() const {
-    return derived().parsed;
+std::optional<QString> Channel::logo() const {
+    if (logoAt_ == addresses_.size()) return std::nullopt;
+    return QString::fromUtf8(addresses_.constData() + logoAt_, addresses_.size() - logoAt_);
 }
-const QByteArray& Channel::searchKey() const {
-    return derived().searchKey;
+
+std::optional<qint64> Channel::streamId() const {
+    if (streamId_ == kNone) return std::nullopt;
+    return streamId_;
+}
+
+std::optional<QDateTime> Channel::addedAt() const {
+    if (addedAtMs_ == kNone) return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(addedAtMs_, Qt::UTC);
+}
+
+Channel::Derived Channel::computeDerived() const {
+    ParsedName p = parseName(name_);
+    Derived d{std::move(p.name), {}, {}};
+    if (p.prefix || p.quality)
+        d.tags = internTags(p.prefix.value_or(QString()), p.quality.value_or(QString()));
+    d.searchKey = foldForSearch(d.name);
+    return d;
+}
+
+namespace {
+std::optional<QString> present(QStringView s) {
+    return s.isEmpty() ? std::nullopt : std::optional<QString>(s.toString());
+}
+} // namespace
+
+ParsedName Channel::parsed() const {
+    return {derived().name, prefix(), quality()};
+}
+std::optional<QString> Channel::prefix() const {
+    const QString& t = derived().tags;
+    return present(QStringView(t).left(qMax<qsizetype>(0, t.indexOf(QChar(0x1F)))));
+}
+std::optional<QString> Channel::quality() const {
+    const QString& t = derived().tags;
+    const qsizetype sep = t.indexOf(QChar(0x1F));
+    return sep < 0 ? std::nullopt : present(QStringView(t).mid(sep + 1));
 }
 QString Channel::initials() const {
     return initialsOf(displayName());

@@ -5,6 +5,7 @@
 #include "parsedname.h"
 
 #include <QDateTime>
+#include <limits>
 #include <optional>
 
 namespace velmor {
@@ -15,37 +16,49 @@ public:
     Channel(QString id, qint64 number, QString name, std::optional<QString> logo, QString categoryId,
             QString url, std::optional<qint64> streamId = std::nullopt,
             std::optional<QDateTime> addedAt = std::nullopt);
+    // Addresses as UTF-8 bytes, the way parsers read them; an empty logo is absent.
+    Channel(QString id, qint64 number, QString name, QByteArrayView logoUtf8, QString categoryId,
+            QByteArrayView urlUtf8, std::optional<qint64> streamId = std::nullopt,
+            std::optional<QDateTime> addedAt = std::nullopt);
 
-    QString id() const override { return id_; }
+    const QString& id() const override { return id_; }
     qint64 number() const override { return number_; }
     const QString& name() const { return name_; }
-    const std::optional<QString>& logo() const { return logo_; }
-    QString categoryId() const override { return categoryId_; }
-    const QString& url() const { return url_; }
-    std::optional<qint64> streamId() const { return streamId_; }
-    const std::optional<QDateTime>& addedAt() const { return addedAt_; }
+    std::optional<QString> logo() const;
+    const QString& categoryId() const override { return categoryId_; }
+    QString url() const { return QString::fromUtf8(addresses_.constData(), logoAt_); }
+    std::optional<qint64> streamId() const;
+    std::optional<QDateTime> addedAt() const;
 
-    const ParsedName& parsed() const;
-    const QString& displayName() const override { return parsed().name; }
-    const std::optional<QString>& prefix() const { return parsed().prefix; }
-    const std::optional<QString>& quality() const { return parsed().quality; }
-    const QByteArray& searchKey() const override;
+    ParsedName parsed() const;
+    const QString& displayName() const override { return derived().name; }
+    std::optional<QString> prefix() const;
+    std::optional<QString> quality() const;
+    const QByteArray& searchKey() const override { return derived().searchKey; }
     QString initials() const;
 
 private:
+    static constexpr qint64 kNone = std::numeric_limits<qint64>::min();
+    // Catalogs hold 100 000 of these: the stream and logo addresses share one UTF-8 buffer
+    // (addresses are ASCII in practice, half the size of UTF-16), absent values are sentinels.
     QString id_;
     qint64 number_;
     QString name_;
-    std::optional<QString> logo_;
     QString categoryId_;
-    QString url_;
-    std::optional<qint64> streamId_;
-    std::optional<QDateTime> addedAt_;
+    QByteArray addresses_; // url, then logo
+    qint32 logoAt_ = 0;
+    qint64 streamId_ = kNone;
+    qint64 addedAtMs_ = kNone;
     struct Derived {
-        ParsedName parsed;
+        QString name;
+        // prefix, U+001F, quality (either may be empty: absent); a few distinct values per catalog, shared
+        QString tags;
         QByteArray searchKey;
     };
-    const Derived& derived() const;
+    const Derived& derived() const {
+        return derived_.get([this] { return computeDerived(); });
+    }
+    Derived computeDerived() const;
     Lazy<Derived> derived_;
 };
 

@@ -10,11 +10,11 @@ namespace velmor {
 class LibraryItem {
 public:
     virtual ~LibraryItem() = default;
-    virtual QString id() const = 0;
+    virtual const QString& id() const = 0;
     virtual qint64 number() const = 0;
     virtual const QByteArray& searchKey() const = 0;
     virtual const QString& displayName() const = 0;
-    virtual QString categoryId() const = 0;
+    virtual const QString& categoryId() const = 0;
 };
 
 } // namespace velmor

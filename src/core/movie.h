@@ -20,11 +20,11 @@ public:
     const QString& name() const { return name_; }
     const std::optional<QString>& poster() const { return poster_; }
     std::optional<double> rating() const { return rating_; }
-    QString categoryId() const override { return categoryId_; }
+    const QString& categoryId() const override { return categoryId_; }
     const QString& containerExtension() const { return containerExtension_; }
     const std::optional<QDateTime>& addedAt() const { return addedAt_; }
 
-    QString id() const override { return id_; }
+    const QString& id() const override { return id_; }
     qint64 number() const override { return 0; }
     const Title& title() const;
     const QString& displayName() const override { return title().name; }

@@ -3,7 +3,7 @@
 #include "textscan.h"
 
 #include <array>
-#include <cstring>
+#include <string_view>
 
 namespace velmor {
 
@@ -48,37 +48,97 @@ PrefixMatch matchPrefix(QStringView s) {
 // ---- quality (caseless, searched):
 // (?:\s*[\(\[]?\s*(?:UHD|4K|8K|FHD|HD\+?|SD|HEVC|H\.?265|H\.?264|1080P|720P|2160P|50FPS|60FPS|RAW|YEDEK|BACKUP)\s*[\)\]]?)+\s*$
 
-bool startsWithCaseless(QStringView s, qsizetype i, const char* word) {
-    const qsizetype len = qsizetype(std::strlen(word));
-    if (i + len > s.size()) return false;
-    for (qsizetype k = 0; k < len; ++k)
-        if (asciiUpper(s[i + k].unicode()) != char16_t(word[k])) return false;
+struct Word {
+    const char* text;
+    qsizetype len;
+};
+
+bool startsWithCaseless(QStringView s, qsizetype i, Word w) {
+    if (i + w.len > s.size()) return false;
+    for (qsizetype k = 0; k < w.len; ++k)
+        if (asciiUpper(s[i + k].unicode()) != char16_t(w.text[k])) return false;
     return true;
 }
 
+constexpr Word kQualityWords[] = {{"UHD", 3},   {"4K", 2},    {"8K", 2},    {"FHD", 3},   {"SD", 2},
+                                  {"1080P", 5}, {"720P", 4},  {"2160P", 5}, {"50FPS", 5}, {"60FPS", 5},
+                                  {"RAW", 3},   {"YEDEK", 5}, {"BACKUP", 6}};
+
 // Ends of the quality tokens that start at i (at most two: HD and HD+).
 int qualityTokenEnds(QStringView s, qsizetype i, std::array<qsizetype, 2>& ends) {
-    int count = 0;
-    auto add = [&](qsizetype e) { ends[size_t(count++)] = e; };
-    static const char* const plain[] = {"UHD",  "4K",    "8K",    "FHD",   "SD",  "HEVC",  "1080P",
-                                        "720P", "2160P", "50FPS", "60FPS", "RAW", "YEDEK", "BACKUP"};
-    for (const char* w : plain) {
-        if (startsWithCaseless(s, i, w)) {
-            add(i + qsizetype(std::strlen(w)));
-            return count;
+    const char16_t first = asciiUpper(s[i].unicode());
+    switch (first) {
+    case u'U':
+    case u'4':
+    case u'8':
+    case u'F':
+    case u'S':
+    case u'1':
+    case u'7':
+    case u'2':
+    case u'5':
+    case u'6':
+    case u'R':
+    case u'Y':
+    case u'B':
+        for (const Word& w : kQualityWords) {
+            if (char16_t(w.text[0]) == first && startsWithCaseless(s, i, w)) {
+                ends[0] = i + w.len;
+                return 1;
+            }
         }
-    }
-    if (startsWithCaseless(s, i, "HD")) {
-        add(i + 2);
-        if (i + 2 < s.size() && s[i + 2] == u'+') add(i + 3);
-        return count;
-    }
-    if (i < s.size() && asciiUpper(s[i].unicode()) == u'H') {
+        return 0;
+    case u'H': {
+        if (i + 1 < s.size() && asciiUpper(s[i + 1].unicode()) == u'D') {
+            ends[0] = i + 2;
+            if (i + 2 < s.size() && s[i + 2] == u'+') {
+                ends[1] = i + 3;
+                return 2;
+            }
+            return 1;
+        }
+        if (startsWithCaseless(s, i, {"HEVC", 4})) {
+            ends[0] = i + 4;
+            return 1;
+        }
         qsizetype j = i + 1;
         if (j < s.size() && s[j] == u'.') ++j;
-        if (startsWithCaseless(s, j, "265") || startsWithCaseless(s, j, "264")) add(j + 3);
+        if (startsWithCaseless(s, j, {"265", 3}) || startsWithCaseless(s, j, {"264", 3})) {
+            ends[0] = j + 3;
+            return 1;
+        }
+        return 0;
     }
-    return count;
+    default:
+        return 0;
+    }
+}
+
+// Whether a quality tail can end this text: its last mark is a token's last letter.
+bool mayEndWithQuality(QStringView s) {
+    qsizetype e = s.size();
+    while (e > 0 && isSpace(s[e - 1].unicode()))
+        --e;
+    if (e > 0 && (s[e - 1] == u')' || s[e - 1] == u']')) {
+        --e;
+        while (e > 0 && isSpace(s[e - 1].unicode()))
+            --e;
+    }
+    if (e == 0) return false;
+    switch (asciiUpper(s[e - 1].unicode())) {
+    case u'D':
+    case u'K':
+    case u'+':
+    case u'C':
+    case u'5':
+    case u'4':
+    case u'P':
+    case u'S':
+    case u'W':
+        return true;
+    default:
+        return false;
+    }
 }
 
 // Start of the leftmost quality tail, or -1.
@@ -276,8 +336,10 @@ bool adultAt(QStringView s, qsizetype i) {
             ++j;
         return j < n && s[j] == u'+';
     }
-    for (const char* w : {"XXX", "ADULT", "YETISKIN", "EROTIK", "PORN"})
-        if (startsWithCaseless(s, i, w)) return true;
+    static constexpr Word words[] = {{"XXX", 3}, {"ADULT", 5}, {"YETISKIN", 8}, {"EROTIK", 6}, {"PORN", 4}};
+    const char16_t first = asciiUpper(c);
+    for (const Word& w : words)
+        if (char16_t(w.text[0]) == first && startsWithCaseless(s, i, w)) return true;
     return false;
 }
 
@@ -291,6 +353,48 @@ bool adultPattern(QStringView s) {
 
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+
+QString intern(QStringView v) {
+    return internTags(v);
+}
+
+bool needsCollapse(QStringView s) {
+    bool prev = false;
+    for (QChar c : s) {
+        const char16_t u = c.unicode();
+        const bool sp = isSpace(u);
+        if (sp && (prev || u != u' ')) return true;
+        prev = sp;
+    }
+    return false;
+}
+
+} // namespace
+
+QString internTags(QStringView v) {
+    // Prefixes and quality tags repeat across a catalog: one string per distinct value. The pool is
+    // per thread (records are built on workers too) and small, so a linear look-up is enough.
+    thread_local std::vector<QString> pool;
+    for (const QString& p : pool)
+        if (p.size() == v.size() && QStringView(p) == v) return p;
+    QString s = v.toString();
+    if (pool.size() < 256) pool.push_back(s);
+    return s;
+}
+
+QString internTags(QStringView prefix, QStringView quality) {
+    thread_local std::vector<QString> pool;
+    const qsizetype size = prefix.size() + 1 + quality.size();
+    for (const QString& p : pool)
+        if (p.size() == size && QStringView(p).left(prefix.size()) == prefix &&
+            p[prefix.size()] == QChar(0x1F) && QStringView(p).mid(prefix.size() + 1) == quality)
+            return p;
+    QString s = prefix.toString() + QChar(0x1F) + quality.toString();
+    if (pool.size() < 256) pool.push_back(s);
+    return s;
+}
+
 ParsedName parseName(const QString& raw, bool stripQuality) {
     ParsedName out;
     const QStringView whole = trimmed(raw);
@@ -303,7 +407,7 @@ ParsedName parseName(const QString& raw, bool stripQuality) {
         for (QChar c : letters)
             capitals = capitals && c.unicode() >= u'A' && c.unicode() <= u'Z';
         if (capitals) {
-            out.prefix = letters.toString();
+            out.prefix = intern(letters);
             s = s.mid(pm.end);
         }
     }
@@ -315,14 +419,26 @@ ParsedName parseName(const QString& raw, bool stripQuality) {
             tag.reserve(s.size() - q);
             for (QChar c : s.mid(q))
                 if (c != u'(' && c != u')' && c != u'[' && c != u']') tag.append(c);
-            out.quality = collapseSpaces(trimmed(tag)).toUpper();
+            QStringView t = trimmed(tag);
+            QString upper = (needsCollapse(t) ? collapseSpaces(t) : t.toString()).toUpper();
+            out.quality = intern(upper);
             s = s.left(q);
         }
     }
 
-    QString cleaned = collapseSpaces(s);
-    QStringView core = stripDecoration(cleaned);
-    out.name = smartCase(core.isEmpty() ? whole.toString() : core.toString());
+    // Trimming the decoration first and then folding inner white space gives the same text as
+    // folding first: white space is itself decoration.
+    QStringView core = stripDecoration(s);
+    QString cleaned;
+    if (core.isEmpty())
+        cleaned = whole.size() == raw.size() ? raw : whole.toString();
+    else if (needsCollapse(core))
+        cleaned = collapseSpaces(core);
+    else if (core.size() == raw.size())
+        cleaned = raw; // already clean: share the raw text
+    else
+        cleaned = core.toString();
+    out.name = smartCase(cleaned);
     return out;
 }
 
@@ -490,29 +606,75 @@ SearchQuery::SearchQuery(const QString& query)
     number = v;
 }
 
-int SearchQuery::tier(const QByteArray& key, qint64 itemNumber) const {
+namespace {
+// Keys are short: a plain loop beats the library calls.
+bool sameBytes(const char* a, const char* b, qsizetype n) {
+    for (qsizetype i = 0; i < n; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
+// Position of w in k at or after from, or -1.
+qsizetype findBytes(const char* k, qsizetype kn, const char* w, qsizetype wn, qsizetype from) {
+    const char first = w[0];
+    for (qsizetype i = from; i + wn <= kn; ++i)
+        if (k[i] == first && sameBytes(k + i + 1, w + 1, wn - 1)) return i;
+    return -1;
+}
+} // namespace
+
+int SearchQuery::tier(const char* k, qsizetype kn, qint64 itemNumber) const {
     if (hasNumber && number == itemNumber) return 0;
-    if (key.size() < q.size() && words.size() == 1) return -1;
-    if (key == q) return 1;
-    if (key.startsWith(q)) return 2;
+    const qsizetype qn = q.size();
+    if (kn < qn && words.size() == 1) return -1;
+    if (kn >= qn && sameBytes(k, q.constData(), qn)) return kn == qn ? 1 : 2;
     bool allAtWordStart = true;
-    for (const QByteArray& w : words) {
-        qsizetype from = 0;
-        bool found = false, atStart = false;
-        while (true) {
-            const qsizetype at = key.indexOf(w, from);
-            if (at < 0) break;
-            found = true;
-            if (at == 0 || key[at - 1] == ' ') {
-                atStart = true;
-                break;
-            }
-            from = at + 1;
-        }
-        if (!found) return -1;
-        allAtWordStart = allAtWordStart && atStart;
+    for (const QByteArray& word : words) {
+        const char* w = word.constData();
+        const qsizetype wn = word.size();
+        qsizetype at = findBytes(k, kn, w, wn, 0);
+        if (at < 0) return -1;
+        while (at > 0 && k[at - 1] != ' ')
+            at = findBytes(k, kn, w, wn, at + 1);
+        allAtWordStart = allAtWordStart && at >= 0;
     }
     return allAtWordStart ? 3 : 4;
+}
+
+quint64 idSketchBit(const QString& id) {
+    const unsigned last = id.isEmpty() ? 0u : id.back().unicode();
+    return quint64(1) << ((unsigned(id.size()) * 7u + last) & 63u);
+}
+
+quint64 idSketch(const QSet<QString>& ids) {
+    quint64 s = 0;
+    for (const QString& id : ids)
+        s |= idSketchBit(id);
+    return s;
+}
+
+void selectBest(std::vector<SearchHit>& hits, size_t limit) {
+    const auto less = [](const SearchHit& a, const SearchHit& b) {
+        return a.rank != b.rank ? a.rank < b.rank : a.number < b.number;
+    };
+    if (hits.size() > limit) {
+        // Scores are few: everything below the score that crosses the limit is in, that score's
+        // hits compete on length and number, the rest is out.
+        size_t perScore[8] = {};
+        for (const SearchHit& h : hits)
+            ++perScore[h.rank >> 28];
+        unsigned cut = 0;
+        for (size_t seen = 0; cut < 8; ++cut) {
+            seen += perScore[cut];
+            if (seen >= limit) break;
+        }
+        const auto mid = std::partition(hits.begin(), hits.end(),
+                                        [cut](const SearchHit& h) { return (h.rank >> 28) <= cut; });
+        hits.erase(mid, hits.end());
+        std::nth_element(hits.begin(), hits.begin() + qsizetype(limit), hits.end(), less);
+        hits.resize(limit);
+    }
+    std::sort(hits.begin(), hits.end(), less);
 }
 
 } // namespace detail

@@ -20,19 +20,85 @@ QString lowerTr(const QString& text);
 QByteArray foldForSearch(QStringView text);
 bool looksAdult(QStringView text);
 bool isSeparatorName(QStringView text);
+// One shared copy of a short text that recurs across records (prefixes, quality tags).
+QString internTags(QStringView text);
+// The same for prefix + U+001F + quality, without building the joined text first.
+QString internTags(QStringView prefix, QStringView quality);
 // Placeholder letters for a missing logo.
 QString initialsOf(const QString& displayName);
 
 namespace detail {
-// Tier of one key against a folded query (0..4), or -1 when it does not match.
+// A folded query, and the tier (0..4) of one key against it, or -1 when it does not match.
 struct SearchQuery {
     QByteArray q;
     std::vector<QByteArray> words;
     bool hasNumber = false;
     qint64 number = 0;
     explicit SearchQuery(const QString& query);
-    int tier(const QByteArray& key, qint64 itemNumber) const;
+    int tier(const char* key, qsizetype keyLength, qint64 itemNumber) const;
+    int tier(const QByteArray& key, qint64 itemNumber) const {
+        return tier(key.constData(), key.size(), itemNumber);
+    }
 };
+
+inline quint32 rankOf(int tier, qsizetype displayLength) {
+    return (quint32(tier + 1) << 28) | quint32(std::min<qsizetype>(displayLength, 0x0FFFFFFF));
+}
+
+// A 64-bit sketch of a set of ids (length and last character): an id whose bit is clear is
+// certainly not in the set, which spares hashing most items.
+quint64 idSketchBit(const QString& id);
+quint64 idSketch(const QSet<QString>& ids);
+
+struct SearchHit {
+    qint64 number;
+    quint32 rank; // score in the top bits, display-name length below
+    qint32 index;
+};
+// Orders the hits and keeps the first `limit` of them.
+void selectBest(std::vector<SearchHit>& hits, size_t limit);
+
+// Collects hits, dropping early those whose score can no longer reach the first `limit`.
+class HitCollector {
+public:
+    explicit HitCollector(size_t limit)
+        : limit_(limit) {}
+    void add(int score, qsizetype displayLength, qint64 number, qsizetype index) {
+        const unsigned s = unsigned(score + 1);
+        if (s > cut_) return;
+        hits_.push_back({number, rankOf(score, displayLength), qint32(index)});
+        if (++perScore_[s] && s < cut_) {
+            size_t seen = 0;
+            for (unsigned c = 0; c < cut_; ++c) {
+                seen += perScore_[c];
+                if (seen >= limit_) {
+                    cut_ = c;
+                    break;
+                }
+            }
+        }
+    }
+    std::vector<SearchHit>& finish() {
+        selectBest(hits_, limit_);
+        return hits_;
+    }
+
+private:
+    size_t limit_;
+    unsigned cut_ = 7;
+    size_t perScore_[8] = {};
+    std::vector<SearchHit> hits_;
+};
+
+// Which of a-z, 0-9 and the space occur in a folded text, one bit each.
+inline quint64 charMask(const char* s, qsizetype n) {
+    quint64 m = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = s[i];
+        m |= quint64(1) << (c >= 'a' && c <= 'z' ? c - 'a' : c >= '0' && c <= '9' ? 26 + (c - '0') : 36);
+    }
+    return m;
+}
 } // namespace detail
 
 // Ranked search over one kind of item (Channel, Movie, Series); at most 300 results.
@@ -42,31 +108,83 @@ QList<std::shared_ptr<const T>> rankSearch(const QList<std::shared_ptr<const T>>
     QList<std::shared_ptr<const T>> out;
     const detail::SearchQuery sq(query);
     if (sq.q.isEmpty()) return out;
-    struct Hit {
-        int score;
-        qsizetype length;
-        qint64 number;
-        qsizetype index;
-    };
-    std::vector<Hit> hits;
+    const quint64 sketch = detail::idSketch(favoriteIds);
+    detail::HitCollector collect(300);
     for (qsizetype i = 0; i < items.size(); ++i) {
         const T& item = *items[i];
         int t = sq.tier(item.searchKey(), item.number());
         if (t < 0) continue;
-        if (!favoriteIds.isEmpty() && favoriteIds.contains(item.id())) --t;
-        hits.push_back({t, item.displayName().size(), item.number(), i});
+        if ((sketch & detail::idSketchBit(item.id())) && favoriteIds.contains(item.id())) --t;
+        collect.add(t, item.displayName().size(), item.number(), i);
     }
-    const auto less = [](const Hit& a, const Hit& b) {
-        if (a.score != b.score) return a.score < b.score;
-        if (a.length != b.length) return a.length < b.length;
-        return a.number < b.number;
-    };
-    const size_t keep = std::min<size_t>(hits.size(), 300);
-    std::partial_sort(hits.begin(), hits.begin() + keep, hits.end(), less);
-    out.reserve(qsizetype(keep));
-    for (size_t i = 0; i < keep; ++i)
-        out.push_back(items[hits[i].index]);
+    const std::vector<detail::SearchHit>& hits = collect.finish();
+    out.reserve(qsizetype(hits.size()));
+    for (const detail::SearchHit& h : hits)
+        out.push_back(items[h.index]);
     return out;
 }
+
+// The same ranking over a fixed list, with the keys laid out side by side: a scan touches one
+// contiguous block instead of every record. Build it once per list that is searched repeatedly.
+template <class T> class SearchIndex {
+public:
+    SearchIndex() = default;
+    explicit SearchIndex(QList<std::shared_ptr<const T>> items)
+        : items_(std::move(items)) {
+        entries_.reserve(size_t(items_.size()));
+        qsizetype total = 0;
+        for (const auto& item : items_)
+            total += item->searchKey().size();
+        keys_.reserve(total);
+        for (const auto& item : items_) {
+            const QByteArray& key = item->searchKey();
+            entries_.push_back({item->number(), detail::charMask(key.constData(), key.size()),
+                                quint32(keys_.size()), quint32(key.size()),
+                                quint32(std::min<qsizetype>(item->displayName().size(), 0x0FFFFFFF)),
+                                quint32(qHash(item->id()))});
+            keys_.append(key);
+        }
+    }
+
+    const QList<std::shared_ptr<const T>>& items() const { return items_; }
+
+    QList<std::shared_ptr<const T>> rank(const QString& query, const QSet<QString>& favoriteIds) const {
+        QList<std::shared_ptr<const T>> out;
+        const detail::SearchQuery sq(query);
+        if (sq.q.isEmpty()) return out;
+        std::vector<quint32> favoriteHashes;
+        for (const QString& id : favoriteIds)
+            favoriteHashes.push_back(quint32(qHash(id)));
+        // every character of the query words must occur in a key that matches by name
+        const quint64 need = detail::charMask(sq.q.constData(), sq.q.size()) & ~(quint64(1) << 36);
+        detail::HitCollector collect(300);
+        const char* keys = keys_.constData();
+        for (size_t i = 0; i < entries_.size(); ++i) {
+            const Entry& e = entries_[i];
+            if ((e.chars & need) != need && !(sq.hasNumber && sq.number == e.number)) continue;
+            int t = sq.tier(keys + e.keyAt, qsizetype(e.keyLength), e.number);
+            if (t < 0) continue;
+            if (std::find(favoriteHashes.begin(), favoriteHashes.end(), e.idHash) != favoriteHashes.end() &&
+                favoriteIds.contains(items_[qsizetype(i)]->id()))
+                --t;
+            collect.add(t, e.displayLength, e.number, qsizetype(i));
+        }
+        const std::vector<detail::SearchHit>& hits = collect.finish();
+        out.reserve(qsizetype(hits.size()));
+        for (const detail::SearchHit& h : hits)
+            out.push_back(items_[h.index]);
+        return out;
+    }
+
+private:
+    struct Entry {
+        qint64 number;
+        quint64 chars;
+        quint32 keyAt, keyLength, displayLength, idHash;
+    };
+    QList<std::shared_ptr<const T>> items_;
+    std::vector<Entry> entries_;
+    QByteArray keys_;
+};
 
 } // namespace velmor

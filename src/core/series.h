@@ -23,10 +23,10 @@ public:
     const std::optional<QString>& plot() const { return plot_; }
     const std::optional<QString>& genre() const { return genre_; }
     std::optional<int> releaseYear() const { return releaseYear_; }
-    QString categoryId() const override { return categoryId_; }
+    const QString& categoryId() const override { return categoryId_; }
     const std::optional<QDateTime>& lastModified() const { return lastModified_; }
 
-    QString id() const override { return id_; }
+    const QString& id() const override { return id_; }
     qint64 number() const override { return 0; }
     const Title& title() const;
     const QString& displayName() const override { return title().name; }

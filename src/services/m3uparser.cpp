@@ -1,64 +1,154 @@
 #include "m3uparser.h"
 
 #include "naming.h"
-#include "textscan.h"
 
 #include <QHash>
+#include <cstring>
 #include <optional>
 
 namespace velmor {
 
-using namespace text;
-
 namespace {
 
-const QString kOther = QStringLiteral("Diğer");
+using Bytes = QByteArrayView;
+
+// Length of the white-space character (ECMAScript's \s) encoded at p, or 0.
+int spaceAt(const char* p, const char* end) {
+    const auto b0 = static_cast<unsigned char>(p[0]);
+    if (b0 == ' ' || (b0 >= '\t' && b0 <= '\r')) return 1;
+    if (b0 < 0xC2) return 0;
+    const qsizetype left = end - p;
+    const auto b1 = left > 1 ? static_cast<unsigned char>(p[1]) : 0;
+    if (b0 == 0xC2) return b1 == 0xA0 ? 2 : 0;
+    if (left < 3) return 0;
+    const auto b2 = static_cast<unsigned char>(p[2]);
+    switch (b0) {
+    case 0xE1:
+        return b1 == 0x9A && b2 == 0x80 ? 3 : 0; // U+1680
+    case 0xE2:
+        if (b1 == 0x80)
+            return (b2 >= 0x80 && b2 <= 0x8A) || b2 == 0xA8 || b2 == 0xA9 || b2 == 0xAF ? 3 : 0; // U+2000..
+        return b1 == 0x81 && b2 == 0x9F ? 3 : 0;                                                 // U+205F
+    case 0xE3:
+        return b1 == 0x80 && b2 == 0x80 ? 3 : 0; // U+3000
+    case 0xEF:
+        return b1 == 0xBB && b2 == 0xBF ? 3 : 0; // U+FEFF
+    default:
+        return 0;
+    }
+}
+
+// Length of the white-space character that ends at e (exclusive), or 0.
+int spaceBefore(const char* begin, const char* e) {
+    for (int len = 1; len <= 3 && e - len >= begin; ++len)
+        if (spaceAt(e - len, e) == len) return len;
+    return 0;
+}
+
+Bytes trimmed(Bytes s) {
+    const char* b = s.data();
+    const char* e = b + s.size();
+    while (b < e) {
+        const int n = spaceAt(b, e);
+        if (!n) break;
+        b += n;
+    }
+    while (e > b) {
+        const int n = spaceBefore(b, e);
+        if (!n) break;
+        e -= n;
+    }
+    return Bytes(b, e - b);
+}
 
 // The four attributes the catalog uses; a later one of the same name replaces an earlier one.
 struct Attributes {
-    std::optional<QStringView> groupTitle, chno, name, logo;
+    std::optional<Bytes> groupTitle, chno, name, logo;
 };
 
-bool nameIs(QStringView name, QLatin1String want) {
-    if (name.size() != want.size()) return false;
-    for (qsizetype i = 0; i < name.size(); ++i) {
-        char16_t c = name[i].unicode();
-        if (c >= u'A' && c <= u'Z') c += 32;
-        if (c != want[i].unicode()) return false;
+bool isAttrNameChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+}
+
+bool nameIs(Bytes name, const char* want, qsizetype len) {
+    if (name.size() != len) return false;
+    for (qsizetype i = 0; i < len; ++i) {
+        char c = name[i];
+        if (c >= 'A' && c <= 'Z') c = char(c + 32);
+        if (c != want[i]) return false;
     }
     return true;
 }
 
-// Every ([\w-]+)="([^"]*)" of the line, left to right.
-Attributes scanAttributes(QStringView line) {
+// Every ([\w-]+)="([^"]*)" of the line, left to right. Every quote of the line is visited once,
+// so their count comes along for the comma search.
+Attributes scanAttributes(Bytes line, qsizetype& quotes) {
     Attributes a;
+    quotes = 0;
+    const char* base = line.data();
     const qsizetype n = line.size();
     qsizetype cur = 0;
     while (cur < n) {
-        const qsizetype eq = line.indexOf(u"=\"", cur);
-        if (eq < 0) break;
-        qsizetype start = eq;
-        while (start > cur && (isWord(line[start - 1].unicode()) || line[start - 1] == u'-'))
-            --start;
-        if (start == eq) { // no name before this ="
-            cur = eq + 1;
+        const void* q = std::memchr(base + cur, '"', size_t(n - cur));
+        if (!q) break;
+        const qsizetype quote = static_cast<const char*>(q) - base;
+        ++quotes;
+        if (quote == 0 || base[quote - 1] != '=') {
+            cur = quote + 1;
             continue;
         }
-        const qsizetype close = line.indexOf(u'"', eq + 2);
-        if (close < 0) break;
-        const QStringView name = line.mid(start, eq - start);
-        const QStringView value = line.mid(eq + 2, close - eq - 2);
-        if (nameIs(name, QLatin1String("group-title")))
+        const qsizetype eq = quote - 1;
+        qsizetype start = eq;
+        while (start > cur && isAttrNameChar(base[start - 1]))
+            --start;
+        if (start == eq) { // no name before this ="
+            cur = quote + 1;
+            continue;
+        }
+        const void* c = std::memchr(base + quote + 1, '"', size_t(n - quote - 1));
+        if (!c) break;
+        const qsizetype close = static_cast<const char*>(c) - base;
+        ++quotes;
+        const Bytes name(base + start, eq - start);
+        const Bytes value(base + quote + 1, close - quote - 1);
+        if (nameIs(name, "group-title", 11))
             a.groupTitle = value;
-        else if (nameIs(name, QLatin1String("tvg-chno")))
+        else if (nameIs(name, "tvg-chno", 8))
             a.chno = value;
-        else if (nameIs(name, QLatin1String("tvg-name")))
+        else if (nameIs(name, "tvg-name", 8))
             a.name = value;
-        else if (nameIs(name, QLatin1String("tvg-logo")))
+        else if (nameIs(name, "tvg-logo", 8))
             a.logo = value;
         cur = close + 1;
     }
     return a;
+}
+
+// An integer with an optional sign; surrounding white space is ignored.
+std::optional<qint64> readInteger(Bytes text) {
+    const Bytes t = trimmed(text);
+    if (t.isEmpty()) return std::nullopt;
+    qsizetype i = 0;
+    bool negative = false;
+    if (t[0] == '+' || t[0] == '-') {
+        negative = t[0] == '-';
+        ++i;
+    }
+    if (i == t.size()) return std::nullopt;
+    quint64 v = 0;
+    for (; i < t.size(); ++i) {
+        const char c = t[i];
+        if (c < '0' || c > '9') return std::nullopt;
+        if (v > (quint64(1) << 63) / 10) return std::nullopt;
+        v = v * 10 + quint64(c - '0');
+    }
+    if (v > (quint64(1) << 63) - (negative ? 0 : 1)) return std::nullopt;
+    return negative ? qint64(0 - v) : qint64(v);
+}
+
+const QString& other() {
+    static const QString s = QStringLiteral("Diğer");
+    return s;
 }
 
 } // namespace
@@ -67,84 +157,118 @@ qsizetype M3uParser::lastCommaOutsideQuotes(QStringView line) {
     bool quoted = false;
     qsizetype last = -1;
     for (qsizetype i = 0; i < line.size(); ++i) {
-        const QChar c = line[i];
-        if (c == u'"')
+        if (line[i] == u'"')
             quoted = !quoted;
-        else if (c == u',' && !quoted)
+        else if (line[i] == u',' && !quoted)
             last = i;
     }
     return last;
 }
+namespace {
+// A position is inside quotes when an odd number of quotes stands before it: knowing them all,
+// walk back from the end, where the title is.
+qsizetype lastCommaGivenQuotes(Bytes line, qsizetype quotes) {
+    for (qsizetype i = line.size() - 1; i >= 0; --i) {
+        if (line[i] == '"')
+            --quotes;
+        else if (line[i] == ',' && quotes % 2 == 0)
+            return i;
+    }
+    return -1;
+}
+
+// "m" + position without the formatting machinery
+QString channelId(qsizetype position) {
+    char buf[24];
+    char* e = buf + sizeof buf;
+    char* p = e;
+    auto v = quint64(position);
+    do {
+        *--p = char('0' + v % 10);
+        v /= 10;
+    } while (v);
+    *--p = 'm';
+    return QString::fromLatin1(p, e - p);
+}
+} // namespace
+
+qsizetype M3uParser::lastCommaOutsideQuotes(QByteArrayView line) {
+    qsizetype quotes = 0;
+    for (char c : line)
+        quotes += c == '"';
+    return lastCommaGivenQuotes(line, quotes);
+}
 
 ChannelCatalog M3uParser::parse(const QString& text) {
+    return parseUtf8(text.toUtf8());
+}
+
+ChannelCatalog M3uParser::parseUtf8(QByteArrayView all) {
     ChannelCatalog catalog;
-    QHash<QStringView, std::shared_ptr<Category>> byId;
+    QHash<Bytes, std::shared_ptr<Category>> byId;
     QList<std::shared_ptr<Category>> order;
+    static const QByteArray otherUtf8 = other().toUtf8();
 
     bool pending = false;
     Attributes attrs;
-    std::optional<QStringView> title, group;
+    std::optional<Bytes> title, group;
 
-    const QStringView all(text);
+    const char* data = all.data();
     const qsizetype n = all.size();
     qsizetype pos = 0;
     while (pos <= n) {
-        qsizetype nl = all.indexOf(u'\n', pos);
-        qsizetype end = nl < 0 ? n : nl;
-        qsizetype lineEnd = (nl >= 0 && end > pos && all[end - 1] == u'\r') ? end - 1 : end;
-        const QStringView line = trimmed(all.mid(pos, lineEnd - pos));
+        const void* nlp = pos < n ? std::memchr(data + pos, '\n', size_t(n - pos)) : nullptr;
+        const qsizetype nl = nlp ? static_cast<const char*>(nlp) - data : -1;
+        const qsizetype end = nl < 0 ? n : nl;
+        const qsizetype lineEnd = (nl >= 0 && end > pos && data[end - 1] == '\r') ? end - 1 : end;
+        const Bytes line = trimmed(Bytes(data + pos, lineEnd - pos));
         pos = nl < 0 ? n + 1 : nl + 1;
         if (line.isEmpty()) continue;
-        if (line.startsWith(u"#EXTINF")) {
-            pending = true;
-            attrs = scanAttributes(line);
-            const qsizetype comma = lastCommaOutsideQuotes(line);
-            title = comma < 0 ? std::nullopt : std::optional<QStringView>(trimmed(line.mid(comma + 1)));
-            group.reset();
+        if (line[0] == '#') {
+            if (line.startsWith("#EXTINF")) {
+                pending = true;
+                qsizetype quotes = 0;
+                attrs = scanAttributes(line, quotes);
+                const qsizetype comma = lastCommaGivenQuotes(line, quotes);
+                title = comma < 0 ? std::nullopt : std::optional<Bytes>(trimmed(line.sliced(comma + 1)));
+                group.reset();
+            } else if (line.startsWith("#EXTGRP:")) {
+                group = trimmed(line.sliced(8));
+            }
             continue;
         }
-        if (line.startsWith(u"#EXTGRP:")) {
-            group = trimmed(line.mid(8));
-            continue;
-        }
-        if (line.front() == u'#') continue;
         if (!pending) continue;
         pending = false;
-        const std::optional<QStringView> entryTitle = title;
+        const std::optional<Bytes> entryTitle = title;
         title.reset();
-        if (isSeparatorName(entryTitle.value_or(QStringView()))) continue;
+        const QString titleText = entryTitle ? QString::fromUtf8(*entryTitle) : QString();
+        if (isSeparatorName(titleText)) continue;
 
-        QStringView groupId = attrs.groupTitle && !attrs.groupTitle->isEmpty() ? *attrs.groupTitle
+        const Bytes groupId = attrs.groupTitle && !attrs.groupTitle->isEmpty() ? *attrs.groupTitle
                               : group                                          ? *group
-                                                                               : QStringView(kOther);
+                                                                               : Bytes(otherUtf8);
         std::shared_ptr<Category>& cat = byId[groupId];
         if (!cat) {
-            const QString id = groupId.toString();
+            const QString id = QString::fromUtf8(groupId);
             cat = std::make_shared<Category>(id, id);
             order.append(cat);
         }
         cat->incrementCount();
 
         const qsizetype position = catalog.items.size() + 1;
-        qint64 number = position;
-        if (attrs.chno) {
-            bool ok = false;
-            const qint64 v = trimmed(*attrs.chno).toLongLong(&ok);
-            if (ok) number = v;
-        }
+        const std::optional<qint64> chno = attrs.chno ? readInteger(*attrs.chno) : std::nullopt;
         QString name;
-        if (entryTitle && !entryTitle->isEmpty())
-            name = entryTitle->toString();
+        if (!titleText.isEmpty())
+            name = titleText;
         else if (attrs.name)
-            name = attrs.name->toString();
+            name = QString::fromUtf8(*attrs.name);
         else
             name = QStringLiteral("Kanal ") + QString::number(position);
-        std::optional<QString> logo;
-        if (attrs.logo && attrs.logo->startsWith(u"http")) logo = attrs.logo->toString();
-        catalog.items.append(std::make_shared<const Channel>(QLatin1Char('m') + QString::number(position),
-                                                             number, std::move(name), std::move(logo),
-                                                             cat->id(), line.toString()));
+        catalog.items.append(std::make_shared<const Channel>(channelId(position), chno.value_or(position),
+                                                             std::move(name), attrs.logo.value_or(Bytes()),
+                                                             cat->id(), line));
     }
+    catalog.items.squeeze();
     catalog.categories.reserve(order.size());
     for (auto& c : order)
         catalog.categories.append(std::move(c));

@@ -58,6 +58,8 @@ private Q_SLOTS:
                                                    << R"(x tvg-name="T")";
         QTest::newRow("no colon needed") << "#EXTINF,Plain"
                                          << "Plain";
+        QTest::newRow("nameless =\" is no attribute") << "#EXTINF:-1 =\"x\" ==\"y\" tvg-name=\"N\""
+                                                      << "N";
     }
     void titles() {
         QFETCH(QString, extinf);
@@ -129,11 +131,22 @@ private Q_SLOTS:
         QCOMPARE(cr.items[0]->name(), QStringLiteral("A\rhttp://x"));
     }
 
+    void lastCommaOutsideQuotes_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("at");
+        QTest::newRow("quoted comma") << "a,b\",\"c" << 1;
+        QTest::newRow("unclosed quote") << "\"a,b" << -1;
+        QTest::newRow("empty") << "" << -1;
+        QTest::newRow("several") << "x,y,z" << 3;
+        QTest::newRow("after closed quotes") << "k=\"1,2\" v=\"3\",T,U" << 15;
+        QTest::newRow("odd quotes at the end") << "a,\"b,c" << 1;
+    }
     void lastCommaOutsideQuotes() {
-        QCOMPARE(M3uParser::lastCommaOutsideQuotes(u"a,b\",\"c"), 1);
-        QCOMPARE(M3uParser::lastCommaOutsideQuotes(u"\"a,b"), -1);
-        QCOMPARE(M3uParser::lastCommaOutsideQuotes(u""), -1);
-        QCOMPARE(M3uParser::lastCommaOutsideQuotes(u"x,y,z"), 3);
+        QFETCH(QString, line);
+        QFETCH(int, at);
+        // the text and the byte forms agree (the byte form walks back from the end)
+        QCOMPARE(M3uParser::lastCommaOutsideQuotes(QStringView(line)), at);
+        QCOMPARE(M3uParser::lastCommaOutsideQuotes(QByteArrayView(line.toUtf8())), at);
     }
 };
 

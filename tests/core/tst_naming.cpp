@@ -23,11 +23,11 @@ struct Item final : LibraryItem {
         , name_(std::move(name))
         , number_(number)
         , key_(foldForSearch(name_)) {}
-    QString id() const override { return id_; }
+    const QString& id() const override { return id_; }
     qint64 number() const override { return number_; }
     const QByteArray& searchKey() const override { return key_; }
     const QString& displayName() const override { return name_; }
-    QString categoryId() const override { return {}; }
+    const QString& categoryId() const override { return id_; }
 };
 
 QStringList ids(const QList<std::shared_ptr<const Item>>& items) {
@@ -193,6 +193,7 @@ private Q_SLOTS:
         };
         const QSet<QString> fav(favorites.begin(), favorites.end());
         QTEST(ids(velmor::rankSearch(items, query, fav)), "expected");
+        QTEST(ids(SearchIndex<Item>(items).rank(query, fav)), "expected");
     }
 
     void rankSearchOrderingAndCap() {
@@ -208,6 +209,22 @@ private Q_SLOTS:
         QCOMPARE(found[9]->id(), QStringLiteral("i10"));
         for (int i = 1; i < found.size(); ++i)
             QVERIFY(found[i - 1]->displayName().size() <= found[i]->displayName().size());
+        QCOMPARE(ids(SearchIndex<Item>(items).rank(QStringLiteral("spor"), {})), ids(found));
+    }
+
+    void searchIndexAgreesWithTheScan() {
+        // Many names, many ties, favourites across tiers: both paths give the same list.
+        QList<std::shared_ptr<const Item>> items;
+        const QStringList words = {"spor", "haber", "sinema", "spor tv", "tv",
+                                   "aile", "show",  "sport",  "ss",      "s"};
+        for (int i = 0; i < 3000; ++i)
+            items << std::make_shared<Item>(QStringLiteral("c%1").arg(i),
+                                            words[i % 10] + QLatin1Char(' ') + words[(i / 10) % 10], i % 97);
+        const QSet<QString> fav = {"c5", "c77", "c1234", "c2999"};
+        const SearchIndex<Item> index(items);
+        for (const char* q : {"s", "sp", "spor", "tv s", "5", "ss s", "haber aile", "zz", "77"})
+            QCOMPARE(ids(index.rank(QString::fromLatin1(q), fav)),
+                     ids(velmor::rankSearch(items, QString::fromLatin1(q), fav)));
     }
 };
 

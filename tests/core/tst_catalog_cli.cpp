@@ -1,0 +1,118 @@
+// The catalog inspector as people run it: a real process, real files, standard streams.
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct Run {
+    int code;
+    QByteArray out, err;
+};
+
+Run inspect(const QStringList& args, const QByteArray& input = {}) {
+    QProcess p;
+    p.start(qEnvironmentVariable("VELMOR_BUILD_DIR") + QStringLiteral("/tools/catalog/velmor-catalog"), args);
+    p.write(input);
+    p.closeWriteChannel();
+    p.waitForFinished(30000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
+            p.readAllStandardError()};
+}
+
+QList<QJsonObject> objects(const QByteArray& out) {
+    QList<QJsonObject> list;
+    for (const QByteArray& line : out.split('\n'))
+        if (!line.isEmpty()) list << QJsonDocument::fromJson(line).object();
+    return list;
+}
+
+const QByteArray kPlaylist =
+    "#EXTM3U\r\n"
+    "#EXTINF:-1 tvg-logo=\"http://l/1.png\" group-title=\"TR | Haber\",TR: HABER 24 HD\r\n"
+    "http://s/1.ts\r\n"
+    "#EXTINF:-1 group-title=\"Yetişkin\",Gece\r\n"
+    "http://s/2.ts\r\n"
+    "#EXTINF:-1 tvg-chno=\"24\" group-title=\"TR | Haber\",Haber Global\r\n"
+    "http://s/3.ts\r\n";
+
+} // namespace
+
+class TestCatalogCli : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+    QString file;
+
+private Q_SLOTS:
+    void initTestCase() {
+        file = dir.filePath(QStringLiteral("list.m3u"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(kPlaylist);
+    }
+
+    void m3uLinesCategoriesThenChannels() {
+        const Run r = inspect({"m3u", file});
+        QCOMPARE(r.code, 0);
+        const QList<QJsonObject> o = objects(r.out);
+        QCOMPARE(o.size(), 5);
+        QCOMPARE(o[0].value("kind").toString(), "category");
+        QCOMPARE(o[0].value("id").toString(), "TR | Haber");
+        QCOMPARE(o[0].value("count").toInt(), 2);
+        QCOMPARE(o[0].value("prefix").toString(), "TR");
+        QCOMPARE(o[0].value("displayName").toString(), "Haber");
+        QCOMPARE(o[1].value("isAdult").toBool(), true);
+        QCOMPARE(o[2].value("kind").toString(), "channel");
+        QCOMPARE(o[2].value("displayName").toString(), "Haber 24");
+        QCOMPARE(o[2].value("quality").toString(), "HD");
+        QCOMPARE(o[2].value("initials").toString(), "H2");
+        QCOMPARE(o[3].value("logo").type(), QJsonValue::Null);
+        QCOMPARE(o[3].value("prefix").type(), QJsonValue::Null);
+        QCOMPARE(o[4].value("number").toInt(), 24);
+        // keys in the documented order
+        QVERIFY(r.out.split('\n')[2].startsWith(R"({"kind":"channel","id":"m1","number":1,"name":)"));
+        // standard input gives the same
+        QCOMPARE(inspect({"m3u", "-"}, kPlaylist).out, r.out);
+    }
+
+    void names() {
+        const Run r = inspect({"names"}, "TR: SHOW TV HD\n+18 Filmler\r\n----- SPOR -----\n");
+        QCOMPARE(r.code, 0);
+        const QList<QJsonObject> o = objects(r.out);
+        QCOMPARE(o.size(), 3);
+        QCOMPARE(o[0].value("name").toString(), "Show TV");
+        QCOMPARE(o[0].value("categoryName").toString(), "Show TV HD");
+        QCOMPARE(o[0].value("foldForSearch").toString(), "tr show tv hd");
+        QCOMPARE(o[1].value("raw").toString(), "+18 Filmler");
+        QCOMPARE(o[1].value("looksAdult").toBool(), false);
+        QCOMPARE(o[2].value("isSeparatorName").toBool(), true);
+    }
+
+    void search() {
+        QCOMPARE(inspect({"search", file, "haber"}).out, QByteArray("m1\nm3\n"));
+        QCOMPARE(inspect({"search", file, "haber", "--favorites", "m3"}).out, QByteArray("m3\nm1\n"));
+        QCOMPARE(inspect({"search", file, "24"}).out, QByteArray("m3\nm1\n")); // number 24 first
+    }
+
+    void badInput_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QByteArray>("input");
+        QTest::newRow("missing file") << QStringList{"m3u", "/nonexistent/list.m3u"} << QByteArray();
+        QTest::newRow("invalid UTF-8") << QStringList{"m3u", "-"} << QByteArray("#EXTM3U\n\xff\xfe\n");
+        QTest::newRow("unknown command") << QStringList{"frobnicate"} << QByteArray();
+        QTest::newRow("search without query") << QStringList{"search", "-"} << QByteArray();
+    }
+    void badInput() {
+        QFETCH(QStringList, args);
+        QFETCH(QByteArray, input);
+        const Run r = inspect(args, input);
+        QCOMPARE(r.code, 2);
+        QVERIFY(r.out.isEmpty());
+        QVERIFY(!r.err.trimmed().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCatalogCli)
+#include "tst_catalog_cli.moc"

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+// One JSON object written key by key, in the order given; absent values become null.
+class JsonLine {
+public:
+    JsonLine& add(const char* key, const QString& v);
+    JsonLine& add(const char* key, const QByteArray& ascii) { return add(key, QString::fromLatin1(ascii)); }
+    JsonLine& add(const char* key, const char* v) { return add(key, QString::fromUtf8(v)); }
+    JsonLine& add(const char* key, qint64 v);
+    JsonLine& add(const char* key, int v) { return add(key, qint64(v)); }
+    JsonLine& add(const char* key, double v);
+    JsonLine& add(const char* key, bool v);
+    JsonLine& addNull(const char* key);
+    JsonLine& addRaw(const char* key, const QByteArray& json);
+    template <class T> JsonLine& add(const char* key, const std::optional<T>& v) {
+        return v ? add(key, *v) : addNull(key);
+    }
+    // The finished object followed by a newline.
+    QByteArray line() const { return out_ + "}\n"; }
+
+    static QByteArray quoted(const QString& s);
+
+private:
+    void key(const char* k);
+    QByteArray out_ = "{";
+};

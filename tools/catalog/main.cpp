@@ -1,0 +1,146 @@
+// velmor-catalog: looks inside provider playlists the way the player reads them.
+#include "jsonline.h"
+#include "m3uparser.h"
+#include "naming.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QStringDecoder>
+#include <cstdio>
+
+using namespace velmor;
+
+namespace {
+
+const char* const kUsage = "usage: velmor-catalog m3u FILE|-\n"
+                           "       velmor-catalog names            (raw names on standard input)\n"
+                           "       velmor-catalog search FILE QUERY [--favorites ID,ID...]\n";
+
+struct InputError {
+    QString message;
+};
+
+QByteArray readAll(const QString& path) {
+    QFile f;
+    const bool ok = path == QLatin1String("-") ? f.open(stdin, QIODevice::ReadOnly)
+                                               : (f.setFileName(path), f.open(QIODevice::ReadOnly));
+    if (!ok) throw InputError{QStringLiteral("cannot read %1: %2").arg(path, f.errorString())};
+    QByteArray data = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        throw InputError{QStringLiteral("cannot read %1: %2").arg(path, f.errorString())};
+    return data;
+}
+
+QString decodeStrict(const QByteArray& bytes, const QString& what) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError()) throw InputError{QStringLiteral("%1 is not valid UTF-8").arg(what)};
+    return text;
+}
+
+ChannelCatalog loadFile(const QString& path) {
+    return M3uParser::parse(
+        decodeStrict(readAll(path), path == QLatin1String("-") ? QStringLiteral("standard input") : path));
+}
+
+JsonLine categoryLine(const Category& c) {
+    JsonLine j;
+    j.add("kind", "category")
+        .add("id", c.id())
+        .add("name", c.name())
+        .add("count", c.count())
+        .add("prefix", c.prefix())
+        .add("displayName", c.displayName())
+        .add("displayKey", c.displayKey())
+        .add("searchKey", c.searchKey())
+        .add("isAdult", c.isAdult());
+    return j;
+}
+
+JsonLine channelLine(const Channel& ch) {
+    JsonLine j;
+    j.add("kind", "channel")
+        .add("id", ch.id())
+        .add("number", ch.number())
+        .add("name", ch.name())
+        .add("displayName", ch.displayName())
+        .add("prefix", ch.prefix())
+        .add("quality", ch.quality())
+        .add("searchKey", ch.searchKey())
+        .add("initials", ch.initials())
+        .add("logo", ch.logo())
+        .add("categoryId", ch.categoryId())
+        .add("url", ch.url());
+    return j;
+}
+
+void write(const QByteArray& bytes) {
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+}
+
+int m3u(const QStringList& args) {
+    if (args.size() != 1) throw InputError{QString::fromLatin1(kUsage).trimmed()};
+    const ChannelCatalog catalog = loadFile(args[0]);
+    for (const auto& c : catalog.categories)
+        write(categoryLine(*c).line());
+    for (const auto& ch : catalog.items)
+        write(channelLine(*ch).line());
+    return 0;
+}
+
+int names() {
+    const QString text = decodeStrict(readAll(QStringLiteral("-")), QStringLiteral("standard input"));
+    QStringList lines = text.split(u'\n');
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    for (QString raw : lines) {
+        if (raw.endsWith(u'\r')) raw.chop(1);
+        const ParsedName p = parseName(raw);
+        JsonLine j;
+        j.add("raw", raw)
+            .add("name", p.name)
+            .add("prefix", p.prefix)
+            .add("quality", p.quality)
+            .add("categoryName", parseName(raw, false).name)
+            .add("smartCase", smartCase(raw))
+            .add("foldForSearch", foldForSearch(raw))
+            .add("looksAdult", looksAdult(raw))
+            .add("isSeparatorName", isSeparatorName(raw));
+        write(j.line());
+    }
+    return 0;
+}
+
+int search(const QStringList& args) {
+    QStringList rest = args;
+    QSet<QString> favorites;
+    const qsizetype f = rest.indexOf(QStringLiteral("--favorites"));
+    if (f >= 0) {
+        if (f + 1 >= rest.size()) throw InputError{QStringLiteral("--favorites needs a list of ids")};
+        for (const QString& id : rest[f + 1].split(u',', Qt::SkipEmptyParts))
+            favorites.insert(id.trimmed());
+        rest.remove(f, 2);
+    }
+    if (rest.size() != 2) throw InputError{QString::fromLatin1(kUsage).trimmed()};
+    const ChannelCatalog catalog = loadFile(rest[0]);
+    for (const auto& ch : rankSearch(catalog.items, rest[1], favorites))
+        write(ch->id().toUtf8() + '\n');
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    const QString command = args.isEmpty() ? QString() : args.takeFirst();
+    try {
+        if (command == QLatin1String("m3u")) return m3u(args);
+        if (command == QLatin1String("names")) return names();
+        if (command == QLatin1String("search")) return search(args);
+        std::fputs(kUsage, stderr);
+        return 2;
+    } catch (const InputError& e) {
+        std::fprintf(stderr, "velmor-catalog: %s\n", qPrintable(e.message));
+        return 2;
+    }
+}
