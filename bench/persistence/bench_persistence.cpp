@@ -140,6 +140,16 @@ void benchLibrary(const QString& corpus) {
             search.push_back(ms(t.nsecsElapsed()));
         }
     line("search per query (warm)", stats(search), "median < 3 ms");
+    std::vector<double> afterHide;
+    for (int r = 0; r < 10; ++r) {
+        hidden->insert(QString::number(2 + r * 11));
+        lib.setHidden(hidden);
+        QElapsedTimer t;
+        t.start();
+        (void)lib.search(queries[size_t(r) % size_t(queries.size())], false, favorites);
+        afterHide.push_back(ms(t.nsecsElapsed()));
+    }
+    line("first search after setHidden (index rebuilt)", stats(afterHide), "-");
     std::vector<double> cats;
     for (const QString& q : queries) {
         QElapsedTimer t;

@@ -80,6 +80,8 @@ public:
         hidden_ = std::move(hidden);
         visible_[0].reset();
         visible_[1].reset();
+        index_[0].reset();
+        index_[1].reset();
     }
 
     bool visible(const T& item, bool adult) const {
@@ -151,9 +153,12 @@ public:
         return groups;
     }
 
-    // Ranked search over the visible items; at most 300.
+    // Ranked search over the visible items; at most 300. The search index of the visible list is
+    // built at the first search and kept, like the list, until the next setHidden.
     QList<Item> search(const QString& query, bool adult, const QSet<QString>& favorites) const {
-        return rankSearch<T>(all(adult), query, favorites);
+        auto& index = index_[adult ? 1 : 0];
+        if (!index) index.emplace(all(adult));
+        return index->rank(query, favorites);
     }
 
     // Categories where every query word begins a word of the display key; most items first, at most 12.
@@ -192,6 +197,7 @@ private:
     std::vector<int> itemSlot_;
     std::shared_ptr<const QSet<QString>> hidden_;
     mutable std::array<std::optional<QList<Item>>, 2> visible_;
+    mutable std::array<std::optional<SearchIndex<T>>, 2> index_;
 };
 
 class Movie;
