@@ -1,7 +1,9 @@
 #include "dataprotection.h"
 
 #include <QDebug>
+#include <condition_variable>
 #include <sodium.h>
+#include <thread>
 
 #ifdef _WIN32
 #include "dpapi.h"
@@ -99,15 +101,43 @@ const SecretSchema* keySchema() {
     return &schema;
 }
 
+// Cancels the Secret Service calls of one key fetch once the limit has passed.
+class Deadline {
+public:
+    explicit Deadline(std::chrono::milliseconds limit)
+        : cancellable_(g_cancellable_new())
+        , watchdog_([this, limit] {
+            std::unique_lock lock(mutex_);
+            if (!wake_.wait_for(lock, limit, [this] { return done_; })) g_cancellable_cancel(cancellable_);
+        }) {}
+    ~Deadline() {
+        {
+            const std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        wake_.notify_all();
+        watchdog_.join();
+        g_object_unref(cancellable_);
+    }
+    GCancellable* cancellable() const { return cancellable_; }
+
+private:
+    GCancellable* cancellable_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool done_ = false;
+    std::thread watchdog_;
+};
+
 struct LookupResult {
     bool failed = false;
     std::optional<QByteArray> key;
 };
 
-LookupResult lookupKey() {
+LookupResult lookupKey(GCancellable* cancellable) {
     GError* error = nullptr;
     gchar* text =
-        secret_password_lookup_sync(keySchema(), nullptr, &error, "purpose", "secure-store", nullptr);
+        secret_password_lookup_sync(keySchema(), cancellable, &error, "purpose", "secure-store", nullptr);
     if (error) {
         qDebug().noquote() << "secure store: no Secret Service:" << error->message;
         g_error_free(error);
@@ -127,10 +157,11 @@ LookupResult lookupKey() {
 
 } // namespace
 
-KeySource secretServiceKey() {
-    return []() -> std::optional<QByteArray> {
+KeySource secretServiceKey(std::chrono::milliseconds limit) {
+    return [limit]() -> std::optional<QByteArray> {
         if (!sodiumReady()) return std::nullopt;
-        LookupResult found = lookupKey();
+        const Deadline deadline(limit);
+        LookupResult found = lookupKey(deadline.cancellable());
         if (found.failed) return std::nullopt;
         if (found.key) return found.key;
         QByteArray fresh(qsizetype(keyBytes), Qt::Uninitialized);
@@ -138,16 +169,16 @@ KeySource secretServiceKey() {
         const QByteArray text = fresh.toBase64();
         sodium_memzero(fresh.data(), keyBytes);
         GError* error = nullptr;
-        const gboolean stored =
-            secret_password_store_sync(keySchema(), SECRET_COLLECTION_DEFAULT, "Velmor yerel veri anahtarı",
-                                       text.constData(), nullptr, &error, "purpose", "secure-store", nullptr);
+        const gboolean stored = secret_password_store_sync(
+            keySchema(), SECRET_COLLECTION_DEFAULT, "Velmor yerel veri anahtarı", text.constData(),
+            deadline.cancellable(), &error, "purpose", "secure-store", nullptr);
         if (!stored || error) {
             qDebug().noquote() << "secure store: cannot keep the key:" << (error ? error->message : "");
             if (error) g_error_free(error);
             return std::nullopt;
         }
         // Read it back: if another process stored its key at the same moment, both use the one kept.
-        return lookupKey().key;
+        return lookupKey(deadline.cancellable()).key;
     };
 }
 #endif

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -43,8 +44,9 @@ private:
 };
 
 // The key kept in the desktop's Secret Service (libsecret) under the attribute purpose=secure-store,
-// created with random bytes when it is not there yet. Nothing when no Secret Service answers.
-KeySource secretServiceKey();
+// created with random bytes when it is not there yet. Nothing when no Secret Service answers, or
+// when it has not answered within the limit (a prompt nobody can see must not stop the start-up).
+KeySource secretServiceKey(std::chrono::milliseconds limit = std::chrono::seconds(30));
 
 // This platform's protection: DPAPI on Windows; elsewhere a SecretBox keyed from the Secret Service.
 DataProtection platformProtection();
