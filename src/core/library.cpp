@@ -1,0 +1,11 @@
+#include "library.h"
+
+#include "movie.h"
+#include "series.h"
+
+namespace velmor {
+
+template class Library<Movie>;
+template class Library<Series>;
+
+} // namespace velmor

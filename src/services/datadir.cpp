@@ -1,0 +1,64 @@
+#include "datadir.h"
+
+#include <QDir>
+#include <QMutex>
+
+namespace velmor {
+
+namespace {
+QMutex overrideMutex;
+std::optional<QString> overrideDir;
+
+QString envDir(const char* name) {
+    const QString v = qEnvironmentVariable(name);
+    return v.isEmpty() ? QString() : v;
+}
+} // namespace
+
+QString defaultDataDir() {
+#ifdef _WIN32
+    QString base = envDir("LOCALAPPDATA");
+    if (base.isEmpty()) base = envDir("APPDATA");
+    if (base.isEmpty()) base = QDir::tempPath();
+    return QDir::cleanPath(base + QStringLiteral("/Velmor"));
+#else
+    QString base = envDir("XDG_DATA_HOME");
+    // A relative XDG_DATA_HOME is invalid and is ignored.
+    if (base.isEmpty() || QDir::isRelativePath(base))
+        base = QDir::homePath() + QStringLiteral("/.local/share");
+    return QDir::cleanPath(base + QStringLiteral("/Velmor"));
+#endif
+}
+
+std::optional<QString> dataDirArgument(const QStringList& arguments) {
+    static const QString flag = QStringLiteral("--data-dir");
+    static const QString prefix = QStringLiteral("--data-dir=");
+    std::optional<QString> found;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& a = arguments[i];
+        if (a == flag && i + 1 < arguments.size())
+            found = arguments[++i];
+        else if (a.startsWith(prefix))
+            found = a.mid(prefix.size());
+    }
+    if (found && found->isEmpty()) return std::nullopt;
+    if (found) return QDir::cleanPath(QDir(*found).absolutePath());
+    return std::nullopt;
+}
+
+void setDataDirOverride(const std::optional<QString>& directory) {
+    const QMutexLocker lock(&overrideMutex);
+    overrideDir = directory;
+}
+
+std::optional<QString> dataDirOverride() {
+    const QMutexLocker lock(&overrideMutex);
+    return overrideDir;
+}
+
+QString dataDir() {
+    if (auto d = dataDirOverride()) return *d;
+    return defaultDataDir();
+}
+
+} // namespace velmor

@@ -1,0 +1,195 @@
+#include "dataprotection.h"
+
+#include <QDebug>
+#include <condition_variable>
+#include <sodium.h>
+#include <thread>
+
+#ifdef _WIN32
+#include "dpapi.h"
+#else
+#include <libsecret/secret.h>
+#endif
+
+namespace velmor {
+
+namespace {
+constexpr size_t keyBytes = crypto_secretbox_KEYBYTES;
+static_assert(keyBytes == 32);
+
+bool sodiumReady() {
+    static const bool ok = sodium_init() >= 0;
+    return ok;
+}
+} // namespace
+
+SecretBox::SecretBox(KeySource source)
+    : source_(std::move(source)) {}
+
+SecretBox::~SecretBox() {
+    if (key_) sodium_free(key_);
+}
+
+const unsigned char* SecretBox::key() {
+    std::call_once(once_, [this] {
+        if (!sodiumReady() || !source_) return;
+        std::optional<QByteArray> k;
+        try {
+            k = source_();
+        } catch (const std::exception& e) {
+            qDebug().noquote() << "secure store: key source failed:" << e.what();
+        }
+        if (!k || size_t(k->size()) != keyBytes) return;
+        auto* mem = static_cast<unsigned char*>(sodium_malloc(keyBytes));
+        if (!mem) return;
+        memcpy(mem, k->constData(), keyBytes);
+        sodium_memzero(k->data(), size_t(k->size()));
+        sodium_mprotect_readonly(mem);
+        key_ = mem;
+    });
+    return key_;
+}
+
+std::optional<QByteArray> SecretBox::protect(const QByteArray& plain) {
+    const unsigned char* k = key();
+    if (!k) return std::nullopt;
+    QByteArray out(qsizetype(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES) + plain.size(),
+                   Qt::Uninitialized);
+    auto* nonce = reinterpret_cast<unsigned char*>(out.data());
+    randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
+    if (crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES,
+                              reinterpret_cast<const unsigned char*>(plain.constData()),
+                              static_cast<unsigned long long>(plain.size()), nonce, k) != 0)
+        return std::nullopt;
+    return out;
+}
+
+std::optional<QByteArray> SecretBox::unprotect(const QByteArray& sealed) {
+    const unsigned char* k = key();
+    constexpr qsizetype overhead = crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES;
+    if (!k || sealed.size() < overhead) return std::nullopt;
+    const auto* nonce = reinterpret_cast<const unsigned char*>(sealed.constData());
+    QByteArray out(sealed.size() - overhead, Qt::Uninitialized);
+    if (crypto_secretbox_open_easy(
+            reinterpret_cast<unsigned char*>(out.data()), nonce + crypto_secretbox_NONCEBYTES,
+            static_cast<unsigned long long>(sealed.size() - crypto_secretbox_NONCEBYTES), nonce, k) != 0)
+        return std::nullopt;
+    return out;
+}
+
+DataProtection SecretBox::protection(std::shared_ptr<SecretBox> box) {
+    return DataProtection{[box](const QByteArray& b) { return box->protect(b); },
+                          [box](const QByteArray& b) { return box->unprotect(b); }};
+}
+
+#ifndef _WIN32
+namespace {
+
+const SecretSchema* keySchema() {
+    static const SecretSchema schema = {
+        "org.velmor.Velmor.StoreKey",
+        SECRET_SCHEMA_NONE,
+        {{"purpose", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
+        0,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr};
+    return &schema;
+}
+
+// Cancels the Secret Service calls of one key fetch once the limit has passed.
+class Deadline {
+public:
+    explicit Deadline(std::chrono::milliseconds limit)
+        : cancellable_(g_cancellable_new())
+        , watchdog_([this, limit] {
+            std::unique_lock lock(mutex_);
+            if (!wake_.wait_for(lock, limit, [this] { return done_; })) g_cancellable_cancel(cancellable_);
+        }) {}
+    ~Deadline() {
+        {
+            const std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        wake_.notify_all();
+        watchdog_.join();
+        g_object_unref(cancellable_);
+    }
+    GCancellable* cancellable() const { return cancellable_; }
+
+private:
+    GCancellable* cancellable_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool done_ = false;
+    std::thread watchdog_;
+};
+
+struct LookupResult {
+    bool failed = false;
+    std::optional<QByteArray> key;
+};
+
+LookupResult lookupKey(GCancellable* cancellable) {
+    GError* error = nullptr;
+    gchar* text =
+        secret_password_lookup_sync(keySchema(), cancellable, &error, "purpose", "secure-store", nullptr);
+    if (error) {
+        qDebug().noquote() << "secure store: no Secret Service:" << error->message;
+        g_error_free(error);
+        return {true, std::nullopt};
+    }
+    if (!text) return {};
+    const QByteArray decoded =
+        QByteArray::fromBase64(QByteArray(text), QByteArray::AbortOnBase64DecodingErrors);
+    secret_password_free(text);
+    if (size_t(decoded.size()) != keyBytes) {
+        // Someone else's or a damaged entry: do not replace it, store unprotected instead.
+        qDebug() << "secure store: the stored key has the wrong form";
+        return {true, std::nullopt};
+    }
+    return {false, decoded};
+}
+
+} // namespace
+
+KeySource secretServiceKey(std::chrono::milliseconds limit) {
+    return [limit]() -> std::optional<QByteArray> {
+        if (!sodiumReady()) return std::nullopt;
+        const Deadline deadline(limit);
+        LookupResult found = lookupKey(deadline.cancellable());
+        if (found.failed) return std::nullopt;
+        if (found.key) return found.key;
+        QByteArray fresh(qsizetype(keyBytes), Qt::Uninitialized);
+        randombytes_buf(fresh.data(), keyBytes);
+        const QByteArray text = fresh.toBase64();
+        sodium_memzero(fresh.data(), keyBytes);
+        GError* error = nullptr;
+        const gboolean stored = secret_password_store_sync(
+            keySchema(), SECRET_COLLECTION_DEFAULT, "Velmor yerel veri anahtarı", text.constData(),
+            deadline.cancellable(), &error, "purpose", "secure-store", nullptr);
+        if (!stored || error) {
+            qDebug().noquote() << "secure store: cannot keep the key:" << (error ? error->message : "");
+            if (error) g_error_free(error);
+            return std::nullopt;
+        }
+        // Read it back: if another process stored its key at the same moment, both use the one kept.
+        return lookupKey(deadline.cancellable()).key;
+    };
+}
+#endif
+
+DataProtection platformProtection() {
+#ifdef _WIN32
+    return DataProtection{&Dpapi::protect, &Dpapi::unprotect};
+#else
+    static const std::shared_ptr<SecretBox> box = std::make_shared<SecretBox>(secretServiceKey());
+    return SecretBox::protection(box);
+#endif
+}
+
+} // namespace velmor

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "dataprotection.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <memory>
+#include <optional>
+
+namespace velmor {
+
+// A small text-to-text store in one JSON file ("secure.json" in its folder), every value protected.
+// Operations run one at a time in the order they were issued; the file is read once, at the first
+// operation, and rewritten whole (through "secure.json.tmp" and a rename) on every write.
+class FileSecureStore {
+public:
+    FileSecureStore(QString directory, DataProtection protection);
+#ifdef _WIN32
+    // %LOCALAPPDATA%\Velmor with DPAPI.
+    static std::shared_ptr<FileSecureStore> windows();
+#endif
+
+    QCoro::Task<std::optional<QString>> read(QString key);
+    // Completes when the file has been replaced; the in-memory value is set even when that fails.
+    QCoro::Task<void> write(QString key, QString value);
+
+    const QString& directory() const;
+    QString file() const;
+
+    // The stored forms: "d:" + Base64 of the protected bytes, or "p:" + Base64 of the plain bytes.
+    QString encode(const QString& text) const;
+    std::optional<QString> decode(const QString& stored) const;
+
+    struct Impl;
+
+private:
+    std::shared_ptr<Impl> d_;
+};
+
+} // namespace velmor

@@ -1,0 +1,151 @@
+#include "securestore.h"
+
+#include "errors.h"
+#include "operationchain.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QUuid>
+
+namespace velmor {
+
+// Tasks are created in a statement of their own and then awaited: g++ 12 mishandles class-type
+// temporaries inside a co_await expression (destroys them twice).
+namespace {
+const QString hwIdKey = QStringLiteral("hw_id");
+const QString apiTokenKey = QStringLiteral("api_token");
+const QString deviceCodeKey = QStringLiteral("device_code");
+const QString deviceKeyKey = QStringLiteral("device_key");
+const QString activePlaylistKey = QStringLiteral("active_playlist");
+const QString lastChannelKey = QStringLiteral("last_channel");
+const QString playlistsKey = QStringLiteral("playlists");
+
+// Two hardwareId() calls racing on an empty store must not create two identifiers.
+OperationChain& hardwareIdChain() {
+    static OperationChain chain;
+    return chain;
+}
+
+QCoro::Task<QString> hardwareIdOf(std::shared_ptr<FileKV> kv) {
+    auto next = hardwareIdChain().next();
+    const auto turn = co_await next;
+    auto reading = kv->read(hwIdKey);
+    const std::optional<QString> existing = co_await reading;
+    if (existing) co_return *existing;
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    auto writing = kv->write(hwIdKey, id);
+    co_await writing;
+    co_return id;
+}
+
+QCoro::Task<void> setDeviceOf(std::shared_ptr<FileKV> kv, QString code, QString key) {
+    auto first = kv->write(deviceCodeKey, std::move(code));
+    co_await first;
+    auto second = kv->write(deviceKeyKey, std::move(key));
+    co_await second;
+}
+
+QCoro::Task<std::optional<qint64>> activePlaylistOf(std::shared_ptr<FileKV> kv) {
+    auto reading = kv->read(activePlaylistKey);
+    const std::optional<QString> text = co_await reading;
+    co_return text ? SecureStore::parseDecimal(*text) : std::nullopt;
+}
+
+QCoro::Task<QList<PlaylistSource>> cachedPlaylistsOf(std::shared_ptr<FileKV> kv) {
+    auto reading = kv->read(playlistsKey);
+    const std::optional<QString> text = co_await reading;
+    if (!text) co_return QList<PlaylistSource>{};
+    co_return SecureStore::decodePlaylists(*text);
+}
+} // namespace
+
+SecureStore::SecureStore()
+    : kv_(FileKV::shared()) {}
+
+SecureStore::SecureStore(std::shared_ptr<FileKV> kv)
+    : kv_(std::move(kv)) {}
+
+QCoro::Task<QString> SecureStore::hardwareId() {
+    return hardwareIdOf(kv_);
+}
+
+QCoro::Task<std::optional<QString>> SecureStore::apiToken() {
+    return kv_->read(apiTokenKey);
+}
+
+QCoro::Task<void> SecureStore::setApiToken(QString token) {
+    return kv_->write(apiTokenKey, std::move(token));
+}
+
+QCoro::Task<std::optional<QString>> SecureStore::deviceCode() {
+    return kv_->read(deviceCodeKey);
+}
+
+QCoro::Task<std::optional<QString>> SecureStore::deviceKey() {
+    return kv_->read(deviceKeyKey);
+}
+
+QCoro::Task<void> SecureStore::setDevice(QString deviceCode, QString deviceKey) {
+    return setDeviceOf(kv_, std::move(deviceCode), std::move(deviceKey));
+}
+
+QCoro::Task<std::optional<qint64>> SecureStore::activePlaylistId() {
+    return activePlaylistOf(kv_);
+}
+
+QCoro::Task<void> SecureStore::setActivePlaylistId(qint64 id) {
+    return kv_->write(activePlaylistKey, QString::number(id));
+}
+
+QCoro::Task<std::optional<QString>> SecureStore::lastChannelId() {
+    return kv_->read(lastChannelKey);
+}
+
+QCoro::Task<void> SecureStore::setLastChannelId(QString id) {
+    return kv_->write(lastChannelKey, std::move(id));
+}
+
+QCoro::Task<QList<PlaylistSource>> SecureStore::cachedPlaylists() {
+    return cachedPlaylistsOf(kv_);
+}
+
+QCoro::Task<void> SecureStore::cachePlaylists(QList<PlaylistSource> list) {
+    return kv_->write(playlistsKey, encodePlaylists(list));
+}
+
+std::optional<qint64> SecureStore::parseDecimal(const QString& text) {
+    qsizetype i = 0;
+    if (text.startsWith(QLatin1Char('-'))) i = 1;
+    if (i == text.size()) return std::nullopt;
+    for (qsizetype j = i; j < text.size(); ++j)
+        if (text[j] < QLatin1Char('0') || text[j] > QLatin1Char('9')) return std::nullopt;
+    bool ok = false;
+    const qint64 v = text.toLongLong(&ok, 10);
+    if (!ok) return std::nullopt;
+    return v;
+}
+
+QList<PlaylistSource> SecureStore::decodePlaylists(const QString& text) {
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError)
+        throw FormatError(QStringLiteral("cached playlists: %1").arg(error.errorString()));
+    if (!doc.isArray()) throw FormatError(QStringLiteral("cached playlists: not a list"));
+    QList<PlaylistSource> out;
+    const QJsonArray array = doc.array();
+    out.reserve(array.size());
+    for (const QJsonValue& v : array) {
+        if (!v.isObject()) throw TypeError(QStringLiteral("cached playlists: an element is not an object"));
+        out.append(PlaylistSource::fromJson(v.toObject()));
+    }
+    return out;
+}
+
+QString SecureStore::encodePlaylists(const QList<PlaylistSource>& list) {
+    QJsonArray array;
+    for (const PlaylistSource& p : list)
+        array.append(p.toJson());
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+} // namespace velmor

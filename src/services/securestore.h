@@ -1,0 +1,44 @@
+#pragma once
+
+#include "filekv.h"
+#include "playlistsource.h"
+
+#include <QList>
+
+namespace velmor {
+
+// The typed values that identify this device and let it start without network. Stateless: every
+// instance works on the process-wide FileKV unless given another.
+class SecureStore {
+public:
+    SecureStore();
+    explicit SecureStore(std::shared_ptr<FileKV> kv);
+
+    // A random version-4 identifier created once and kept under "hw_id".
+    QCoro::Task<QString> hardwareId();
+    QCoro::Task<std::optional<QString>> apiToken();
+    QCoro::Task<void> setApiToken(QString token);
+    QCoro::Task<std::optional<QString>> deviceCode();
+    QCoro::Task<std::optional<QString>> deviceKey();
+    // "device_code" first, then "device_key" once the first write is done.
+    QCoro::Task<void> setDevice(QString deviceCode, QString deviceKey);
+    // Absent when the stored text is not a decimal integer.
+    QCoro::Task<std::optional<qint64>> activePlaylistId();
+    QCoro::Task<void> setActivePlaylistId(qint64 id);
+    QCoro::Task<std::optional<QString>> lastChannelId();
+    QCoro::Task<void> setLastChannelId(QString id);
+    // Empty when nothing is cached; throws FormatError/TypeError when the text is not an array of
+    // playlist objects.
+    QCoro::Task<QList<PlaylistSource>> cachedPlaylists();
+    QCoro::Task<void> cachePlaylists(QList<PlaylistSource> list);
+
+    // Strict decimal: an optional "-" and digits, nothing else, within 64 bits.
+    static std::optional<qint64> parseDecimal(const QString& text);
+    static QList<PlaylistSource> decodePlaylists(const QString& text);
+    static QString encodePlaylists(const QList<PlaylistSource>& list);
+
+private:
+    std::shared_ptr<FileKV> kv_;
+};
+
+} // namespace velmor

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+
+struct mpv_handle;
+
+namespace velmor {
+
+// libmpv's language list for a preference value: "tr", "en", else empty.
+QString trackLanguages(const QString& value);
+
+// Sets "alang", then "sid" and (unless subtitles are "off") "slang" on a player before it opens a
+// file. A null handle (a player without libmpv) is left alone; a failing property ends the sequence
+// quietly, keeping what was set.
+QCoro::Task<void> applyTrackPrefs(mpv_handle* player, QString audioLang, QString subtitleLang);
+
+} // namespace velmor

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "dataprotection.h"
+#include "filekv.h"
+
+#include <QCoroTask>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+namespace velmor::test {
+
+// Waits for a task in a local event loop and hands back its value or rethrows its error
+// (QCoro::waitFor does not return when the task throws).
+template <class T> T wait(QCoro::Task<T>&& task) {
+    QEventLoop loop;
+    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
+    std::exception_ptr error;
+    bool done = false;
+    auto runner = [&]() -> QCoro::Task<void> {
+        try {
+            if constexpr (std::is_void_v<T>) {
+                co_await task;
+                result = true;
+            } else {
+                result = co_await task;
+            }
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done = true;
+        loop.quit();
+    };
+    auto running = runner();
+    if (!done) loop.exec();
+    if (error) std::rethrow_exception(error);
+    if constexpr (!std::is_void_v<T>) return std::move(*result);
+}
+
+template <class T> T wait(QCoro::Task<T>& task) {
+    return wait(std::move(task));
+}
+
+// A fixed 32-byte key handed out in-process instead of the Secret Service.
+inline KeySource fixedKey(char fill = 'k') {
+    return [fill]() -> std::optional<QByteArray> { return QByteArray(32, fill); };
+}
+
+inline DataProtection boxWith(KeySource source) {
+    return SecretBox::protection(std::make_shared<SecretBox>(std::move(source)));
+}
+
+inline DataProtection noProtection() {
+    return DataProtection{[](const QByteArray&) -> std::optional<QByteArray> { return std::nullopt; },
+                          [](const QByteArray&) -> std::optional<QByteArray> { return std::nullopt; }};
+}
+
+inline QByteArray readAll(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return f.readAll();
+}
+
+inline bool writeAll(const QString& path, const QByteArray& data) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    return f.write(data) == data.size();
+}
+
+// Keys of a compact JSON object in file order (QJsonObject would sort them).
+inline QStringList memberOrder(const QByteArray& json) {
+    QStringList keys;
+    const QJsonObject o = QJsonDocument::fromJson(json).object();
+    for (auto it = o.begin(); it != o.end(); ++it)
+        keys.append(it.key());
+    std::sort(keys.begin(), keys.end(), [&](const QString& a, const QString& b) {
+        return json.indexOf('"' + a.toUtf8() + "\":") < json.indexOf('"' + b.toUtf8() + "\":");
+    });
+    return keys;
+}
+
+} // namespace velmor::test
