@@ -24,19 +24,19 @@ class TestSecretService : public QObject {
         return m.isEmpty() ? QStringLiteral("real") : m;
     }
     static bool expectService() { return mode() == QLatin1String("real"); }
-    void needService() {
-        if (qEnvironmentVariable("VELMOR_SECRET_SERVICE") != QLatin1String("1")) {
-            const QString why = qEnvironmentVariable("VELMOR_SECRET_SERVICE_SKIP");
-            QSKIP(qPrintable(
-                QStringLiteral("no Secret Service for this test: %1")
-                    .arg(why.isEmpty() ? QStringLiteral("not run through tests/with-services") : why)));
-        }
+    // Why the real service is missing, or empty when it is there. (QSKIP must stand in the test
+    // function itself: in a helper it would only leave the helper.)
+    static QString missingService() {
+        if (qEnvironmentVariable("VELMOR_SECRET_SERVICE") == QLatin1String("1")) return {};
+        const QString why = qEnvironmentVariable("VELMOR_SECRET_SERVICE_SKIP");
+        return QStringLiteral("no Secret Service for this test: %1")
+            .arg(why.isEmpty() ? QStringLiteral("not run through tests/with-services") : why);
     }
 
 private Q_SLOTS:
     void valuesAreSealedWithTheKeptKey() {
         if (!expectService()) QSKIP("this run checks the path without a Secret Service");
-        needService();
+        if (const QString why = missingService(); !why.isEmpty()) QSKIP(qPrintable(why));
         const std::optional<QByteArray> key = secretServiceKey()();
         QVERIFY2(key.has_value(), "the Secret Service answered the script but gave no key");
         QCOMPARE(key->size(), 32);
