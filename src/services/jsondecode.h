@@ -63,17 +63,21 @@ template <class F> QCoro::Task<std::invoke_result_t<F>> JsonDecode::run(qsizetyp
     using R = std::invoke_result_t<F>;
     if (bytes <= backgroundThreshold) co_return f();
     ++backgroundRuns_;
-    using Outcome = std::variant<std::exception_ptr, R>;
-    QFuture<Outcome> future = QtConcurrent::run([f = std::move(f)]() mutable -> Outcome {
+    // The result travels in a slot of our own, not in the future's result store: the store (and the
+    // watcher that reads it) would keep a second reference to the catalog alive until a later turn of
+    // the event loop, and the records of the one it replaces would then be freed there.
+    using Outcome = std::variant<std::monostate, std::exception_ptr, R>;
+    auto slot = std::make_shared<Outcome>();
+    QFuture<void> done = QtConcurrent::run([f = std::move(f), slot]() mutable {
         try {
-            return Outcome(std::in_place_index<1>, f());
+            slot->template emplace<2>(f());
         } catch (...) {
-            return Outcome(std::in_place_index<0>, std::current_exception());
+            slot->template emplace<1>(std::current_exception());
         }
     });
-    Outcome outcome = co_await future;
-    if (outcome.index() == 0) std::rethrow_exception(std::get<0>(outcome));
-    co_return std::move(std::get<1>(outcome));
+    co_await done;
+    if (slot->index() == 1) std::rethrow_exception(std::get<1>(*slot));
+    co_return std::move(std::get<2>(*slot));
 }
 
 } // namespace velmor
