@@ -1,5 +1,7 @@
 #include "service.h"
 
+#include <variant>
+
 #include "secrets.h"
 
 #include <QDateTime>
@@ -624,29 +626,37 @@ HttpResponse Service::pageCheckKey(const HttpRequest& request) {
         playlistForm(device->code, csrfFor(cookie), grantFor(device->id, cookie), {}, {}, QString()));
 }
 
-HttpResponse Service::pageNewPlaylist(const HttpRequest& request) {
-    const QUrlQuery form = formBody(request);
-    const QByteArray cookie = cookieValue(request);
-    if (cookie.isEmpty() ||
-        !Secrets::equalConstantTime(csrfFor(cookie), formValue(form, QStringLiteral("csrf")).toLatin1()))
+// A playlist form posted after the key was accepted: its CSRF token and its grant must belong to this
+// browser's cookie, and the device must not be blocked.
+std::variant<Service::GrantedForm, HttpResponse> Service::grantedForm(const HttpRequest& request) {
+    GrantedForm g{formBody(request), cookieValue(request), {}, {}};
+    if (g.cookie.isEmpty() ||
+        !Secrets::equalConstantTime(csrfFor(g.cookie), formValue(g.form, QStringLiteral("csrf")).toLatin1()))
         return sessionExpired(QString());
-    const QByteArray grant = formValue(form, QStringLiteral("grant")).toLatin1();
-    const std::optional<Device> device = deviceFromGrant(grant, cookie);
+    g.grant = formValue(g.form, QStringLiteral("grant")).toLatin1();
+    const std::optional<Device> device = deviceFromGrant(g.grant, g.cookie);
     if (!device || device->blocked) return sessionExpired(device ? device->code : QString());
+    g.device = *device;
+    return g;
+}
+
+HttpResponse Service::pageNewPlaylist(const HttpRequest& request) {
+    auto granted = grantedForm(request);
+    if (auto* refusal = std::get_if<HttpResponse>(&granted)) return std::move(*refusal);
+    const GrantedForm& g = std::get<GrantedForm>(granted);
     return pageResponse(
         200, QStringLiteral("Velmor – Playlist ekle"),
-        playlistForm(device->code, csrfFor(cookie), grantFor(device->id, cookie), {}, {}, QString()));
+        playlistForm(g.device.code, csrfFor(g.cookie), grantFor(g.device.id, g.cookie), {}, {}, QString()));
 }
 
 HttpResponse Service::pageAddPlaylist(const HttpRequest& request) {
-    const QUrlQuery form = formBody(request);
-    const QByteArray cookie = cookieValue(request);
-    if (cookie.isEmpty() ||
-        !Secrets::equalConstantTime(csrfFor(cookie), formValue(form, QStringLiteral("csrf")).toLatin1()))
-        return sessionExpired(QString());
-    const QByteArray grant = formValue(form, QStringLiteral("grant")).toLatin1();
-    const std::optional<Device> device = deviceFromGrant(grant, cookie);
-    if (!device || device->blocked) return sessionExpired(device ? device->code : QString());
+    auto granted = grantedForm(request);
+    if (auto* refusal = std::get_if<HttpResponse>(&granted)) return std::move(*refusal);
+    const GrantedForm& g = std::get<GrantedForm>(granted);
+    const QUrlQuery& form = g.form;
+    const QByteArray& cookie = g.cookie;
+    const QByteArray& grant = g.grant;
+    const Device* device = &g.device;
 
     PlaylistFormValues v;
     v.kind =

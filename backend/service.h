@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QUrlQuery>
+#include <variant>
+
 #include "httpserver.h"
 #include "store.h"
 
@@ -43,6 +46,13 @@ private:
     QByteArray csrfFor(const QByteArray& cookie) const;
     QByteArray grantFor(qint64 deviceId, const QByteArray& cookie) const;
     std::optional<Device> deviceFromGrant(const QByteArray& grant, const QByteArray& cookie);
+    struct GrantedForm {
+        QUrlQuery form;
+        QByteArray cookie;
+        QByteArray grant;
+        Device device;
+    };
+    std::variant<GrantedForm, HttpResponse> grantedForm(const HttpRequest& request);
     QString activationUrl(const QString& code) const;
 
     Store& store_;
