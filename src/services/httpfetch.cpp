@@ -42,10 +42,11 @@ struct ReplyGuard {
     }
 }
 
-// Errors Qt raises for an HTTP status it received; the status itself is what we report.
-bool isStatusError(QNetworkReply::NetworkError e) {
-    const int c = int(e);
-    return (c >= 201 && c <= 299) || (c >= 401 && c <= 499);
+// Qt raises an error for every HTTP status from 400 up (under several codes: 400 and 418 even as a
+// protocol error); the status itself is what we report. The body of such an answer is never read, so
+// a cut in it does not matter either.
+bool isErrorStatus(const QVariant& status) {
+    return status.isValid() && status.toInt() >= 400;
 }
 
 // Qt's error texts may quote the address, which carries panel credentials.
@@ -126,7 +127,7 @@ QCoro::Task<HttpAnswer> HttpFetch::get(QPointer<QNetworkAccessManager> http, QUr
 
     const QVariant statusAttr = r->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError err = r->error();
-    if (err != QNetworkReply::NoError && !(statusAttr.isValid() && isStatusError(err)))
+    if (err != QNetworkReply::NoError && !isErrorStatus(statusAttr))
         throwTransport(err, redacted(r->errorString(), url));
 
     st->answer.status = statusAttr.toInt();

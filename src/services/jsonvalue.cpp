@@ -65,6 +65,15 @@ std::string_view textForm(const simdjson::dom::element* v, std::string& scratch)
     case simdjson::dom::element_type::DOUBLE: {
         const double d = v->get_double().value_unsafe();
         if (d == 0) return "0";
+        // Plain decimals where JavaScript writes them so (100000.0 is "100000", not "1e+05"), so that
+        // ids and times sent as decimals still read as integers.
+        const double a = std::fabs(d);
+        if (a >= 1e-6 && a < 1e21) {
+            char buf[64];
+            const auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed);
+            scratch.assign(buf, r.ptr);
+            return scratch;
+        }
         return number(d, scratch);
     }
     case simdjson::dom::element_type::BOOL:

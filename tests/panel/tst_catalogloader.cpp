@@ -83,6 +83,7 @@ void TestCatalogLoader::m3uDownloads_data() {
                                << "Bu adres geçerli bir M3U listesi değil";
     QTest::newRow("empty") << 200 << QByteArray() << "Bu adres geçerli bir M3U listesi değil";
     QTest::newRow("404") << 404 << QByteArray("<html>Not Found</html>") << "Liste indirilemedi (404)";
+    QTest::newRow("400") << 400 << QByteArray("<html>Bad Request</html>") << "Liste indirilemedi (400)";
     QTest::newRow("500") << 500 << list << "Liste indirilemedi (500)";
 }
 

@@ -154,7 +154,7 @@ void TestPanelDecode::integers() {
 // Text forms as the readers see them: numbers of any JSON type, strings, null and missing.
 void TestPanelDecode::textForms() {
     const JsonValue v =
-        JsonDecode::parse(R"({"i":12,"d":12.0,"f":7.5,"s":" x ","n":null,"b":true,"o":{"a":1}})");
+        JsonDecode::parse(R"({"i":12,"d":12.0,"f":7.5,"s":" x ","n":null,"b":true,"o":{"a":1},"big":100000.0,"e":1e9,"t":1.5e-3})");
     std::string scratch;
     const auto tf = [&](const char* k) {
         return QString::fromStdString(std::string(json::textForm(v[k].raw(), scratch)));
@@ -162,6 +162,11 @@ void TestPanelDecode::textForms() {
     QCOMPARE(tf("i"), QStringLiteral("12"));
     QCOMPARE(tf("d"), QStringLiteral("12"));
     QCOMPARE(tf("f"), QStringLiteral("7.5"));
+    // decimals that are whole numbers stay plain digits, so ids and times still read
+    QCOMPARE(tf("big"), QStringLiteral("100000"));
+    QCOMPARE(tf("e"), QStringLiteral("1000000000"));
+    QCOMPARE(tf("t"), QStringLiteral("0.0015"));
+    QCOMPARE(json::secs(v["e"].raw()), std::optional<qint64>(1000000000));
     QCOMPARE(tf("s"), QStringLiteral(" x "));
     QCOMPARE(tf("n"), QStringLiteral("null"));
     QCOMPARE(tf("b"), QStringLiteral("true"));

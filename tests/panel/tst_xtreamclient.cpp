@@ -229,6 +229,10 @@ void TestXtreamClient::failures_data() {
     const QByteArray list = R"([{"stream_id":1,"name":"A"}])";
     QTest::newRow("500") << 500 << list << int(M::normal) << qint64(0) << "xtream" << down;
     QTest::newRow("404") << 404 << list << int(M::normal) << qint64(0) << "xtream" << down;
+    // statuses Qt reports under protocol or proxy error codes
+    QTest::newRow("400") << 400 << list << int(M::normal) << qint64(0) << "xtream" << down;
+    QTest::newRow("407") << 407 << list << int(M::normal) << qint64(0) << "xtream" << down;
+    QTest::newRow("418") << 418 << list << int(M::normal) << qint64(0) << "xtream" << down;
     QTest::newRow("401") << 401 << list << int(M::normal) << qint64(0) << "expired" << denied;
     QTest::newRow("403") << 403 << list << int(M::normal) << qint64(0) << "expired" << denied;
     QTest::newRow("not json") << 200 << QByteArray("hello") << int(M::normal) << qint64(0) << "xtream"
