@@ -145,7 +145,14 @@ QCoro::Task<QJsonObject> VelmorApi::send(QByteArray method, QString path, std::o
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (timedOut || reply->error() == QNetworkReply::TimeoutError)
         throw ApiException(0, QStringLiteral("network"), QStringLiteral("Bağlantı zaman aşımına uğradı"));
-    if (!statusAttribute.isValid())
+    // Qt keeps the status of an answer whose connection broke off in the body; that is a transport
+    // failure all the same. (Errors Qt raises for an HTTP status go through the status below.)
+    const QNetworkReply::NetworkError transport = reply->error();
+    const bool brokeOff = (transport >= QNetworkReply::ConnectionRefusedError &&
+                           transport <= QNetworkReply::UnknownNetworkError) ||
+                          transport == QNetworkReply::ProtocolFailure ||
+                          transport == QNetworkReply::ProtocolUnknownError;
+    if (!statusAttribute.isValid() || brokeOff)
         throw ApiException(0, QStringLiteral("network"), QStringLiteral("Sunucuya ulaşılamıyor"));
     const int status = statusAttribute.toInt();
     const QByteArray bytes = reply->readAll();

@@ -19,7 +19,7 @@ namespace {
 // Answers each request with a canned status and body, and remembers what it received.
 class Fixture : public QObject {
 public:
-    enum class Mode { answer, stall, stallInBody, closeAtOnce };
+    enum class Mode { answer, stall, stallInBody, closeAtOnce, closeInBody };
     Mode mode = Mode::answer;
     int status = 200;
     QByteArray body;
@@ -78,6 +78,11 @@ private:
             return;
         case Mode::closeAtOnce:
             s->abort();
+            return;
+        case Mode::closeInBody: // a whole JSON value, but fewer bytes than announced
+            s->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 100\r\n\r\n"
+                     "{\"data\":[]}");
+            s->disconnectFromHost();
             return;
         case Mode::stallInBody:
             s->write(
@@ -356,11 +361,13 @@ private Q_SLOTS:
 
         Fixture fixture;
         VelmorApi api(fixture.baseUrl());
-        fixture.mode = Fixture::Mode::closeAtOnce;
-        e = apiFailure(api.status());
-        QVERIFY(e);
-        QCOMPARE(e->status(), 0);
-        QCOMPARE(e->message(), QStringLiteral("Sunucuya ulaşılamıyor"));
+        for (Fixture::Mode mode : {Fixture::Mode::closeAtOnce, Fixture::Mode::closeInBody}) {
+            fixture.mode = mode;
+            e = apiFailure(api.playlists());
+            QVERIFY(e);
+            QCOMPARE(e->status(), 0);
+            QCOMPARE(e->message(), QStringLiteral("Sunucuya ulaşılamıyor"));
+        }
 
         api.setTimeout(std::chrono::milliseconds(300));
         for (Fixture::Mode mode : {Fixture::Mode::stall, Fixture::Mode::stallInBody}) {
