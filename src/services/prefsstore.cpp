@@ -1,5 +1,6 @@
 #include "prefsstore.h"
 
+#include "atomicfile.h"
 #include "datadir.h"
 #include "jsontext.h"
 #include "storageerror.h"
@@ -11,6 +12,8 @@
 #include <QJsonDocument>
 #include <QStandardPaths>
 #include <cmath>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace velmor {
 
@@ -148,8 +151,12 @@ QSettings::Format PrefsStore::format() {
 
 PrefsStore::PrefsStore(const QString& filePath)
     : path_(filePath) {
-    const QString dir = QFileInfo(filePath).absolutePath();
-    if (!QDir().mkpath(dir)) throw StorageError(QStringLiteral("cannot create %1").arg(dir));
+    // The same private folder as the secure store (0700), and the file 0600 from its first byte on:
+    // it holds the parental PIN's hash. Qt's safe writes keep the mode of the file they replace.
+    atomicfile::ensureDirectory(QFileInfo(filePath).absolutePath());
+    const QByteArray native = QFile::encodeName(filePath);
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
     clearCrashLeftovers(filePath);
     settings_ = std::make_unique<QSettings>(filePath, format());
     if (settings_->status() != QSettings::NoError)

@@ -78,6 +78,10 @@ private Q_SLOTS:
         QVERIFY(!p.checkPin(QStringLiteral("4321")));
         const QByteArray text = readAll(file);
         QVERIFY(!text.contains("\"1234\""));
+        // only the owner reads the file, in a folder only the owner enters
+        QCOMPARE(QFile::permissions(file) & 0x7077, QFile::ReadOwner | QFile::WriteOwner);
+        QCOMPARE(QFile::permissions(QFileInfo(file).absolutePath()) & 0x7077,
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QVERIFY(text.contains("[\"parentalPin\",\"0TUVwB+VtTyw5sWuzC+AEThrCU0YGu1rps0AO/ZiUiU=\"]"));
         const AppPrefs restarted(std::make_shared<PrefsStore>(file));
         QVERIFY(restarted.checkPin(QStringLiteral("1234")));
