@@ -1,6 +1,7 @@
 #include "playlistsource.h"
 
 #include "errors.h"
+#include "orderedjson.h"
 
 #include <QJsonValue>
 #include <cmath>
@@ -42,6 +43,16 @@ QJsonObject PlaylistSource::toJson() const {
     o.insert(QLatin1String("password"), orNull(password));
     o.insert(QLatin1String("epg_url"), orNull(epgUrl));
     return o;
+}
+
+QByteArray PlaylistSource::toJsonText() const {
+    return orderedJson({{"id", id},
+                        {"name", name},
+                        {"type", sourceTypeName(type)},
+                        {"url", url},
+                        {"username", orNull(username)},
+                        {"password", orNull(password)},
+                        {"epg_url", orNull(epgUrl)}});
 }
 
 PlaylistSource PlaylistSource::fromJson(const QJsonObject& o) {

@@ -17,8 +17,10 @@ struct PlaylistSource {
     std::optional<QString> password;
     std::optional<QString> epgUrl;
 
-    // All seven keys in order, absent values as null.
+    // All seven keys, absent values as null. QJsonObject keeps its keys sorted; toJsonText writes
+    // them in their own order (id, name, type, url, username, password, epg_url).
     QJsonObject toJson() const;
+    QByteArray toJsonText() const;
     // Throws TypeError when "id" is not an integer or "name"/"url" are not strings.
     static PlaylistSource fromJson(const QJsonObject& object);
     bool operator==(const PlaylistSource&) const = default;

@@ -142,10 +142,12 @@ QList<PlaylistSource> SecureStore::decodePlaylists(const QString& text) {
 }
 
 QString SecureStore::encodePlaylists(const QList<PlaylistSource>& list) {
-    QJsonArray array;
-    for (const PlaylistSource& p : list)
-        array.append(p.toJson());
-    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+    QByteArray text = "[";
+    for (const PlaylistSource& p : list) {
+        if (text.size() > 1) text += ',';
+        text += p.toJsonText();
+    }
+    return QString::fromUtf8(text + ']');
 }
 
 } // namespace velmor

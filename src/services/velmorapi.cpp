@@ -1,5 +1,7 @@
 #include "velmorapi.h"
 
+#include "orderedjson.h"
+
 #include "appconfig.h"
 #include "errors.h"
 
@@ -23,19 +25,12 @@ namespace {
 constexpr auto appVersion = VELMOR_VERSION;
 
 // Compact JSON text with the members in the given order (QJsonObject would sort them).
-QByteArray orderedJson(const QList<QPair<const char*, std::optional<QString>>>& members) {
-    QByteArray out = "{";
-    for (const auto& [key, value] : members) {
-        if (out.size() > 1) out += ',';
-        out += '"' + QByteArray(key) + "\":";
-        if (value) {
-            const QByteArray quoted = QJsonDocument(QJsonArray{*value}).toJson(QJsonDocument::Compact);
-            out += quoted.mid(1, quoted.size() - 2);
-        } else {
-            out += "null";
-        }
-    }
-    return out + '}';
+// Our request bodies: texts and nulls, members in the order given.
+QByteArray textBody(const QList<QPair<const char*, std::optional<QString>>>& members) {
+    QList<QPair<const char*, QJsonValue>> values;
+    for (const auto& [key, value] : members)
+        values.append({key, value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null)});
+    return velmor::orderedJson(values);
 }
 
 QString textOf(const QJsonValue& v) {
@@ -208,11 +203,11 @@ QCoro::Task<QJsonObject> VelmorApi::send(QByteArray method, QString path, std::o
 }
 
 QCoro::Task<RegisterResult> VelmorApi::registerDevice(QString hardwareId, QString osVersion) {
-    const QByteArray body = orderedJson({{"platform", platformName()},
-                                         {"hardware_id", hardwareId},
-                                         {"model", modelName()},
-                                         {"os_version", osVersion},
-                                         {"app_version", QString::fromLatin1(appVersion)}});
+    const QByteArray body = textBody({{"platform", platformName()},
+                                      {"hardware_id", hardwareId},
+                                      {"model", modelName()},
+                                      {"os_version", osVersion},
+                                      {"app_version", QString::fromLatin1(appVersion)}});
     const QJsonObject answer = co_await send("POST", QStringLiteral("/device/register"), body);
     RegisterResult result{requireText(answer, "token"), requireText(answer, "device_code"),
                           requireText(answer, "device_key")};
@@ -237,24 +232,24 @@ QCoro::Task<QList<PlaylistSource>> VelmorApi::playlists() {
 }
 
 QCoro::Task<PlaylistSource> VelmorApi::addPlaylist(PlaylistFields f) {
-    const QByteArray body = orderedJson({{"name", f.name},
-                                         {"type", sourceTypeName(f.type)},
-                                         {"url", f.url},
-                                         {"username", orNull(f.username)},
-                                         {"password", orNull(f.password)},
-                                         {"epg_url", std::nullopt}});
+    const QByteArray body = textBody({{"name", f.name},
+                                      {"type", sourceTypeName(f.type)},
+                                      {"url", f.url},
+                                      {"username", orNull(f.username)},
+                                      {"password", orNull(f.password)},
+                                      {"epg_url", std::nullopt}});
     co_return playlistFrom(co_await send("POST", QStringLiteral("/playlists"), body));
 }
 
 QCoro::Task<PlaylistSource> VelmorApi::updatePlaylist(qint64 id, PlaylistFields f,
                                                       std::optional<QString> epgUrl) {
     if (epgUrl && epgUrl->isEmpty()) epgUrl.reset();
-    const QByteArray body = orderedJson({{"name", f.name},
-                                         {"type", sourceTypeName(f.type)},
-                                         {"url", f.url},
-                                         {"username", orNull(f.username)},
-                                         {"password", orNull(f.password)},
-                                         {"epg_url", epgUrl}});
+    const QByteArray body = textBody({{"name", f.name},
+                                      {"type", sourceTypeName(f.type)},
+                                      {"url", f.url},
+                                      {"username", orNull(f.username)},
+                                      {"password", orNull(f.password)},
+                                      {"epg_url", epgUrl}});
     co_return playlistFrom(co_await send("PUT", QStringLiteral("/playlists/%1").arg(id), body));
 }
 

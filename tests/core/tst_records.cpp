@@ -99,6 +99,9 @@ private Q_SLOTS:
         QVERIFY(o.value(QLatin1String("epg_url")).isNull());
         QCOMPARE(o.value(QLatin1String("type")).toString(), QStringLiteral("xtream"));
         QCOMPARE(PlaylistSource::fromJson(o), p);
+        QCOMPARE(p.toJsonText(), QByteArray(R"({"id":7,"name":"Ev","type":"xtream","url":"http://h:8080",)"
+                                            R"("username":"ali","password":"şifre","epg_url":null})"));
+        QCOMPARE(PlaylistSource::fromJson(QJsonDocument::fromJson(p.toJsonText()).object()), p);
     }
 
     void playlistFromJson_data() {
