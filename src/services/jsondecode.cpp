@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 #ifdef Q_OS_LINUX
 #include <sys/mman.h>
 #include <unistd.h>
@@ -35,6 +36,140 @@ void ensurePadding(QByteArray& body) {
     if (body.capacity() - body.size() < HttpFetch::padding) body.reserve(body.size() + HttpFetch::padding);
 }
 
+// The faults simdjson reports for legal JSON it cannot hold: a lone surrogate escape, an integer
+// beyond 64 bits, a number whose exponent is out of range. Anything else is a real fault.
+bool repairable(simdjson::error_code e) {
+    return e == simdjson::STRING_ERROR || e == simdjson::NUMBER_ERROR;
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The code unit of a \uXXXX escape at p (p[0] is the backslash), or -1.
+int escapedUnit(const char* p, const char* end) {
+    if (end - p < 6 || p[0] != '\\' || p[1] != 'u') return -1;
+    int v = 0;
+    for (int i = 2; i < 6; ++i) {
+        const int h = hexValue(p[i]);
+        if (h < 0) return -1;
+        v = v * 16 + h;
+    }
+    return v;
+}
+
+bool isNumberChar(char c) {
+    return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+}
+
+// Whether t follows the JSON number grammar; integral tells whether it has no fraction or exponent.
+bool isJsonNumber(std::string_view t, bool& integral) {
+    size_t i = 0;
+    const auto digits = [&] {
+        const size_t from = i;
+        while (i < t.size() && t[i] >= '0' && t[i] <= '9')
+            ++i;
+        return i > from;
+    };
+    if (i < t.size() && t[i] == '-') ++i;
+    if (i < t.size() && t[i] == '0')
+        ++i;
+    else if (!digits())
+        return false;
+    integral = true;
+    if (i < t.size() && t[i] == '.') {
+        ++i;
+        integral = false;
+        if (!digits()) return false;
+    }
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        ++i;
+        integral = false;
+        if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+        if (!digits()) return false;
+    }
+    return i == t.size();
+}
+
+// Whether simdjson keeps the number t (a valid JSON number) as a number.
+bool numberFits(std::string_view t, bool integral) {
+    if (integral) {
+        const bool negative = t[0] == '-';
+        const std::string_view mag = t.substr(negative ? 1 : 0);
+        const std::string_view limit = negative ? "9223372036854775808" : "18446744073709551615";
+        return mag.size() < limit.size() || (mag.size() == limit.size() && mag <= limit);
+    }
+    if (t.find_first_of("eE") == std::string_view::npos) return true; // no exponent, no overflow
+    thread_local simdjson::dom::parser parser;
+    thread_local std::string buf;
+    buf.assign(t);
+    buf.reserve(buf.size() + simdjson::SIMDJSON_PADDING);
+    simdjson::dom::element e;
+    return parser.parse(buf.data(), buf.size(), false).get(e) == simdjson::SUCCESS;
+}
+
+// A copy of the JSON text in that simdjson can read: number tokens that do not fit become strings
+// of the same digits, lone surrogate escapes become U+FFFD. Real faults are kept, so they still fail.
+void repairJson(const char* in, size_t n, std::string& out) {
+    out.clear();
+    out.reserve(n + n / 16 + simdjson::SIMDJSON_PADDING);
+    const char* end = in + n;
+    const char* p = in;
+    while (p < end) {
+        const char c = *p;
+        if (c == '"') {
+            out += c;
+            ++p;
+            while (p < end && *p != '"') {
+                if (*p != '\\' || p + 1 >= end) {
+                    out += *p++;
+                    continue;
+                }
+                const int u = escapedUnit(p, end);
+                if (u >= 0xD800 && u <= 0xDBFF) {
+                    const int low = escapedUnit(p + 6, end);
+                    if (low >= 0xDC00 && low <= 0xDFFF) {
+                        out.append(p, 12);
+                        p += 12;
+                    } else {
+                        out += "\\uFFFD";
+                        p += 6;
+                    }
+                } else if (u >= 0xDC00 && u <= 0xDFFF) {
+                    out += "\\uFFFD";
+                    p += 6;
+                } else {
+                    out.append(p, 2);
+                    p += 2;
+                }
+            }
+            if (p < end) out += *p++;
+        } else if (c == '-' || (c >= '0' && c <= '9')) {
+            const char* q = p;
+            while (q < end && isNumberChar(*q))
+                ++q;
+            const std::string_view token(p, size_t(q - p));
+            bool integral = false;
+            if (isJsonNumber(token, integral) && !numberFits(token, integral)) {
+                out += '"';
+                out += token;
+                out += '"';
+            } else {
+                out += token;
+            }
+            p = q;
+        } else {
+            out += c;
+            ++p;
+        }
+    }
+    if (out.capacity() - out.size() < simdjson::SIMDJSON_PADDING)
+        out.reserve(out.size() + simdjson::SIMDJSON_PADDING);
+}
+
 } // namespace
 
 void JsonDecode::throwInvalid() {
@@ -47,11 +182,19 @@ JsonValue JsonDecode::parse(QByteArray body) {
     simdjson::dom::parser parser;
     auto doc = std::make_shared<simdjson::dom::document>();
     simdjson::dom::element root;
-    if (parser
-            .parse_into_document(*doc, reinterpret_cast<const uint8_t*>(body.constData()),
-                                 size_t(body.size()), false)
-            .get(root) != simdjson::SUCCESS)
-        throwInvalid();
+    auto error = parser
+                     .parse_into_document(*doc, reinterpret_cast<const uint8_t*>(body.constData()),
+                                          size_t(body.size()), false)
+                     .get(root);
+    if (error && repairable(error)) {
+        std::string repaired;
+        repairJson(body.constData(), size_t(body.size()), repaired);
+        error = parser
+                    .parse_into_document(*doc, reinterpret_cast<const uint8_t*>(repaired.data()),
+                                         repaired.size(), false)
+                    .get(root);
+    }
+    if (error) throwInvalid();
     return JsonValue(std::shared_ptr<const simdjson::dom::document>(std::move(doc)), root);
 }
 
@@ -120,9 +263,15 @@ simdjson::dom::array parseWindow(simdjson::dom::parser& parser, std::string& scr
     std::memcpy(scratch.data() + 1, d + a + 1, b - a - 1);
     scratch[b - a] = ']';
     simdjson::dom::element window;
-    if (parser.parse(reinterpret_cast<const uint8_t*>(scratch.data()), b - a + 1, false).get(window) !=
-        simdjson::SUCCESS)
-        JsonDecode::throwInvalid();
+    auto error = parser.parse(reinterpret_cast<const uint8_t*>(scratch.data()), b - a + 1, false).get(window);
+    if (error && repairable(error)) {
+        // The document holds its own copy of the strings, so the repaired text may go after parsing.
+        thread_local std::string repaired;
+        repairJson(scratch.data(), b - a + 1, repaired);
+        error = parser.parse(reinterpret_cast<const uint8_t*>(repaired.data()), repaired.size(), false)
+                    .get(window);
+    }
+    if (error) JsonDecode::throwInvalid();
     return window.get_array().value_unsafe();
 }
 

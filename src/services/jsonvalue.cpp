@@ -7,8 +7,16 @@ namespace velmor {
 
 JsonValue JsonValue::operator[](std::string_view key) const {
     if (!isObject()) return {};
+    // The last of duplicate keys counts, as in JavaScript's JSON.parse.
     simdjson::dom::element child;
-    if (el_.get_object().at_key(key).get(child) != simdjson::SUCCESS) return {};
+    bool found = false;
+    const simdjson::dom::object members = el_.get_object().value_unsafe();
+    for (auto field : members)
+        if (field.key == key) {
+            child = field.value;
+            found = true;
+        }
+    if (!found) return {};
     return JsonValue(doc_, child);
 }
 

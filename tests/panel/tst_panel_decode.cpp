@@ -13,6 +13,7 @@ private Q_SLOTS:
     void listShapes_data();
     void listShapes();
     void windowedList();
+    void windowedListWithOddValues();
     void integers_data();
     void integers();
     void textForms();
@@ -88,6 +89,24 @@ void TestPanelDecode::listShapes_data() {
     QTest::newRow("never closed") << QByteArray(R"([{"a":1},{"b":)") << L({"invalid"});
     QTest::newRow("open string") << QByteArray(R"(["abc)") << L({"invalid"});
     QTest::newRow("bad literal") << QByteArray("[tru]") << L({"invalid"});
+    // Legal JSON that simdjson cannot hold is read all the same.
+    QTest::newRow("lone surrogates")
+        << QByteArray(R"(["A \ud83d","\udc00x","\ud83d\u0041","\ud83d\ude00",{"\ud83d":1}])")
+        << L({"\"A \xef\xbf\xbd\"", "\"\xef\xbf\xbdx\"",
+              "\"\xef\xbf\xbd"
+              "A\"",
+              "\"\xf0\x9f\x98\x80\"", "{\"\xef\xbf\xbd\":1}"});
+    QTest::newRow("numbers that do not fit")
+        << QByteArray("[99999999999999999999999,-9223372036854775809,18446744073709551615,"
+                      "-9223372036854775808,1e400,-1.5E+400,1.5e-400,2]")
+        << L({R"("99999999999999999999999")", R"("-9223372036854775809")", "18446744073709551615",
+              "-9223372036854775808", R"("1e400")", R"("-1.5E+400")", "0.0", "2"});
+    QTest::newRow("bad number beside a big one") << QByteArray("[1e400,1.2.3]") << L({"invalid"});
+    QTest::newRow("leading zero") << QByteArray("[1e400,01]") << L({"invalid"});
+    QTest::newRow("bad escape beside a lone surrogate")
+        << QByteArray(R"(["\ud83d","\uZZZZ"])") << L({"invalid"});
+    QTest::newRow("big number glued to a letter")
+        << QByteArray("[99999999999999999999999x]") << L({"invalid"});
     QTest::newRow("malformed utf-8 is replaced") << QByteArray("[\"a\xff\"]") << L({"\"a\xef\xbf\xbd\""});
 }
 void TestPanelDecode::listShapes() {
@@ -125,6 +144,33 @@ void TestPanelDecode::windowedList() {
         refused = e.message() == QStringLiteral("Sunucu geçersiz yanıt verdi");
     }
     QVERIFY(refused);
+}
+
+// One value simdjson cannot hold spoils neither the windowed list read side by side nor the
+// element that carries it.
+void TestPanelDecode::windowedListWithOddValues() {
+    QByteArray body = movieList(10000);
+    body.chop(1);
+    body +=
+        R"(,{"stream_id":10001,"name":"A \ud83d","category_id":"3","rating":"7","container_extension":"avi"},)"
+        R"({"stream_id":10002,"name":"B","added":99999999999999999999999,"category_id":"3"},)"
+        R"({"stream_id":10003,"name":"C","rating":1e400,"category_id":"3"},)" +
+        movieList(10000, 10004).mid(1);
+    QVERIFY(body.size() > 4 * JsonDecode::backgroundThreshold);
+    const MovieCatalog c = XtreamClient::decodeMovies("[]", body);
+    QCOMPARE(c.items.size(), 20003);
+    for (int i = 0; i < c.items.size(); ++i)
+        QCOMPARE(c.items[i]->streamId(), i + 1);
+    const auto& a = *c.items[10000];
+    QCOMPARE(a.name(), QStringLiteral("A \uFFFD"));
+    QCOMPARE(a.categoryId(), QStringLiteral("3"));
+    QCOMPARE(a.rating(), std::optional<double>(7));
+    QCOMPARE(a.containerExtension(), QStringLiteral("avi"));
+    QCOMPARE(c.items[10001]->name(), QStringLiteral("B"));
+    QVERIFY(!c.items[10001]->addedAt());
+    QCOMPARE(c.items[10002]->name(), QStringLiteral("C"));
+    QVERIFY(!c.items[10002]->rating());
+    QCOMPARE(c.items[20002]->name(), QStringLiteral("Film 20003 [x,\"y\"] (2001)"));
 }
 
 void TestPanelDecode::integers_data() {

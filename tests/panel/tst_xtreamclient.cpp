@@ -75,6 +75,14 @@ void TestXtreamClient::account_data() {
         << "Trial|-|-|-|false";
     QTest::newRow("expiry zero") << QByteArray(R"({"user_info":{"auth":1,"exp_date":"0"}})")
                                  << "Active|0|-|-|false";
+    QTest::newRow("values simdjson cannot hold, unread")
+        << QByteArray(R"({"user_info":{"auth":1,"status":"Active","note":"\udc00"},
+        "server_info":{"timestamp_now":99999999999999999999999,"load":1e400}})")
+        << "Active|-|-|-|false";
+    QTest::newRow("duplicate auth, the last counts")
+        << QByteArray(R"({"user_info":{"auth":0,"status":"Active","auth":1}})") << "Active|-|-|-|false";
+    QTest::newRow("duplicate auth, the last refuses")
+        << QByteArray(R"({"user_info":{"auth":1,"status":"Active","auth":0}})") << wrong;
     QTest::newRow("auth 0") << QByteArray(R"({"user_info":{"auth":0,"status":"Active"}})") << wrong;
     QTest::newRow("no user_info") << QByteArray(R"({"server_info":{}})") << wrong;
     QTest::newRow("a list") << QByteArray("[]") << wrong;
