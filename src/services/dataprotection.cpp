@@ -1,6 +1,8 @@
 #include "dataprotection.h"
 
 #include <QDebug>
+#include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <sodium.h>
 #include <thread>
@@ -31,28 +33,37 @@ SecretBox::~SecretBox() {
 }
 
 const unsigned char* SecretBox::key() {
-    std::call_once(once_, [this] {
-        if (!sodiumReady() || !source_) return;
-        std::optional<QByteArray> k;
-        try {
-            k = source_();
-        } catch (const std::exception& e) {
-            qDebug().noquote() << "secure store: key source failed:" << e.what();
-        }
-        if (!k || size_t(k->size()) != keyBytes) return;
-        auto* mem = static_cast<unsigned char*>(sodium_malloc(keyBytes));
-        if (!mem) return;
-        memcpy(mem, k->constData(), keyBytes);
-        sodium_memzero(k->data(), size_t(k->size()));
-        sodium_mprotect_readonly(mem);
-        key_ = mem;
-    });
+    // Read before waiting: when an attempt finishes while this call waits for it, its outcome is
+    // this call's too (callers queued behind a stalled keyring do not each wait the limit again).
+    quint64 seen;
+    {
+        const std::lock_guard lock(mutex_);
+        if (key_) return key_;
+        seen = attempts_;
+    }
+    const std::lock_guard lock(mutex_);
+    if (key_) return key_;
+    if (attempts_ != seen) throw KeyUnavailable();
+    ++attempts_;
+    if (!sodiumReady() || !source_) throw KeyUnavailable();
+    std::optional<QByteArray> k;
+    try {
+        k = source_();
+    } catch (const std::exception& e) {
+        qDebug().noquote() << "secure store: key source failed:" << e.what();
+    }
+    if (!k || size_t(k->size()) != keyBytes) throw KeyUnavailable();
+    auto* mem = static_cast<unsigned char*>(sodium_malloc(keyBytes));
+    if (!mem) throw KeyUnavailable();
+    memcpy(mem, k->constData(), keyBytes);
+    sodium_memzero(k->data(), size_t(k->size()));
+    sodium_mprotect_readonly(mem);
+    key_ = mem;
     return key_;
 }
 
 std::optional<QByteArray> SecretBox::protect(const QByteArray& plain) {
     const unsigned char* k = key();
-    if (!k) return std::nullopt;
     QByteArray out(qsizetype(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES) + plain.size(),
                    Qt::Uninitialized);
     auto* nonce = reinterpret_cast<unsigned char*>(out.data());
@@ -67,7 +78,7 @@ std::optional<QByteArray> SecretBox::protect(const QByteArray& plain) {
 std::optional<QByteArray> SecretBox::unprotect(const QByteArray& sealed) {
     const unsigned char* k = key();
     constexpr qsizetype overhead = crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES;
-    if (!k || sealed.size() < overhead) return std::nullopt;
+    if (sealed.size() < overhead) return std::nullopt;
     const auto* nonce = reinterpret_cast<const unsigned char*>(sealed.constData());
     QByteArray out(sealed.size() - overhead, Qt::Uninitialized);
     if (crypto_secretbox_open_easy(
@@ -155,30 +166,37 @@ LookupResult lookupKey(GCancellable* cancellable) {
     return {false, decoded};
 }
 
+std::optional<QByteArray> fetchKey(std::chrono::milliseconds limit) {
+    const Deadline deadline(limit);
+    LookupResult found = lookupKey(deadline.cancellable());
+    if (found.failed) return std::nullopt;
+    if (found.key) return found.key;
+    QByteArray fresh(qsizetype(keyBytes), Qt::Uninitialized);
+    randombytes_buf(fresh.data(), keyBytes);
+    const QByteArray text = fresh.toBase64();
+    sodium_memzero(fresh.data(), keyBytes);
+    GError* error = nullptr;
+    const gboolean stored = secret_password_store_sync(
+        keySchema(), SECRET_COLLECTION_DEFAULT, "Velmor yerel veri anahtarı", text.constData(),
+        deadline.cancellable(), &error, "purpose", "secure-store", nullptr);
+    if (!stored || error) {
+        qDebug().noquote() << "secure store: cannot keep the key:" << (error ? error->message : "");
+        if (error) g_error_free(error);
+        return std::nullopt;
+    }
+    // Read it back: if another process stored its key at the same moment, both use the one kept.
+    return lookupKey(deadline.cancellable()).key;
+}
+
 } // namespace
 
-KeySource secretServiceKey(std::chrono::milliseconds limit) {
-    return [limit]() -> std::optional<QByteArray> {
+KeySource secretServiceKey(std::chrono::milliseconds limit, std::chrono::milliseconds retryLimit) {
+    auto failedBefore = std::make_shared<std::atomic<bool>>(false);
+    return [limit, retryLimit, failedBefore]() -> std::optional<QByteArray> {
         if (!sodiumReady()) return std::nullopt;
-        const Deadline deadline(limit);
-        LookupResult found = lookupKey(deadline.cancellable());
-        if (found.failed) return std::nullopt;
-        if (found.key) return found.key;
-        QByteArray fresh(qsizetype(keyBytes), Qt::Uninitialized);
-        randombytes_buf(fresh.data(), keyBytes);
-        const QByteArray text = fresh.toBase64();
-        sodium_memzero(fresh.data(), keyBytes);
-        GError* error = nullptr;
-        const gboolean stored = secret_password_store_sync(
-            keySchema(), SECRET_COLLECTION_DEFAULT, "Velmor yerel veri anahtarı", text.constData(),
-            deadline.cancellable(), &error, "purpose", "secure-store", nullptr);
-        if (!stored || error) {
-            qDebug().noquote() << "secure store: cannot keep the key:" << (error ? error->message : "");
-            if (error) g_error_free(error);
-            return std::nullopt;
-        }
-        // Read it back: if another process stored its key at the same moment, both use the one kept.
-        return lookupKey(deadline.cancellable()).key;
+        std::optional<QByteArray> key = fetchKey(*failedBefore ? std::min(limit, retryLimit) : limit);
+        if (!key) *failedBefore = true;
+        return key;
     };
 }
 #endif

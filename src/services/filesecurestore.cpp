@@ -85,11 +85,17 @@ struct FileSecureStore::Impl {
         atomicfile::replace(file(), out);
     }
 
-    QString encode(const QString& text) const {
+    // replacing: the stored form this value takes the place of, if any. Without a key right now a
+    // sealed value is not replaced by a plain one: it may be the only copy of what the key opens.
+    QString encode(const QString& text, const QString* replacing = nullptr) const {
         const QByteArray bytes = text.toUtf8();
         std::optional<QByteArray> sealed;
         try {
             if (protection.protect) sealed = protection.protect(bytes);
+        } catch (const KeyUnavailable&) {
+            if (replacing && replacing->startsWith(QLatin1String("d:")))
+                throw StorageError(QStringLiteral("no key to seal a value that replaces a sealed one"));
+            sealed.reset();
         } catch (...) {
             sealed.reset();
         }
@@ -109,6 +115,9 @@ struct FileSecureStore::Impl {
         std::optional<QByteArray> opened;
         try {
             if (protection.unprotect) opened = protection.unprotect(*b64);
+        } catch (const KeyUnavailable&) {
+            // Not absent: taking it for absent would have the caller create and store a new one.
+            throw StorageError(QStringLiteral("no key to open a sealed value"));
         } catch (...) {
             return std::nullopt;
         }
@@ -116,12 +125,22 @@ struct FileSecureStore::Impl {
         return strictUtf8(*opened);
     }
 
-    std::optional<QString> readNow(const QString& key) {
+    struct ReadResult {
+        std::optional<QString> value;
+        std::exception_ptr failure;
+    };
+
+    // Returns the failure instead of throwing it across the worker boundary.
+    ReadResult readNow(const QString& key) {
         const std::lock_guard lock(mutex);
-        const auto& m = load();
-        for (const auto& [k, v] : m)
-            if (k == key) return decode(v);
-        return std::nullopt;
+        try {
+            const auto& m = load();
+            for (const auto& [k, v] : m)
+                if (k == key) return {decode(v), nullptr};
+            return {};
+        } catch (...) {
+            return {std::nullopt, std::current_exception()};
+        }
     }
 
     // Returns the failure instead of throwing it across the worker boundary.
@@ -129,8 +148,8 @@ struct FileSecureStore::Impl {
         const std::lock_guard lock(mutex);
         try {
             auto& m = load();
-            QString encoded = encode(value);
             auto it = std::find_if(m.begin(), m.end(), [&](const auto& e) { return e.first == key; });
+            QString encoded = encode(value, it != m.end() ? &it->second : nullptr);
             if (it != m.end())
                 it->second = std::move(encoded);
             else
@@ -154,8 +173,9 @@ QCoro::Task<std::optional<QString>> runRead(std::shared_ptr<FileSecureStore::Imp
     const auto turn = co_await next;
     FileSecureStore::Impl* raw = d.get();
     auto work = QtConcurrent::run([raw, key] { return raw->readNow(key); });
-    std::optional<QString> value = co_await work;
-    co_return value;
+    FileSecureStore::Impl::ReadResult result = co_await work;
+    if (result.failure) std::rethrow_exception(result.failure);
+    co_return std::move(result.value);
 }
 
 QCoro::Task<void> runWrite(std::shared_ptr<FileSecureStore::Impl> d, QString key, QString value) {

@@ -20,14 +20,18 @@ public:
     static std::shared_ptr<FileSecureStore> windows();
 #endif
 
+    // Throws StorageError when the value is sealed and no key can be had right now; a sealed value
+    // that does not open under the key at hand reads as absent.
     QCoro::Task<std::optional<QString>> read(QString key);
     // Completes when the file has been replaced; the in-memory value is set even when that fails.
+    // Throws StorageError, changing nothing, when a sealed value would be replaced without a key.
     QCoro::Task<void> write(QString key, QString value);
 
     const QString& directory() const;
     QString file() const;
 
     // The stored forms: "d:" + Base64 of the protected bytes, or "p:" + Base64 of the plain bytes.
+    // decode throws StorageError like read.
     QString encode(const QString& text) const;
     std::optional<QString> decode(const QString& stored) const;
 

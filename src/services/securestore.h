@@ -14,7 +14,8 @@ public:
     SecureStore();
     explicit SecureStore(std::shared_ptr<FileKV> kv);
 
-    // A random version-4 identifier created once and kept under "hw_id".
+    // A random version-4 identifier created once and kept under "hw_id". Throws StorageError, and
+    // creates nothing, while a sealed one is there but no key can be had.
     QCoro::Task<QString> hardwareId();
     QCoro::Task<std::optional<QString>> apiToken();
     QCoro::Task<void> setApiToken(QString token);

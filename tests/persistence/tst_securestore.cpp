@@ -289,6 +289,56 @@ private Q_SLOTS:
         QVERIFY(wait(secureAt(freshDir(), noProtection()).hardwareId()) != idA);
     }
 
+    // A keyring that does not answer for a while: sealed values are neither taken for absent nor
+    // overwritten, and they read back once the key is there again.
+    void sealedValuesSurviveAMissingKey() {
+        const QString dir = freshDir();
+        SecureStore first = secureAt(dir, boxWith(fixedKey()));
+        const QString id = wait(first.hardwareId());
+        wait(first.setApiToken(QStringLiteral("jeton-1")));
+        const QString file = dir + QStringLiteral("/secure.json");
+        const QByteArray before = readAll(file);
+        QVERIFY(before.contains("\"hw_id\":\"d:"));
+
+        auto keyUp = std::make_shared<bool>(false);
+        auto asked = std::make_shared<int>(0);
+        SecureStore s = secureAt(dir, boxWith([keyUp, asked]() -> std::optional<QByteArray> {
+                                     ++*asked;
+                                     if (!*keyUp) return std::nullopt;
+                                     return QByteArray(32, 'k');
+                                 }));
+        QVERIFY_THROWS_EXCEPTION(StorageError, wait(s.apiToken()));
+        QVERIFY_THROWS_EXCEPTION(StorageError, wait(s.hardwareId()));
+        QVERIFY_THROWS_EXCEPTION(StorageError, wait(s.setApiToken(QStringLiteral("jeton-2"))));
+        QCOMPARE(readAll(file), before);
+        QCOMPARE(*asked, 3); // every operation asked again
+
+        *keyUp = true;
+        QCOMPARE(wait(s.hardwareId()), id);
+        QCOMPARE(wait(s.apiToken()), QStringLiteral("jeton-1"));
+        QCOMPARE(readAll(file), before);
+
+        // Sealed under another key while a key is there: absent, as for any value that does not open.
+        SecureStore stranger = secureAt(dir, boxWith(fixedKey('o')));
+        QCOMPARE(wait(stranger.apiToken()), std::nullopt);
+    }
+
+    void aFailedKeyFetchIsNotKept() {
+        const QString dir = freshDir();
+        auto calls = std::make_shared<int>(0);
+        auto s = open(dir, boxWith([calls]() -> std::optional<QByteArray> {
+                          if (++*calls == 1) return std::nullopt;
+                          return QByteArray(32, 'k');
+                      }));
+        writeNow(*s, QStringLiteral("api_token"), QStringLiteral("ilk"));
+        writeNow(*s, QStringLiteral("last_channel"), QStringLiteral("42"));
+        const QJsonObject stored = QJsonDocument::fromJson(readAll(s->file())).object();
+        QVERIFY(stored.value(QLatin1String("api_token")).toString().startsWith(QLatin1String("p:")));
+        QVERIFY(stored.value(QLatin1String("last_channel")).toString().startsWith(QLatin1String("d:")));
+        QCOMPARE(readNow(*s, QStringLiteral("last_channel")), QStringLiteral("42"));
+        QCOMPARE(*calls, 2); // kept once it came
+    }
+
     void activePlaylistId_data() {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<bool>("present");
