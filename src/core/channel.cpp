@@ -24,8 +24,7 @@ Channel::Channel(QString id, qint64 number, QString name, QByteArrayView logoUtf
     // one exact-size buffer: url, then the logo when it is an http address
     const qsizetype logoSize = logoUtf8.startsWith("http") ? logoUtf8.size() : 0;
     addresses_ = QByteArray(urlUtf8.size() + logoSize, Qt::Uninitialized);
-    if (!urlUtf8.isEmpty())
-        std::memcpy(addresses_.data(), urlUtf8.data(), size_t(urlUtf8.size()));
+    if (!urlUtf8.isEmpty()) std::memcpy(addresses_.data(), urlUtf8.data(), size_t(urlUtf8.size()));
     if (logoSize) std::memcpy(addresses_.data() + urlUtf8.size(), logoUtf8.data(), size_t(logoSize));
 }
 

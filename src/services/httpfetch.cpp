@@ -116,7 +116,8 @@ QCoro::Task<HttpAnswer> HttpFetch::get(QPointer<QNetworkAccessManager> http, QUr
     if (!r->isFinished()) {
         co_await r;
     }
-    if (!guard.reply) throw NetworkError(NetworkError::Kind::other, QStringLiteral("the HTTP client went away"));
+    if (!guard.reply)
+        throw NetworkError(NetworkError::Kind::other, QStringLiteral("the HTTP client went away"));
     timer.stop();
     // A last chunk may still be buffered when finished() arrives.
     drain();

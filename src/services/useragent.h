@@ -5,6 +5,8 @@
 namespace velmor {
 
 // Sent with media requests and the connection test.
-inline QByteArray userAgent() { return QByteArrayLiteral("Velmor/" VELMOR_VERSION); }
+inline QByteArray userAgent() {
+    return QByteArrayLiteral("Velmor/" VELMOR_VERSION);
+}
 
 } // namespace velmor

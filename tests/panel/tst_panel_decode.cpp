@@ -199,8 +199,8 @@ void TestPanelDecode::integers() {
 
 // Text forms as the readers see them: numbers of any JSON type, strings, null and missing.
 void TestPanelDecode::textForms() {
-    const JsonValue v =
-        JsonDecode::parse(R"({"i":12,"d":12.0,"f":7.5,"s":" x ","n":null,"b":true,"o":{"a":1},"big":100000.0,"e":1e9,"t":1.5e-3})");
+    const JsonValue v = JsonDecode::parse(
+        R"({"i":12,"d":12.0,"f":7.5,"s":" x ","n":null,"b":true,"o":{"a":1},"big":100000.0,"e":1e9,"t":1.5e-3})");
     std::string scratch;
     const auto tf = [&](const char* k) {
         return QString::fromStdString(std::string(json::textForm(v[k].raw(), scratch)));
