@@ -49,6 +49,7 @@ Channel::Derived Channel::computeDerived() const {
     if (p.prefix || p.quality)
         d.tags = internTags(p.prefix.value_or(QString()), p.quality.value_or(QString()));
     d.searchKey = foldForSearch(d.name);
+    searchChars_ = detail::keyChars(d.searchKey.constData(), d.searchKey.size());
     return d;
 }
 

@@ -35,6 +35,12 @@ public:
     std::optional<QString> prefix() const;
     std::optional<QString> quality() const;
     const QByteArray& searchKey() const override { return derived().searchKey; }
+    // Which characters the key holds (detail::keyChars): lets a search pass this channel over
+    // without reading its key.
+    quint32 searchChars() const {
+        derived();
+        return searchChars_;
+    }
     QString initials() const;
 
 private:
@@ -47,6 +53,8 @@ private:
     QString categoryId_;
     QByteArray addresses_; // url, then logo
     qint32 logoAt_ = 0;
+    // Written once with the derived values, before they are published (it fills what would be padding).
+    mutable quint32 searchChars_ = 0;
     qint64 streamId_ = kNone;
     qint64 addedAtMs_ = kNone;
     struct Derived {

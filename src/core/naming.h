@@ -90,6 +90,20 @@ private:
     std::vector<SearchHit> hits_;
 };
 
+// A 32-bit sketch of the characters of a folded text: a-z one bit each, digits sharing six bits.
+// A key that lacks a bit of the query cannot match it by name.
+inline quint32 keyChars(const char* s, qsizetype n) {
+    quint32 m = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = s[i];
+        if (c >= 'a' && c <= 'z')
+            m |= quint32(1) << (c - 'a');
+        else if (c >= '0' && c <= '9')
+            m |= quint32(1) << (26 + (c - '0') % 6);
+    }
+    return m;
+}
+
 // Which of a-z, 0-9 and the space occur in a folded text, one bit each.
 inline quint64 charMask(const char* s, qsizetype n) {
     quint64 m = 0;
@@ -109,9 +123,15 @@ QList<std::shared_ptr<const T>> rankSearch(const QList<std::shared_ptr<const T>>
     const detail::SearchQuery sq(query);
     if (sq.q.isEmpty()) return out;
     const quint64 sketch = detail::idSketch(favoriteIds);
+    [[maybe_unused]] const quint32 need = detail::keyChars(sq.q.constData(), sq.q.size());
     detail::HitCollector collect(300);
     for (qsizetype i = 0; i < items.size(); ++i) {
         const T& item = *items[i];
+        // Records that know their key's characters are passed over without reading the key.
+        if constexpr (requires { item.searchChars(); }) {
+            if ((item.searchChars() & need) != need && !(sq.hasNumber && sq.number == item.number()))
+                continue;
+        }
         int t = sq.tier(item.searchKey(), item.number());
         if (t < 0) continue;
         if ((sketch & detail::idSketchBit(item.id())) && favoriteIds.contains(item.id())) --t;

@@ -222,9 +222,26 @@ private Q_SLOTS:
                                             words[i % 10] + QLatin1Char(' ') + words[(i / 10) % 10], i % 97);
         const QSet<QString> fav = {"c5", "c77", "c1234", "c2999"};
         const SearchIndex<Item> index(items);
-        for (const char* q : {"s", "sp", "spor", "tv s", "5", "ss s", "haber aile", "zz", "77"})
-            QCOMPARE(ids(index.rank(QString::fromLatin1(q), fav)),
-                     ids(velmor::rankSearch(items, QString::fromLatin1(q), fav)));
+        // Channels also carry a sketch of their key's characters, which the scan uses to skip keys.
+        QList<std::shared_ptr<const Channel>> channels;
+        for (const auto& item : items)
+            channels << std::make_shared<const Channel>(item->id(), item->number(), item->displayName(),
+                                                        std::nullopt, QString(), QString());
+        const SearchIndex<Channel> channelIndex(channels);
+        for (const char* q :
+             {"s", "sp", "spor", "tv s", "5", "ss s", "haber aile", "zz", "77", "70", "sinema 9"}) {
+            const QString query = QString::fromLatin1(q);
+            const QStringList expected = ids(velmor::rankSearch(items, query, fav));
+            QCOMPARE(ids(index.rank(query, fav)), expected);
+            QStringList viaChannels;
+            for (const auto& c : velmor::rankSearch(channels, query, fav))
+                viaChannels << c->id();
+            QCOMPARE(viaChannels, expected);
+            viaChannels.clear();
+            for (const auto& c : channelIndex.rank(query, fav))
+                viaChannels << c->id();
+            QCOMPARE(viaChannels, expected);
+        }
     }
 };
 
