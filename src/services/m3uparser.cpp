@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <cstring>
+#include <deque>
 #include <optional>
 
 namespace velmor {
@@ -218,6 +219,7 @@ ChannelCatalog M3uParser::parseUtf8(QByteArrayView all) {
     ChannelCatalog catalog;
     QHash<Bytes, std::shared_ptr<Category>> byId;
     QList<std::shared_ptr<Category>> order;
+    std::deque<QByteArray> canonical; // re-encoded group names; the hash keys view them
     static const QByteArray otherUtf8 = other().toUtf8();
 
     bool pending = false;
@@ -255,9 +257,15 @@ ChannelCatalog M3uParser::parseUtf8(QByteArrayView all) {
         const QString titleText = entryTitle ? QString::fromUtf8(*entryTitle) : QString();
         if (isSeparatorName(titleText)) continue;
 
-        const Bytes groupId = attrs.groupTitle && !attrs.groupTitle->isEmpty() ? *attrs.groupTitle
-                              : group                                          ? *group
-                                                                               : Bytes(otherUtf8);
+        Bytes groupId = attrs.groupTitle && !attrs.groupTitle->isEmpty() ? *attrs.groupTitle
+                        : group                                          ? *group
+                                                                         : Bytes(otherUtf8);
+        // Categories are told apart by their text: different malformed bytes that read as the same
+        // replacement characters are one category.
+        if (!groupId.isValidUtf8()) {
+            canonical.push_back(QString::fromUtf8(groupId).toUtf8());
+            groupId = canonical.back();
+        }
         std::shared_ptr<Category>& cat = byId[groupId];
         if (!cat) {
             const QString id = QString::fromUtf8(groupId);

@@ -131,6 +131,15 @@ private Q_SLOTS:
         QCOMPARE(cr.items[0]->name(), QStringLiteral("A\rhttp://x"));
     }
 
+    void malformedGroupBytesThatReadAlikeAreOneCategory() {
+        // \x91 and \x8d both read as U+FFFD: one category, as if the text had been decoded first
+        const QByteArray bytes = "#EXTINF:-1 group-title=\"Spor \x91\",A\nhttp://a\n"
+                                 "#EXTINF:-1 group-title=\"Spor \x8d\",B\nhttp://b\n";
+        const auto c = M3uParser::parseUtf8(bytes);
+        QCOMPARE(categoriesOf(c), QStringList{QStringLiteral("Spor \uFFFD=2")});
+        QCOMPARE(categoriesOf(M3uParser::parse(QString::fromUtf8(bytes))), categoriesOf(c));
+    }
+
     void lastCommaOutsideQuotes_data() {
         QTest::addColumn<QString>("line");
         QTest::addColumn<int>("at");
