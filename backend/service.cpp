@@ -478,10 +478,34 @@ QString keyForm(const QString& code, const QByteArray& csrf, const QString& erro
         .arg(errorBox(error), hidden(QStringLiteral("csrf"), QString::fromLatin1(csrf)), escapeHtml(code));
 }
 
+// Fills %1..%N in one pass: an inserted value is never read for placeholders itself (QString::arg,
+// chained past nine arguments, would read a "%1" typed into a name as the next placeholder).
+QString fillTemplate(QStringView tmpl, const QStringList& values) {
+    QString out;
+    out.reserve(tmpl.size() + 256);
+    for (qsizetype i = 0; i < tmpl.size(); ++i) {
+        if (tmpl[i] == u'%' && i + 1 < tmpl.size() && tmpl[i + 1].isDigit()) {
+            int n = tmpl[i + 1].digitValue();
+            qsizetype used = 1;
+            if (i + 2 < tmpl.size() && tmpl[i + 2].isDigit() && n * 10 + tmpl[i + 2].digitValue() <= values.size()) {
+                n = n * 10 + tmpl[i + 2].digitValue();
+                used = 2;
+            }
+            if (n >= 1 && n <= values.size()) {
+                out += values[n - 1];
+                i += used;
+                continue;
+            }
+        }
+        out += tmpl[i];
+    }
+    return out;
+}
+
 QString playlistForm(const QString& code, const QByteArray& csrf, const QByteArray& grant,
                      const PlaylistFormValues& v, const FieldErrors& errors, const QString& error) {
     const bool m3u = v.kind == u"m3u";
-    return QStringLiteral(
+    return fillTemplate(QStringLiteral(
                "<h1>Playlist ekle</h1><p class=\"lead\">Cihaz: <span class=\"device\">%1</span></p>%2"
                "<form method=\"post\" action=\"/aktivasyon/playlist\">%3%4"
                "<label for=\"name\">Playlist adı</label>"
@@ -506,14 +530,14 @@ QString playlistForm(const QString& code, const QByteArray& csrf, const QByteArr
                "<label for=\"m3u_url\">M3U adresi</label>"
                "<input type=\"url\" id=\"m3u_url\" name=\"m3u_url\" maxlength=\"2048\" "
                "placeholder=\"https://…/liste.m3u\" value=\"%14\">%15</div>"
-               "<button type=\"submit\">Playlist ekle</button></form>")
-        .arg(escapeHtml(code), errorBox(error), hidden(QStringLiteral("csrf"), QString::fromLatin1(csrf)),
-             hidden(QStringLiteral("grant"), QString::fromLatin1(grant)), escapeHtml(v.name),
-             fieldErrors(errors, QStringLiteral("name")), m3u ? QString() : QStringLiteral(" checked"),
-             m3u ? QStringLiteral(" checked") : QString(), escapeHtml(v.server))
-        .arg(fieldErrors(errors, QStringLiteral("server")), escapeHtml(v.username),
-             fieldErrors(errors, QStringLiteral("username")), fieldErrors(errors, QStringLiteral("password")),
-             escapeHtml(v.m3uUrl), fieldErrors(errors, QStringLiteral("m3u_url")));
+               "<button type=\"submit\">Playlist ekle</button></form>"),
+        {escapeHtml(code), errorBox(error), hidden(QStringLiteral("csrf"), QString::fromLatin1(csrf)),
+         hidden(QStringLiteral("grant"), QString::fromLatin1(grant)), escapeHtml(v.name),
+         fieldErrors(errors, QStringLiteral("name")), m3u ? QString() : QStringLiteral(" checked"),
+         m3u ? QStringLiteral(" checked") : QString(), escapeHtml(v.server),
+         fieldErrors(errors, QStringLiteral("server")), escapeHtml(v.username),
+         fieldErrors(errors, QStringLiteral("username")), fieldErrors(errors, QStringLiteral("password")),
+         escapeHtml(v.m3uUrl), fieldErrors(errors, QStringLiteral("m3u_url"))});
 }
 
 } // namespace

@@ -428,10 +428,11 @@ private Q_SLOTS:
                                 {{"csrf", csrf},
                                  {"grant", grant},
                                  {"kind", "m3u"},
-                                 {"name", "<b>Liste</b>"},
+                                 {"name", "<b>Liste</b> %1 %11"},
                                  {"m3u_url", "ftp://x"}});
         QCOMPARE(a.status, 422);
-        QVERIFY(a.body.contains("&lt;b&gt;Liste&lt;/b&gt;")); // echoed, escaped
+        // echoed escaped, and what the user typed is never read as a placeholder of the page
+        QVERIFY(a.body.contains("value=\"&lt;b&gt;Liste&lt;/b&gt; %1 %11\""));
         a = postForm("/aktivasyon/playlist", s,
                      {{"csrf", csrf},
                       {"grant", grant + "0"},
