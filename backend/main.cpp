@@ -69,14 +69,21 @@ int admin(const QStringList& args, Store& store) {
     if (command == u"list-devices" && args.size() == 1) {
         out << "code      blocked  playlists  platform  model           created (UTC)      last registration "
                "(UTC)\n";
+        // What devices sent about themselves reaches a terminal: no control characters.
+        const auto printable = [](QString t) {
+            for (QChar& c : t)
+                if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format) c = u'?';
+            return t;
+        };
         for (const DeviceSummary& d : store.devices()) {
             const auto when = [](qint64 ms) {
                 return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC)
                     .toString(QStringLiteral("yyyy-MM-dd HH:mm"));
             };
             out << d.code.leftJustified(10) << (d.blocked ? "yes" : "no ") << "      "
-                << QString::number(d.playlists).leftJustified(11) << d.platform.left(9).leftJustified(10)
-                << d.model.left(15).leftJustified(16) << when(d.createdAt).leftJustified(19)
+                << QString::number(d.playlists).leftJustified(11)
+                << printable(d.platform.left(9)).leftJustified(10)
+                << printable(d.model.left(15)).leftJustified(16) << when(d.createdAt).leftJustified(19)
                 << when(d.registeredAt) << '\n';
         }
         return 0;

@@ -61,12 +61,18 @@ QJsonObject playlistJson(const Playlist& p) {
 }
 
 HttpResponse validationFailed(const FieldErrors& errors) {
-    QJsonObject fields;
-    for (const auto& [name, messages] : errors)
-        fields.insert(name, QJsonArray::fromStringList(messages));
-    return HttpResponse::json(422, compact({{QStringLiteral("error"), QStringLiteral("validation_failed")},
-                                            {QStringLiteral("message"), errors.first().second.first()},
-                                            {QStringLiteral("errors"), fields}}));
+    // "errors" keeps the order of the form (QJsonObject would sort it): clients show its first message.
+    QByteArray text = R"({"error":"validation_failed","message":)";
+    const QByteArray message =
+        QJsonDocument(QJsonArray{errors.first().second.first()}).toJson(QJsonDocument::Compact);
+    text += message.mid(1, message.size() - 2) + R"(,"errors":{)";
+    for (qsizetype i = 0; i < errors.size(); ++i) {
+        const QByteArray name = QJsonDocument(QJsonArray{errors[i].first}).toJson(QJsonDocument::Compact);
+        if (i > 0) text += ',';
+        text += name.mid(1, name.size() - 2) + ':' +
+                QJsonDocument(QJsonArray::fromStringList(errors[i].second)).toJson(QJsonDocument::Compact);
+    }
+    return HttpResponse::json(422, text + "}}");
 }
 
 // Body of a JSON call: an object, or absent when the body is not one.
@@ -272,7 +278,9 @@ HttpResponse Service::api(const HttpRequest& request, const QString& path) {
 
     // Every other call needs the device's bearer token.
     const QByteArray authorization = request.header("authorization");
-    if (!authorization.startsWith("Bearer ")) return unauthorized();
+    // The scheme's name is case-insensitive.
+    if (authorization.size() < 7 || authorization.left(7).compare("Bearer ", Qt::CaseInsensitive) != 0)
+        return unauthorized();
     const QByteArray token = authorization.mid(7).trimmed();
     if (token.isEmpty() || token.size() > 128) return unauthorized();
     const std::optional<Device> device = store_.deviceByTokenHash(Secrets::tokenHash(token));
@@ -487,7 +495,8 @@ QString fillTemplate(QStringView tmpl, const QStringList& values) {
         if (tmpl[i] == u'%' && i + 1 < tmpl.size() && tmpl[i + 1].isDigit()) {
             int n = tmpl[i + 1].digitValue();
             qsizetype used = 1;
-            if (i + 2 < tmpl.size() && tmpl[i + 2].isDigit() && n * 10 + tmpl[i + 2].digitValue() <= values.size()) {
+            if (i + 2 < tmpl.size() && tmpl[i + 2].isDigit() &&
+                n * 10 + tmpl[i + 2].digitValue() <= values.size()) {
                 n = n * 10 + tmpl[i + 2].digitValue();
                 used = 2;
             }
@@ -505,32 +514,33 @@ QString fillTemplate(QStringView tmpl, const QStringList& values) {
 QString playlistForm(const QString& code, const QByteArray& csrf, const QByteArray& grant,
                      const PlaylistFormValues& v, const FieldErrors& errors, const QString& error) {
     const bool m3u = v.kind == u"m3u";
-    return fillTemplate(QStringLiteral(
-               "<h1>Playlist ekle</h1><p class=\"lead\">Cihaz: <span class=\"device\">%1</span></p>%2"
-               "<form method=\"post\" action=\"/aktivasyon/playlist\">%3%4"
-               "<label for=\"name\">Playlist adı</label>"
-               "<input type=\"text\" id=\"name\" name=\"name\" maxlength=\"100\" value=\"%5\">%6"
-               "<input type=\"radio\" class=\"kind-radio\" name=\"kind\" value=\"xtream\" "
-               "id=\"kind-xtream\"%7>"
-               "<input type=\"radio\" class=\"kind-radio\" name=\"kind\" value=\"m3u\" id=\"kind-m3u\"%8>"
-               "<div class=\"kinds\"><label for=\"kind-xtream\">Xtream panel</label>"
-               "<label for=\"kind-m3u\">M3U adresi</label></div>"
-               "<div class=\"group xtream-fields\">"
-               "<label for=\"server\">Sunucu adresi</label>"
-               "<input type=\"url\" id=\"server\" name=\"server\" maxlength=\"2048\" "
-               "placeholder=\"http://sunucu.com:8080\" value=\"%9\">%10"
-               "<label for=\"username\">Kullanıcı adı</label>"
-               "<input type=\"text\" id=\"username\" name=\"username\" maxlength=\"255\" "
-               "autocomplete=\"off\" "
-               "autocapitalize=\"none\" value=\"%11\">%12"
-               "<label for=\"password\">Şifre</label>"
-               "<input type=\"password\" id=\"password\" name=\"password\" maxlength=\"255\" "
-               "autocomplete=\"off\">%13</div>"
-               "<div class=\"group m3u-fields\">"
-               "<label for=\"m3u_url\">M3U adresi</label>"
-               "<input type=\"url\" id=\"m3u_url\" name=\"m3u_url\" maxlength=\"2048\" "
-               "placeholder=\"https://…/liste.m3u\" value=\"%14\">%15</div>"
-               "<button type=\"submit\">Playlist ekle</button></form>"),
+    return fillTemplate(
+        QStringLiteral(
+            "<h1>Playlist ekle</h1><p class=\"lead\">Cihaz: <span class=\"device\">%1</span></p>%2"
+            "<form method=\"post\" action=\"/aktivasyon/playlist\">%3%4"
+            "<label for=\"name\">Playlist adı</label>"
+            "<input type=\"text\" id=\"name\" name=\"name\" maxlength=\"100\" value=\"%5\">%6"
+            "<input type=\"radio\" class=\"kind-radio\" name=\"kind\" value=\"xtream\" "
+            "id=\"kind-xtream\"%7>"
+            "<input type=\"radio\" class=\"kind-radio\" name=\"kind\" value=\"m3u\" id=\"kind-m3u\"%8>"
+            "<div class=\"kinds\"><label for=\"kind-xtream\">Xtream panel</label>"
+            "<label for=\"kind-m3u\">M3U adresi</label></div>"
+            "<div class=\"group xtream-fields\">"
+            "<label for=\"server\">Sunucu adresi</label>"
+            "<input type=\"url\" id=\"server\" name=\"server\" maxlength=\"2048\" "
+            "placeholder=\"http://sunucu.com:8080\" value=\"%9\">%10"
+            "<label for=\"username\">Kullanıcı adı</label>"
+            "<input type=\"text\" id=\"username\" name=\"username\" maxlength=\"255\" "
+            "autocomplete=\"off\" "
+            "autocapitalize=\"none\" value=\"%11\">%12"
+            "<label for=\"password\">Şifre</label>"
+            "<input type=\"password\" id=\"password\" name=\"password\" maxlength=\"255\" "
+            "autocomplete=\"off\">%13</div>"
+            "<div class=\"group m3u-fields\">"
+            "<label for=\"m3u_url\">M3U adresi</label>"
+            "<input type=\"url\" id=\"m3u_url\" name=\"m3u_url\" maxlength=\"2048\" "
+            "placeholder=\"https://…/liste.m3u\" value=\"%14\">%15</div>"
+            "<button type=\"submit\">Playlist ekle</button></form>"),
         {escapeHtml(code), errorBox(error), hidden(QStringLiteral("csrf"), QString::fromLatin1(csrf)),
          hidden(QStringLiteral("grant"), QString::fromLatin1(grant)), escapeHtml(v.name),
          fieldErrors(errors, QStringLiteral("name")), m3u ? QString() : QStringLiteral(" checked"),

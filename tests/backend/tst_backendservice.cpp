@@ -290,6 +290,26 @@ private Q_SLOTS:
         QCOMPARE(list[0][u"name"].toString(), QStringLiteral("ok"));
     }
 
+    void validationErrorsKeepTheFormOrder() {
+        // Clients show the first message of "errors": it must be the first field of the form.
+        const QString token = registerDevice(newHardwareId())[u"token"].toString();
+        QJsonObject body = playlist("x");
+        body[u"url"] = QStringLiteral("ftp://x");
+        body[u"password"] = QString(300, u'p');
+        const HttpAnswer a = call("POST", "/playlists", token, body);
+        QCOMPARE(a.status, 422);
+        const qsizetype url = a.body.indexOf("\"url\":["), password = a.body.indexOf("\"password\":[");
+        QVERIFY(url > 0 && password > url);
+        QCOMPARE(json(a)[u"message"].toString(), json(a)[u"errors"][u"url"][0].toString());
+    }
+
+    void bearerSchemeIgnoresLetterCase() {
+        const QString token = registerDevice(newHardwareId())[u"token"].toString();
+        const HttpAnswer a = request(port(), "GET", "/api/v1/device/status", {},
+                                     {{"Authorization", "bearer " + token.toLatin1()}});
+        QCOMPARE(a.status, 200);
+    }
+
     void playlistLimit() {
         const QString token = registerDevice(newHardwareId())[u"token"].toString();
         for (int i = 0; i < 3; ++i)
@@ -322,10 +342,18 @@ private Q_SLOTS:
         QCOMPARE(again.status, 403);
         QVERIFY(!json(again).contains("token"));
 
+        // a device that names itself with terminal controls does not get them into the admin's terminal
+        call("POST", "/device/register", {},
+             {{"platform", "linux"},
+              {"hardware_id", newHardwareId()},
+              {"model", "\u001b[2J\u001b[31mX"},
+              {"os_version", "1"},
+              {"app_version", "1.0.6"}});
         QByteArray listing;
         QCOMPARE(backend_.admin({QStringLiteral("list-devices")}, &listing), 0);
         QVERIFY(
             QRegularExpression(code + QStringLiteral(" +yes")).match(QString::fromUtf8(listing)).hasMatch());
+        QVERIFY(!listing.contains('\x1b'));
 
         QCOMPARE(backend_.admin({QStringLiteral("unblock"), code}), 0);
         QCOMPARE(call("GET", "/device/status", token).status, 200);
