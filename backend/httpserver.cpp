@@ -199,8 +199,12 @@ void HttpWorker::adopt(qintptr descriptor) {
     c->socket = socket;
     connections_.insert(c);
     c->deadline.setSingleShot(true);
+    // Qt stops reading from the kernel once this much is buffered: a peer cannot make the
+    // server hold more than a request's worth of its input.
+    socket->setReadBufferSize(HttpServer::maxInputBytes);
     connect(&c->deadline, &QTimer::timeout, socket, [this, c] {
-        if (!c->buffer.isEmpty() && !c->closing) {
+        // A peer that leaves its answers unread gets no further one.
+        if (!c->buffer.isEmpty() && !c->closing && c->socket->bytesToWrite() == 0) {
             finish(c, nullptr,
                    HttpResponse::json(408, R"({"error":"timeout","message":"İstek zaman aşımına uğradı"})"),
                    false, 0);
@@ -209,6 +213,10 @@ void HttpWorker::adopt(qintptr descriptor) {
         }
     });
     connect(socket, &QTcpSocket::readyRead, this, [this, c] { readFrom(c); });
+    // Parsing paused while the queued answers were over the cap; go on once the peer reads.
+    connect(socket, &QTcpSocket::bytesWritten, this, [this, c] {
+        if (c->socket && c->socket->bytesToWrite() <= HttpServer::maxQueuedOutput) readFrom(c);
+    });
     connect(socket, &QTcpSocket::disconnected, this, [this, c] { drop(c); });
     c->deadline.start(HttpServer::requestDeadlineMs);
 }
@@ -231,8 +239,11 @@ static HttpResponse errorResponse(int status, const char* code, const QString& m
 
 void HttpWorker::readFrom(Connection* c) {
     if (!c->socket || c->closing) return;
-    c->buffer.append(c->socket->readAll());
-    while (!c->closing && !c->buffer.isEmpty()) {
+    while (!c->closing) {
+        if (c->socket->bytesToWrite() > HttpServer::maxQueuedOutput) return;
+        const qsizetype room = HttpServer::maxInputBytes - c->buffer.size();
+        if (room > 0 && c->socket->bytesAvailable() > 0) c->buffer.append(c->socket->read(room));
+        if (c->buffer.isEmpty()) return;
         QElapsedTimer clock;
         clock.start();
         const qsizetype headerEnd = c->buffer.indexOf("\r\n\r\n");

@@ -74,6 +74,11 @@ public:
     static constexpr qsizetype maxBodyBytes = 64 * 1024;
     static constexpr int requestDeadlineMs = 30'000;
     static constexpr int maxConnections = 4096;
+    // Answers queued for a peer that does not read them: past this, no further request on that
+    // connection is read or parsed until the peer has taken some of them.
+    static constexpr qint64 maxQueuedOutput = 256 * 1024;
+    // Unparsed input held per connection: the largest request that can be answered.
+    static constexpr qsizetype maxInputBytes = maxHeaderBytes + 4 + maxBodyBytes;
 
     explicit HttpServer(QObject* parent = nullptr);
     ~HttpServer() override;

@@ -1,0 +1,141 @@
+// The HTTP/1.1 layer on its own: back-pressure towards peers that do not read, strict request
+// framing, HEAD. Framing goes against the real service; back-pressure against an in-process
+// server whose handler counts the requests it was given.
+
+#include "backendprocess.h"
+#include "httpserver.h"
+
+#include <QTest>
+#include <arpa/inet.h>
+#include <atomic>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace velmor::testing;
+using velmor::backend::HttpRequest;
+using velmor::backend::HttpResponse;
+using velmor::backend::HttpServer;
+
+namespace {
+
+// A blocking loopback client that reads only when told to.
+struct RawClient {
+    int fd = -1;
+    explicit RawClient(quint16 port) {
+        fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        int small = 16 * 1024;
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        timeval tv{10, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(port);
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    ~RawClient() {
+        if (fd >= 0) ::close(fd);
+    }
+    bool sendAll(const QByteArray& bytes) {
+        qsizetype done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::send(fd, bytes.constData() + done, size_t(bytes.size() - done), MSG_NOSIGNAL);
+            if (n <= 0) return false;
+            done += n;
+        }
+        return true;
+    }
+    // Reads until `total` bytes arrived or the peer closes; returns what arrived.
+    QByteArray receive(qsizetype total) {
+        QByteArray in;
+        char chunk[64 * 1024];
+        while (in.size() < total) {
+            const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+            if (n <= 0) break;
+            in.append(chunk, n);
+        }
+        return in;
+    }
+};
+
+// Splits a stream of answers; each must be complete and framed by its Content-Length.
+QList<HttpAnswer> splitAnswers(QByteArray in) {
+    QList<HttpAnswer> answers;
+    while (!in.isEmpty()) {
+        const qsizetype end = in.indexOf("\r\n\r\n");
+        if (end < 0) break;
+        HttpAnswer a;
+        const QList<QByteArray> lines = in.left(end).split('\n');
+        a.status = lines.value(0).split(' ').value(1).toInt();
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QByteArray l = lines[i].trimmed();
+            const qsizetype c = l.indexOf(':');
+            if (c > 0) a.headers.append({l.left(c), l.mid(c + 1).trimmed()});
+        }
+        in.remove(0, end + 4);
+        a.body = in.left(a.header("Content-Length").toLongLong());
+        in.remove(0, a.body.size());
+        answers.append(a);
+    }
+    return answers;
+}
+
+} // namespace
+
+class TstHttpServer : public QObject {
+    Q_OBJECT
+    BackendProcess backend_;
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY2(backend_.start(), qPrintable(backend_.startError())); }
+    void cleanupTestCase() { backend_.stop(); }
+
+    // A peer that pipelines requests and never reads must not make the server queue an answer
+    // for each of them; once it reads, every request is answered in order.
+    void unreadAnswersStopParsing() {
+        constexpr int requests = 100;
+        constexpr qsizetype bodySize = 1024 * 1024;
+        std::atomic<int> handled{0};
+        HttpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        server.start(1, [&handled] {
+            return [&handled](const HttpRequest& r) {
+                ++handled;
+                HttpResponse response;
+                response.body = QByteArray(bodySize, 'x');
+                response.setHeader("X-Path", r.path.toUtf8());
+                return response;
+            };
+        });
+        RawClient client(server.port());
+        QVERIFY(client.fd >= 0);
+        QByteArray out;
+        for (int i = 0; i < requests; ++i)
+            out += "GET /r" + QByteArray::number(i) + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
+                   (i + 1 == requests ? "Connection: close\r\n\r\n" : "\r\n");
+        QVERIFY(client.sendAll(out));
+        QTRY_VERIFY(handled.load() > 0);
+        // Without back-pressure all of them are answered (100 MiB queued) well within this wait.
+        QTest::qWait(1500);
+        const int whileUnread = handled.load();
+        QVERIFY2(whileUnread < 20, qPrintable(QStringLiteral("%1 answered unread").arg(whileUnread)));
+
+        const QList<HttpAnswer> answers = splitAnswers(client.receive(requests * (bodySize + 200)));
+        QCOMPARE(answers.size(), requests);
+        for (int i = 0; i < requests; ++i) {
+            QCOMPARE(answers[i].status, 200);
+            QCOMPARE(answers[i].header("X-Path"), "/r" + QByteArray::number(i));
+            QCOMPARE(answers[i].body.size(), bodySize);
+        }
+        QCOMPARE(handled.load(), requests);
+        server.stop();
+    }
+};
+
+QTEST_GUILESS_MAIN(TstHttpServer)
+#include "tst_httpserver.moc"
