@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
 namespace velmor::backend {
@@ -237,12 +238,36 @@ static HttpResponse errorResponse(int status, const char* code, const QString& m
     return HttpResponse::json(status, body);
 }
 
+static bool isTokenChar(char ch) {
+    return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
+           (ch != 0 && std::strchr("!#$%&'*+-.^_`|~", ch) != nullptr);
+}
+
+// "HTTP/" digit "." digit; other versions of that shape are answered 505, anything else 400.
+static bool isHttpVersion(const QByteArray& v) {
+    return v.size() == 8 && v.startsWith("HTTP/") && v[5] >= '0' && v[5] <= '9' && v[6] == '.' &&
+           v[7] >= '0' && v[7] <= '9';
+}
+
+// Field values lose the spaces and tabs around them, nothing else.
+static QByteArray trimmedOws(const QByteArray& v) {
+    qsizetype b = 0, e = v.size();
+    while (b < e && (v[b] == ' ' || v[b] == '\t'))
+        ++b;
+    while (e > b && (v[e - 1] == ' ' || v[e - 1] == '\t'))
+        --e;
+    return v.mid(b, e - b);
+}
+
 void HttpWorker::readFrom(Connection* c) {
     if (!c->socket || c->closing) return;
     while (!c->closing) {
         if (c->socket->bytesToWrite() > HttpServer::maxQueuedOutput) return;
         const qsizetype room = HttpServer::maxInputBytes - c->buffer.size();
         if (room > 0 && c->socket->bytesAvailable() > 0) c->buffer.append(c->socket->read(room));
+        // Empty lines before a request line are allowed (some clients send CRLF after a body).
+        while (c->buffer.startsWith("\r\n"))
+            c->buffer.remove(0, 2);
         if (c->buffer.isEmpty()) return;
         QElapsedTimer clock;
         clock.start();
@@ -260,13 +285,31 @@ void HttpWorker::readFrom(Connection* c) {
                    0);
             return;
         }
-        const QList<QByteArray> lines = c->buffer.left(headerEnd).split('\n');
-        const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+        // Lines end in CRLF only, and every field is read one way: a proxy in front that reads
+        // them another way must not see a different request boundary than this server does.
+        const QByteArray block = c->buffer.left(headerEnd);
+        const QList<QByteArray> lines = block.split('\n');
+        const auto badRequest = [&](const HttpRequest* r) {
+            finish(c, r, errorResponse(400, "bad_request", QStringLiteral("Geçersiz istek")), false,
+                   clock.nsecsElapsed());
+        };
+        bool framed = true;
+        for (qsizetype i = 0; i < lines.size() && framed; ++i) {
+            // Every line but the last came with its LF and must end in CR; no CR elsewhere.
+            const QByteArray& l = lines[i];
+            const bool last = i + 1 == lines.size();
+            const qsizetype cr = l.indexOf('\r');
+            framed = last ? cr < 0 : cr == l.size() - 1;
+        }
+        if (!framed) {
+            badRequest(nullptr);
+            return;
+        }
+        const QList<QByteArray> requestLine = lines.value(0).chopped(lines.size() > 1 ? 1 : 0).split(' ');
         HttpRequest request;
         request.peer = c->socket->peerAddress();
-        if (requestLine.size() != 3 || !requestLine[1].startsWith('/') ||
-            !requestLine[2].startsWith("HTTP/1.")) {
-            finish(c, nullptr, errorResponse(400, "bad_request", QStringLiteral("Geçersiz istek")), false, 0);
+        if (requestLine.size() != 3 || !requestLine[1].startsWith('/') || !isHttpVersion(requestLine[2])) {
+            badRequest(nullptr);
             return;
         }
         request.method = requestLine[0];
@@ -274,7 +317,13 @@ void HttpWorker::readFrom(Connection* c) {
                                  std::all_of(request.method.begin(), request.method.end(),
                                              [](char ch) { return ch >= 'A' && ch <= 'Z'; });
         if (!tokenMethod) {
-            finish(c, nullptr, errorResponse(400, "bad_request", QStringLiteral("Geçersiz istek")), false, 0);
+            badRequest(nullptr);
+            return;
+        }
+        if (requestLine[2] != "HTTP/1.0" && requestLine[2] != "HTTP/1.1") {
+            finish(c, nullptr,
+                   errorResponse(505, "http_version", QStringLiteral("Bu HTTP sürümü desteklenmiyor")), false,
+                   0);
             return;
         }
         const bool http10 = requestLine[2] == "HTTP/1.0";
@@ -283,36 +332,44 @@ void HttpWorker::readFrom(Connection* c) {
         request.path = QUrl::fromPercentEncoding(target.left(q < 0 ? target.size() : q));
         if (q >= 0) request.query = QUrlQuery(QString::fromUtf8(target.mid(q + 1)));
         bool badHeader = false;
-        for (qsizetype i = 1; i < lines.size(); ++i) {
-            const QByteArray line = lines[i].trimmed();
-            if (line.isEmpty()) continue;
+        int lengthFields = 0;
+        bool transferEncoding = false;
+        for (qsizetype i = 1; i < lines.size() && !badHeader; ++i) {
+            const QByteArray line = i + 1 < lines.size() ? lines[i].chopped(1) : lines[i];
+            // A name right up to the colon; continuation lines (obs-fold) are refused.
             const qsizetype colon = line.indexOf(':');
-            if (colon <= 0) {
+            const QByteArray name = line.left(std::max<qsizetype>(colon, 0));
+            if (colon <= 0 || !std::all_of(name.begin(), name.end(), isTokenChar)) {
                 badHeader = true;
                 break;
             }
-            request.headers.append({line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed()});
+            const QByteArray lower = name.toLower();
+            if (lower == "content-length") ++lengthFields;
+            if (lower == "transfer-encoding") transferEncoding = true;
+            request.headers.append({lower, trimmedOws(line.mid(colon + 1))});
         }
-        if (badHeader) {
-            finish(c, nullptr, errorResponse(400, "bad_request", QStringLiteral("Geçersiz istek")), false, 0);
+        if (badHeader || lengthFields > 1) {
+            badRequest(nullptr);
             return;
         }
-        if (!request.header("transfer-encoding").isEmpty()) {
+        if (transferEncoding) {
             finish(c, &request,
                    errorResponse(411, "length_required", QStringLiteral("İstek gövdesinin uzunluğu gerekli")),
                    false, clock.nsecsElapsed());
             return;
         }
         qint64 length = 0;
-        const QByteArray lengthText = request.header("content-length");
-        if (!lengthText.isEmpty()) {
-            bool ok = false;
-            length = lengthText.toLongLong(&ok);
-            if (!ok || length < 0) {
-                finish(c, &request, errorResponse(400, "bad_request", QStringLiteral("Geçersiz istek")),
-                       false, clock.nsecsElapsed());
+        if (lengthFields == 1) {
+            // Digits only: no sign, no spaces inside, no hex; 18 digits cannot overflow.
+            const QByteArray lengthText = request.header("content-length");
+            const bool digits = !lengthText.isEmpty() && lengthText.size() <= 18 &&
+                                std::all_of(lengthText.begin(), lengthText.end(),
+                                            [](char ch) { return ch >= '0' && ch <= '9'; });
+            if (!digits) {
+                badRequest(&request);
                 return;
             }
+            length = lengthText.toLongLong();
         }
         if (length > HttpServer::maxBodyBytes) {
             // Answer before reading the body and close: the peer's remaining bytes are never buffered.

@@ -95,6 +95,52 @@ private Q_SLOTS:
     void initTestCase() { QVERIFY2(backend_.start(), qPrintable(backend_.startError())); }
     void cleanupTestCase() { backend_.stop(); }
 
+    // Each request either has one reading or is refused: no field a proxy might read
+    // differently is let through.
+    void framingIsStrict_data() {
+        QTest::addColumn<QByteArray>("raw");
+        QTest::addColumn<int>("status");
+        const QByteArray get = "GET /aktivasyon HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
+        const QByteArray post = "POST /api/v1/devices HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
+        QTest::newRow("plain get") << get + "\r\n" << 200;
+        QTest::newRow("http/1.0") << QByteArray("GET /aktivasyon HTTP/1.0\r\n\r\n") << 200;
+        QTest::newRow("empty line before request") << "\r\n" + get + "\r\n" << 200;
+        QTest::newRow("value with tabs around") << get + "X-A:\t v \t\r\n\r\n" << 200;
+        QTest::newRow("length plus sign") << post + "Content-Length: +2\r\n\r\n{}" << 400;
+        QTest::newRow("length minus zero") << post + "Content-Length: -0\r\n\r\n" << 400;
+        QTest::newRow("length hex") << post + "Content-Length: 0x2\r\n\r\n{}" << 400;
+        QTest::newRow("length with space inside") << post + "Content-Length: 1 2\r\n\r\n" << 400;
+        QTest::newRow("length list") << post + "Content-Length: 2, 2\r\n\r\n{}" << 400;
+        QTest::newRow("length empty") << post + "Content-Length:\r\n\r\n" << 400;
+        QTest::newRow("two lengths same") << post + "Content-Length: 2\r\nContent-Length: 2\r\n\r\n{}" << 400;
+        QTest::newRow("two lengths differ")
+            << post + "Content-Length: 2\r\ncontent-length: 0\r\n\r\n{}" << 400;
+        QTest::newRow("space before colon") << post + "Content-Length : 2\r\n\r\n{}" << 400;
+        QTest::newRow("tab before colon") << get + "Host\t: x\r\n\r\n" << 400;
+        QTest::newRow("obs-fold space") << get + "X-A: a\r\n b\r\n\r\n" << 400;
+        QTest::newRow("obs-fold tab") << get + "X-A: a\r\n\tb\r\n\r\n" << 400;
+        QTest::newRow("name not a token") << get + "X(A): a\r\n\r\n" << 400;
+        QTest::newRow("name empty") << get + ": a\r\n\r\n" << 400;
+        QTest::newRow("bare lf inside block") << get + "X-A: a\nContent-Length: 5\r\n\r\n" << 400;
+        QTest::newRow("bare cr inside line") << get + "X-A: a\rb\r\n\r\n" << 400;
+        QTest::newRow("bare lf after request line")
+            << QByteArray("GET /aktivasyon HTTP/1.1\nHost: 127.0.0.1\r\n\r\n") << 400;
+        QTest::newRow("transfer-encoding empty") << post + "Transfer-Encoding:\r\n\r\n" << 411;
+        QTest::newRow("transfer-encoding and length")
+            << post + "Transfer-Encoding: chunked\r\nContent-Length: 2\r\n\r\n{}" << 411;
+        QTest::newRow("http/1.2") << QByteArray("GET /aktivasyon HTTP/1.2\r\n\r\n") << 505;
+        QTest::newRow("http/2.0") << QByteArray("GET /aktivasyon HTTP/2.0\r\n\r\n") << 505;
+        QTest::newRow("http/0.9") << QByteArray("GET /aktivasyon HTTP/0.9\r\n\r\n") << 505;
+        QTest::newRow("version lower case") << QByteArray("GET /aktivasyon http/1.1\r\n\r\n") << 400;
+        QTest::newRow("version long") << QByteArray("GET /aktivasyon HTTP/1.10\r\n\r\n") << 400;
+        QTest::newRow("two spaces in request line") << QByteArray("GET  /aktivasyon HTTP/1.1\r\n\r\n") << 400;
+    }
+    void framingIsStrict() {
+        QFETCH(QByteArray, raw);
+        QFETCH(int, status);
+        QCOMPARE(rawExchange(backend_.port(), raw).status, status);
+    }
+
     // A peer that pipelines requests and never reads must not make the server queue an answer
     // for each of them; once it reads, every request is answered in order.
     void unreadAnswersStopParsing() {
