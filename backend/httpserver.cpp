@@ -388,7 +388,14 @@ void HttpWorker::readFrom(Connection* c) {
         HttpResponse response;
         try {
             if (!handler_) throw std::runtime_error("no handler in this worker");
-            response = handler_(request);
+            if (request.method == "HEAD") {
+                // Answered as the GET would be; finish() leaves the body out.
+                HttpRequest asGet = request;
+                asGet.method = "GET";
+                response = handler_(asGet);
+            } else {
+                response = handler_(request);
+            }
         } catch (const std::exception& e) {
             std::fprintf(stderr, "request error: %s\n", e.what());
             response = errorResponse(500, "server_error", QStringLiteral("Sunucu hatası"));
@@ -413,7 +420,8 @@ void HttpWorker::finish(Connection* c, const HttpRequest* request, HttpResponse 
     for (const auto& [name, value] : response.headers)
         out += name + ": " + value + "\r\n";
     out += "\r\n";
-    out += response.body;
+    // HEAD: the same Content-Length, no body; the next pipelined answer follows directly.
+    if (!request || request->method != "HEAD") out += response.body;
     c->socket->write(out);
     // One line per request; the query (activation codes) and headers (tokens) are left out.
     if (request)

@@ -141,6 +141,31 @@ private Q_SLOTS:
         QCOMPARE(rawExchange(backend_.port(), raw).status, status);
     }
 
+    // HEAD gets the GET's headers and Content-Length but no body, so the answer to a request
+    // pipelined after it is read from the right place.
+    void headHasNoBody() {
+        const HttpAnswer get =
+            rawExchange(backend_.port(), "GET /aktivasyon HTTP/1.1\r\nConnection: close\r\n\r\n");
+        QCOMPARE(get.status, 200);
+        QVERIFY(!get.body.isEmpty());
+        RawClient client(backend_.port());
+        QVERIFY(client.fd >= 0);
+        QVERIFY(client.sendAll("HEAD /aktivasyon HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"
+                               "GET /yok HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n"));
+        QByteArray in = client.receive(1 << 20);
+        // The first answer ends right after its header block.
+        const qsizetype end = in.indexOf("\r\n\r\n");
+        QVERIFY(end > 0);
+        const HttpAnswer head = splitAnswers(in.left(end + 4)).value(0);
+        QCOMPARE(head.status, 200);
+        QCOMPARE(head.header("Content-Length").toLongLong(), get.body.size());
+        QCOMPARE(head.header("Content-Type"), get.header("Content-Type"));
+        const QList<HttpAnswer> next = splitAnswers(in.mid(end + 4));
+        QCOMPARE(next.size(), 1);
+        QCOMPARE(next[0].status, 404);
+        QCOMPARE(next[0].body.size(), next[0].header("Content-Length").toLongLong());
+    }
+
     // A peer that pipelines requests and never reads must not make the server queue an answer
     // for each of them; once it reads, every request is answered in order.
     void unreadAnswersStopParsing() {
