@@ -7,9 +7,12 @@
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#include <arpa/inet.h>
 #include <cstdio>
 #include <cstring>
+#include <netinet/in.h>
 #include <stdexcept>
+#include <sys/socket.h>
 
 namespace velmor::backend {
 
@@ -95,6 +98,8 @@ struct HttpWorker::Connection {
     QTcpSocket* socket = nullptr;
     QTimer deadline;
     QByteArray buffer;
+    QByteArray peerKey;
+    bool headerDone = false; // the current request's header block has arrived
     bool closing = false;
 };
 
@@ -133,7 +138,7 @@ void HttpServer::start(int threads, const HttpHandlerFactory& factory) {
     for (int i = 0; i < std::max(1, threads); ++i) {
         auto* thread = new QThread;
         thread->setObjectName(QStringLiteral("http-%1").arg(i));
-        auto* worker = new HttpWorker(factory, open_);
+        auto* worker = new HttpWorker(factory, counts_);
         worker->moveToThread(thread);
         thread->start();
         threads_.append(thread);
@@ -155,22 +160,59 @@ void HttpServer::stop() {
     threads_.clear();
 }
 
+bool ConnectionCounts::admit(const QByteArray& peerKey) {
+    QMutexLocker lock(&mutex_);
+    int& mine = perPeer_[peerKey];
+    if (total_ >= maxTotal_ || mine >= maxPerPeer_) {
+        if (mine == 0) perPeer_.remove(peerKey);
+        return false;
+    }
+    ++total_;
+    ++mine;
+    return true;
+}
+
+void ConnectionCounts::release(const QByteArray& peerKey) {
+    QMutexLocker lock(&mutex_);
+    --total_;
+    auto it = perPeer_.find(peerKey);
+    if (it != perPeer_.end() && --*it <= 0) perPeer_.erase(it);
+}
+
+// The client address a connection is counted under: IPv4 whole, IPv6 by its /64.
+static QByteArray peerKeyOf(qintptr descriptor) {
+    sockaddr_storage ss{};
+    socklen_t len = sizeof ss;
+    if (::getpeername(int(descriptor), reinterpret_cast<sockaddr*>(&ss), &len) != 0) return {};
+    if (ss.ss_family == AF_INET) {
+        const auto* a = reinterpret_cast<const sockaddr_in*>(&ss);
+        return QByteArray(reinterpret_cast<const char*>(&a->sin_addr), 4);
+    }
+    if (ss.ss_family == AF_INET6) {
+        const auto* a = reinterpret_cast<const sockaddr_in6*>(&ss);
+        const char* bytes = reinterpret_cast<const char*>(&a->sin6_addr);
+        if (IN6_IS_ADDR_V4MAPPED(&a->sin6_addr)) return QByteArray(bytes + 12, 4);
+        return '6' + QByteArray(bytes, 8);
+    }
+    return {};
+}
+
 void HttpServer::accepted(qintptr descriptor) {
-    if (workers_.isEmpty() || open_.load() >= maxConnections) {
+    const QByteArray peerKey = peerKeyOf(descriptor);
+    if (workers_.isEmpty() || !counts_.admit(peerKey)) {
         QTcpSocket refused;
         refused.setSocketDescriptor(descriptor);
         refused.abort();
         return;
     }
-    ++open_;
     HttpWorker* worker = workers_[next_++ % workers_.size()];
     QMetaObject::invokeMethod(
-        worker, [worker, descriptor] { worker->adopt(descriptor); }, Qt::QueuedConnection);
+        worker, [worker, descriptor, peerKey] { worker->adopt(descriptor, peerKey); }, Qt::QueuedConnection);
 }
 
-HttpWorker::HttpWorker(HttpHandlerFactory factory, std::atomic<int>& open)
+HttpWorker::HttpWorker(HttpHandlerFactory factory, ConnectionCounts& counts)
     : factory_(std::move(factory))
-    , open_(open) {}
+    , counts_(counts) {}
 
 HttpWorker::~HttpWorker() = default;
 
@@ -182,10 +224,10 @@ void HttpWorker::shutdown() {
     handler_ = nullptr;
 }
 
-void HttpWorker::adopt(qintptr descriptor) {
+void HttpWorker::adopt(qintptr descriptor, const QByteArray& peerKey) {
     auto* socket = new QTcpSocket(this);
     if (!socket->setSocketDescriptor(descriptor)) {
-        --open_;
+        counts_.release(peerKey);
         delete socket;
         return;
     }
@@ -198,6 +240,7 @@ void HttpWorker::adopt(qintptr descriptor) {
     }
     auto* c = new Connection;
     c->socket = socket;
+    c->peerKey = peerKey;
     connections_.insert(c);
     c->deadline.setSingleShot(true);
     // Qt stops reading from the kernel once this much is buffered: a peer cannot make the
@@ -219,12 +262,12 @@ void HttpWorker::adopt(qintptr descriptor) {
         if (c->socket && c->socket->bytesToWrite() <= HttpServer::maxQueuedOutput) readFrom(c);
     });
     connect(socket, &QTcpSocket::disconnected, this, [this, c] { drop(c); });
-    c->deadline.start(HttpServer::requestDeadlineMs);
+    c->deadline.start(HttpServer::headerDeadlineMs);
 }
 
 void HttpWorker::drop(Connection* c) {
     if (!c->socket) return;
-    --open_;
+    counts_.release(c->peerKey);
     connections_.remove(c);
     c->deadline.stop();
     c->socket->deleteLater();
@@ -379,7 +422,15 @@ void HttpWorker::readFrom(Connection* c) {
             return;
         }
         const qsizetype bodyStart = headerEnd + 4;
-        if (c->buffer.size() - bodyStart < length) return; // wait for the rest
+        if (c->buffer.size() - bodyStart < length) {
+            // The header block is in: the body may use the rest of the request's time.
+            if (!c->headerDone) {
+                c->headerDone = true;
+                c->deadline.start(HttpServer::requestDeadlineMs - HttpServer::headerDeadlineMs);
+            }
+            return; // wait for the rest
+        }
+        c->headerDone = false;
         request.body = c->buffer.mid(bodyStart, length);
         c->buffer.remove(0, bodyStart + length);
 
@@ -434,7 +485,7 @@ void HttpWorker::finish(Connection* c, const HttpRequest* request, HttpResponse 
         c->buffer.clear();
         c->socket->disconnectFromHost();
     } else {
-        c->deadline.start(HttpServer::requestDeadlineMs);
+        c->deadline.start(HttpServer::headerDeadlineMs);
     }
 }
 

@@ -8,9 +8,11 @@
 #include <QTest>
 #include <arpa/inet.h>
 #include <atomic>
+#include <memory>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace velmor::testing;
 using velmor::backend::HttpRequest;
@@ -164,6 +166,44 @@ private Q_SLOTS:
         QCOMPARE(next.size(), 1);
         QCOMPARE(next[0].status, 404);
         QCOMPARE(next[0].body.size(), next[0].header("Content-Length").toLongLong());
+    }
+
+    // One address cannot hold more than its share of connections; the ones it has keep working
+    // and the slots come back once they close.
+    void connectionsPerAddressAreCapped() {
+        BackendProcess own; // its own service: no slot is held by another test's connection
+        QVERIFY2(own.start(), qPrintable(own.startError()));
+        const QByteArray get = "GET /aktivasyon HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+        std::vector<std::unique_ptr<RawClient>> held;
+        for (int i = 0; i < HttpServer::maxConnectionsPerPeer; ++i) {
+            held.push_back(std::make_unique<RawClient>(own.port()));
+            QVERIFY(held.back()->fd >= 0);
+            // Half a request keeps the connection open.
+            QVERIFY(held.back()->sendAll("GET /aktivasyon HTTP/1.1\r\n"));
+        }
+        // Accepted after the others (the listen queue is in order), so counted over the cap.
+        RawClient extra(own.port());
+        QVERIFY(extra.fd >= 0);
+        extra.sendAll(get); // may already fail on the reset
+        QVERIFY(extra.receive(1 << 20).isEmpty());
+
+        QVERIFY(held.front()->sendAll("Host: 127.0.0.1\r\nConnection: close\r\n\r\n"));
+        const QList<HttpAnswer> first = splitAnswers(held.front()->receive(1 << 20));
+        QCOMPARE(first.size(), 1);
+        QCOMPARE(first[0].status, 200);
+
+        held.clear();
+        // All slots come back, not just one (the server notices the closes in its own time).
+        const auto fillAndServeLast = [&own] {
+            std::vector<std::unique_ptr<RawClient>> again;
+            for (int i = 0; i < HttpServer::maxConnectionsPerPeer; ++i) {
+                again.push_back(std::make_unique<RawClient>(own.port()));
+                if (!again.back()->sendAll("GET /aktivasyon HTTP/1.1\r\n")) return false;
+            }
+            if (!again.back()->sendAll("Host: 127.0.0.1\r\nConnection: close\r\n\r\n")) return false;
+            return splitAnswers(again.back()->receive(1 << 20)).value(0).status == 200;
+        };
+        QTRY_VERIFY(fillAndServeLast());
     }
 
     // A peer that pipelines requests and never reads must not make the server queue an answer
