@@ -7,8 +7,12 @@
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#include <arpa/inet.h>
 #include <cstdio>
+#include <cstring>
+#include <netinet/in.h>
 #include <stdexcept>
+#include <sys/socket.h>
 
 namespace velmor::backend {
 
@@ -94,6 +98,8 @@ struct HttpWorker::Connection {
     QTcpSocket* socket = nullptr;
     QTimer deadline;
     QByteArray buffer;
+    QByteArray peerKey;
+    bool headerDone = false; // the current request's header block has arrived
     bool closing = false;
 };
 
@@ -132,7 +138,7 @@ void HttpServer::start(int threads, const HttpHandlerFactory& factory) {
     for (int i = 0; i < std::max(1, threads); ++i) {
         auto* thread = new QThread;
         thread->setObjectName(QStringLiteral("http-%1").arg(i));
-        auto* worker = new HttpWorker(factory, open_);
+        auto* worker = new HttpWorker(factory, counts_);
         worker->moveToThread(thread);
         thread->start();
         threads_.append(thread);
@@ -154,22 +160,59 @@ void HttpServer::stop() {
     threads_.clear();
 }
 
+bool ConnectionCounts::admit(const QByteArray& peerKey) {
+    QMutexLocker lock(&mutex_);
+    int& mine = perPeer_[peerKey];
+    if (total_ >= maxTotal_ || mine >= maxPerPeer_) {
+        if (mine == 0) perPeer_.remove(peerKey);
+        return false;
+    }
+    ++total_;
+    ++mine;
+    return true;
+}
+
+void ConnectionCounts::release(const QByteArray& peerKey) {
+    QMutexLocker lock(&mutex_);
+    --total_;
+    auto it = perPeer_.find(peerKey);
+    if (it != perPeer_.end() && --*it <= 0) perPeer_.erase(it);
+}
+
+// The client address a connection is counted under: IPv4 whole, IPv6 by its /64.
+static QByteArray peerKeyOf(qintptr descriptor) {
+    sockaddr_storage ss{};
+    socklen_t len = sizeof ss;
+    if (::getpeername(int(descriptor), reinterpret_cast<sockaddr*>(&ss), &len) != 0) return {};
+    if (ss.ss_family == AF_INET) {
+        const auto* a = reinterpret_cast<const sockaddr_in*>(&ss);
+        return QByteArray(reinterpret_cast<const char*>(&a->sin_addr), 4);
+    }
+    if (ss.ss_family == AF_INET6) {
+        const auto* a = reinterpret_cast<const sockaddr_in6*>(&ss);
+        const char* bytes = reinterpret_cast<const char*>(&a->sin6_addr);
+        if (IN6_IS_ADDR_V4MAPPED(&a->sin6_addr)) return QByteArray(bytes + 12, 4);
+        return '6' + QByteArray(bytes, 8);
+    }
+    return {};
+}
+
 void HttpServer::accepted(qintptr descriptor) {
-    if (workers_.isEmpty() || open_.load() >= maxConnections) {
+    const QByteArray peerKey = peerKeyOf(descriptor);
+    if (workers_.isEmpty() || !counts_.admit(peerKey)) {
         QTcpSocket refused;
         refused.setSocketDescriptor(descriptor);
         refused.abort();
         return;
     }
-    ++open_;
     HttpWorker* worker = workers_[next_++ % workers_.size()];
     QMetaObject::invokeMethod(
-        worker, [worker, descriptor] { worker->adopt(descriptor); }, Qt::QueuedConnection);
+        worker, [worker, descriptor, peerKey] { worker->adopt(descriptor, peerKey); }, Qt::QueuedConnection);
 }
 
-HttpWorker::HttpWorker(HttpHandlerFactory factory, std::atomic<int>& open)
+HttpWorker::HttpWorker(HttpHandlerFactory factory, ConnectionCounts& counts)
     : factory_(std::move(factory))
-    , open_(open) {}
+    , counts_(counts) {}
 
 HttpWorker::~HttpWorker() = default;
 
@@ -181,10 +224,10 @@ void HttpWorker::shutdown() {
     handler_ = nullptr;
 }
 
-void HttpWorker::adopt(qintptr descriptor) {
+void HttpWorker::adopt(qintptr descriptor, const QByteArray& peerKey) {
     auto* socket = new QTcpSocket(this);
     if (!socket->setSocketDescriptor(descriptor)) {
-        --open_;
+        counts_.release(peerKey);
         delete socket;
         return;
     }
@@ -197,10 +240,15 @@ void HttpWorker::adopt(qintptr descriptor) {
     }
     auto* c = new Connection;
     c->socket = socket;
+    c->peerKey = peerKey;
     connections_.insert(c);
     c->deadline.setSingleShot(true);
+    // Qt stops reading from the kernel once this much is buffered: a peer cannot make the
+    // server hold more than a request's worth of its input.
+    socket->setReadBufferSize(HttpServer::maxInputBytes);
     connect(&c->deadline, &QTimer::timeout, socket, [this, c] {
-        if (!c->buffer.isEmpty() && !c->closing) {
+        // A peer that leaves its answers unread gets no further one.
+        if (!c->buffer.isEmpty() && !c->closing && c->socket->bytesToWrite() == 0) {
             finish(c, nullptr,
                    HttpResponse::json(408, R"({"error":"timeout","message":"İstek zaman aşımına uğradı"})"),
                    false, 0);
@@ -209,13 +257,17 @@ void HttpWorker::adopt(qintptr descriptor) {
         }
     });
     connect(socket, &QTcpSocket::readyRead, this, [this, c] { readFrom(c); });
+    // Parsing paused while the queued answers were over the cap; go on once the peer reads.
+    connect(socket, &QTcpSocket::bytesWritten, this, [this, c] {
+        if (c->socket && c->socket->bytesToWrite() <= HttpServer::maxQueuedOutput) readFrom(c);
+    });
     connect(socket, &QTcpSocket::disconnected, this, [this, c] { drop(c); });
-    c->deadline.start(HttpServer::requestDeadlineMs);
+    c->deadline.start(HttpServer::headerDeadlineMs);
 }
 
 void HttpWorker::drop(Connection* c) {
     if (!c->socket) return;
-    --open_;
+    counts_.release(c->peerKey);
     connections_.remove(c);
     c->deadline.stop();
     c->socket->deleteLater();
@@ -229,10 +281,37 @@ static HttpResponse errorResponse(int status, const char* code, const QString& m
     return HttpResponse::json(status, body);
 }
 
+static bool isTokenChar(char ch) {
+    return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
+           (ch != 0 && std::strchr("!#$%&'*+-.^_`|~", ch) != nullptr);
+}
+
+// "HTTP/" digit "." digit; other versions of that shape are answered 505, anything else 400.
+static bool isHttpVersion(const QByteArray& v) {
+    return v.size() == 8 && v.startsWith("HTTP/") && v[5] >= '0' && v[5] <= '9' && v[6] == '.' &&
+           v[7] >= '0' && v[7] <= '9';
+}
+
+// Field values lose the spaces and tabs around them, nothing else.
+static QByteArray trimmedOws(const QByteArray& v) {
+    qsizetype b = 0, e = v.size();
+    while (b < e && (v[b] == ' ' || v[b] == '\t'))
+        ++b;
+    while (e > b && (v[e - 1] == ' ' || v[e - 1] == '\t'))
+        --e;
+    return v.mid(b, e - b);
+}
+
 void HttpWorker::readFrom(Connection* c) {
     if (!c->socket || c->closing) return;
-    c->buffer.append(c->socket->readAll());
-    while (!c->closing && !c->buffer.isEmpty()) {
+    while (!c->closing) {
+        if (c->socket->bytesToWrite() > HttpServer::maxQueuedOutput) return;
+        const qsizetype room = HttpServer::maxInputBytes - c->buffer.size();
+        if (room > 0 && c->socket->bytesAvailable() > 0) c->buffer.append(c->socket->read(room));
+        // Empty lines before a request line are allowed (some clients send CRLF after a body).
+        while (c->buffer.startsWith("\r\n"))
+            c->buffer.remove(0, 2);
+        if (c->buffer.isEmpty()) return;
         QElapsedTimer clock;
         clock.start();
         const qsizetype headerEnd = c->buffer.indexOf("\r\n\r\n");
@@ -249,13 +328,31 @@ void HttpWorker::readFrom(Connection* c) {
                    0);
             return;
         }
-        const QList<QByteArray> lines = c->buffer.left(headerEnd).split('\n');
-        const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+        // Lines end in CRLF only, and every field is read one way: a proxy in front that reads
+        // them another way must not see a different request boundary than this server does.
+        const QByteArray block = c->buffer.left(headerEnd);
+        const QList<QByteArray> lines = block.split('\n');
+        const auto badRequest = [&](const HttpRequest* r) {
+            finish(c, r, errorResponse(400, "bad_request", QStringLiteral("Geçersiz istek")), false,
+                   clock.nsecsElapsed());
+        };
+        bool framed = true;
+        for (qsizetype i = 0; i < lines.size() && framed; ++i) {
+            // Every line but the last came with its LF and must end in CR; no CR elsewhere.
+            const QByteArray& l = lines[i];
+            const bool last = i + 1 == lines.size();
+            const qsizetype cr = l.indexOf('\r');
+            framed = last ? cr < 0 : cr == l.size() - 1;
+        }
+        if (!framed) {
+            badRequest(nullptr);
+            return;
+        }
+        const QList<QByteArray> requestLine = lines.value(0).chopped(lines.size() > 1 ? 1 : 0).split(' ');
         HttpRequest request;
         request.peer = c->socket->peerAddress();
-        if (requestLine.size() != 3 || !requestLine[1].startsWith('/') ||
-            !requestLine[2].startsWith("HTTP/1.")) {
-            finish(c, nullptr, errorResponse(400, "bad_request", QStringLiteral("Geçersiz istek")), false, 0);
+        if (requestLine.size() != 3 || !requestLine[1].startsWith('/') || !isHttpVersion(requestLine[2])) {
+            badRequest(nullptr);
             return;
         }
         request.method = requestLine[0];
@@ -263,7 +360,13 @@ void HttpWorker::readFrom(Connection* c) {
                                  std::all_of(request.method.begin(), request.method.end(),
                                              [](char ch) { return ch >= 'A' && ch <= 'Z'; });
         if (!tokenMethod) {
-            finish(c, nullptr, errorResponse(400, "bad_request", QStringLiteral("Geçersiz istek")), false, 0);
+            badRequest(nullptr);
+            return;
+        }
+        if (requestLine[2] != "HTTP/1.0" && requestLine[2] != "HTTP/1.1") {
+            finish(c, nullptr,
+                   errorResponse(505, "http_version", QStringLiteral("Bu HTTP sürümü desteklenmiyor")), false,
+                   0);
             return;
         }
         const bool http10 = requestLine[2] == "HTTP/1.0";
@@ -272,36 +375,44 @@ void HttpWorker::readFrom(Connection* c) {
         request.path = QUrl::fromPercentEncoding(target.left(q < 0 ? target.size() : q));
         if (q >= 0) request.query = QUrlQuery(QString::fromUtf8(target.mid(q + 1)));
         bool badHeader = false;
-        for (qsizetype i = 1; i < lines.size(); ++i) {
-            const QByteArray line = lines[i].trimmed();
-            if (line.isEmpty()) continue;
+        int lengthFields = 0;
+        bool transferEncoding = false;
+        for (qsizetype i = 1; i < lines.size() && !badHeader; ++i) {
+            const QByteArray line = i + 1 < lines.size() ? lines[i].chopped(1) : lines[i];
+            // A name right up to the colon; continuation lines (obs-fold) are refused.
             const qsizetype colon = line.indexOf(':');
-            if (colon <= 0) {
+            const QByteArray name = line.left(std::max<qsizetype>(colon, 0));
+            if (colon <= 0 || !std::all_of(name.begin(), name.end(), isTokenChar)) {
                 badHeader = true;
                 break;
             }
-            request.headers.append({line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed()});
+            const QByteArray lower = name.toLower();
+            if (lower == "content-length") ++lengthFields;
+            if (lower == "transfer-encoding") transferEncoding = true;
+            request.headers.append({lower, trimmedOws(line.mid(colon + 1))});
         }
-        if (badHeader) {
-            finish(c, nullptr, errorResponse(400, "bad_request", QStringLiteral("Geçersiz istek")), false, 0);
+        if (badHeader || lengthFields > 1) {
+            badRequest(nullptr);
             return;
         }
-        if (!request.header("transfer-encoding").isEmpty()) {
+        if (transferEncoding) {
             finish(c, &request,
                    errorResponse(411, "length_required", QStringLiteral("İstek gövdesinin uzunluğu gerekli")),
                    false, clock.nsecsElapsed());
             return;
         }
         qint64 length = 0;
-        const QByteArray lengthText = request.header("content-length");
-        if (!lengthText.isEmpty()) {
-            bool ok = false;
-            length = lengthText.toLongLong(&ok);
-            if (!ok || length < 0) {
-                finish(c, &request, errorResponse(400, "bad_request", QStringLiteral("Geçersiz istek")),
-                       false, clock.nsecsElapsed());
+        if (lengthFields == 1) {
+            // Digits only: no sign, no spaces inside, no hex; 18 digits cannot overflow.
+            const QByteArray lengthText = request.header("content-length");
+            const bool digits = !lengthText.isEmpty() && lengthText.size() <= 18 &&
+                                std::all_of(lengthText.begin(), lengthText.end(),
+                                            [](char ch) { return ch >= '0' && ch <= '9'; });
+            if (!digits) {
+                badRequest(&request);
                 return;
             }
+            length = lengthText.toLongLong();
         }
         if (length > HttpServer::maxBodyBytes) {
             // Answer before reading the body and close: the peer's remaining bytes are never buffered.
@@ -311,7 +422,15 @@ void HttpWorker::readFrom(Connection* c) {
             return;
         }
         const qsizetype bodyStart = headerEnd + 4;
-        if (c->buffer.size() - bodyStart < length) return; // wait for the rest
+        if (c->buffer.size() - bodyStart < length) {
+            // The header block is in: the body may use the rest of the request's time.
+            if (!c->headerDone) {
+                c->headerDone = true;
+                c->deadline.start(HttpServer::requestDeadlineMs - HttpServer::headerDeadlineMs);
+            }
+            return; // wait for the rest
+        }
+        c->headerDone = false;
         request.body = c->buffer.mid(bodyStart, length);
         c->buffer.remove(0, bodyStart + length);
 
@@ -320,7 +439,14 @@ void HttpWorker::readFrom(Connection* c) {
         HttpResponse response;
         try {
             if (!handler_) throw std::runtime_error("no handler in this worker");
-            response = handler_(request);
+            if (request.method == "HEAD") {
+                // Answered as the GET would be; finish() leaves the body out.
+                HttpRequest asGet = request;
+                asGet.method = "GET";
+                response = handler_(asGet);
+            } else {
+                response = handler_(request);
+            }
         } catch (const std::exception& e) {
             std::fprintf(stderr, "request error: %s\n", e.what());
             response = errorResponse(500, "server_error", QStringLiteral("Sunucu hatası"));
@@ -345,7 +471,8 @@ void HttpWorker::finish(Connection* c, const HttpRequest* request, HttpResponse 
     for (const auto& [name, value] : response.headers)
         out += name + ": " + value + "\r\n";
     out += "\r\n";
-    out += response.body;
+    // HEAD: the same Content-Length, no body; the next pipelined answer follows directly.
+    if (!request || request->method != "HEAD") out += response.body;
     c->socket->write(out);
     // One line per request; the query (activation codes) and headers (tokens) are left out.
     if (request)
@@ -358,7 +485,7 @@ void HttpWorker::finish(Connection* c, const HttpRequest* request, HttpResponse 
         c->buffer.clear();
         c->socket->disconnectFromHost();
     } else {
-        c->deadline.start(HttpServer::requestDeadlineMs);
+        c->deadline.start(HttpServer::headerDeadlineMs);
     }
 }
 

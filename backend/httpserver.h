@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QHostAddress>
 #include <QList>
+#include <QMutex>
 #include <QObject>
 #include <QPair>
 #include <QSet>
@@ -41,13 +43,30 @@ using HttpHandler = std::function<HttpResponse(const HttpRequest&)>;
 // database connection, for instance).
 using HttpHandlerFactory = std::function<HttpHandler()>;
 
+// Open connections over all workers, in total and per client address (an IPv6 client per /64),
+// so that one client cannot take every slot.
+class ConnectionCounts {
+public:
+    ConnectionCounts(int total, int perPeer)
+        : maxTotal_(total)
+        , maxPerPeer_(perPeer) {}
+    bool admit(const QByteArray& peerKey);
+    void release(const QByteArray& peerKey);
+
+private:
+    QMutex mutex_;
+    const int maxTotal_, maxPerPeer_;
+    int total_ = 0;
+    QHash<QByteArray, int> perPeer_;
+};
+
 // The connections of one thread: parsing, caps, deadlines, keep-alive.
 class HttpWorker : public QObject {
     Q_OBJECT
 public:
-    HttpWorker(HttpHandlerFactory factory, std::atomic<int>& open);
+    HttpWorker(HttpHandlerFactory factory, ConnectionCounts& counts);
     ~HttpWorker() override;
-    void adopt(qintptr descriptor);
+    void adopt(qintptr descriptor, const QByteArray& peerKey);
     void shutdown();
 
 private:
@@ -59,7 +78,7 @@ private:
 
     HttpHandlerFactory factory_;
     HttpHandler handler_;
-    std::atomic<int>& open_;
+    ConnectionCounts& counts_;
     QSet<Connection*> connections_;
 };
 
@@ -74,6 +93,15 @@ public:
     static constexpr qsizetype maxBodyBytes = 64 * 1024;
     static constexpr int requestDeadlineMs = 30'000;
     static constexpr int maxConnections = 4096;
+    static constexpr int maxConnectionsPerPeer = 64;
+    // A connection has this long for each header block; the body may take the rest of
+    // requestDeadlineMs.
+    static constexpr int headerDeadlineMs = 10'000;
+    // Answers queued for a peer that does not read them: past this, no further request on that
+    // connection is read or parsed until the peer has taken some of them.
+    static constexpr qint64 maxQueuedOutput = 256 * 1024;
+    // Unparsed input held per connection: the largest request that can be answered.
+    static constexpr qsizetype maxInputBytes = maxHeaderBytes + 4 + maxBodyBytes;
 
     explicit HttpServer(QObject* parent = nullptr);
     ~HttpServer() override;
@@ -92,7 +120,7 @@ private:
     Acceptor* acceptor_;
     QList<QThread*> threads_;
     QList<HttpWorker*> workers_;
-    std::atomic<int> open_{0};
+    ConnectionCounts counts_{maxConnections, maxConnectionsPerPeer};
     qsizetype next_ = 0;
 };
 

@@ -1,0 +1,252 @@
+// The HTTP/1.1 layer on its own: back-pressure towards peers that do not read, strict request
+// framing, HEAD. Framing goes against the real service; back-pressure against an in-process
+// server whose handler counts the requests it was given.
+
+#include "backendprocess.h"
+#include "httpserver.h"
+
+#include <QTest>
+#include <arpa/inet.h>
+#include <atomic>
+#include <memory>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace velmor::testing;
+using velmor::backend::HttpRequest;
+using velmor::backend::HttpResponse;
+using velmor::backend::HttpServer;
+
+namespace {
+
+// A blocking loopback client that reads only when told to.
+struct RawClient {
+    int fd = -1;
+    explicit RawClient(quint16 port) {
+        fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        int small = 16 * 1024;
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        timeval tv{10, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(port);
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    ~RawClient() {
+        if (fd >= 0) ::close(fd);
+    }
+    bool sendAll(const QByteArray& bytes) {
+        qsizetype done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::send(fd, bytes.constData() + done, size_t(bytes.size() - done), MSG_NOSIGNAL);
+            if (n <= 0) return false;
+            done += n;
+        }
+        return true;
+    }
+    // Reads until `total` bytes arrived or the peer closes; returns what arrived.
+    QByteArray receive(qsizetype total) {
+        QByteArray in;
+        char chunk[64 * 1024];
+        while (in.size() < total) {
+            const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+            if (n <= 0) break;
+            in.append(chunk, n);
+        }
+        return in;
+    }
+};
+
+// Splits a stream of answers; each must be complete and framed by its Content-Length.
+QList<HttpAnswer> splitAnswers(QByteArray in) {
+    QList<HttpAnswer> answers;
+    while (!in.isEmpty()) {
+        const qsizetype end = in.indexOf("\r\n\r\n");
+        if (end < 0) break;
+        HttpAnswer a;
+        const QList<QByteArray> lines = in.left(end).split('\n');
+        a.status = lines.value(0).split(' ').value(1).toInt();
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QByteArray l = lines[i].trimmed();
+            const qsizetype c = l.indexOf(':');
+            if (c > 0) a.headers.append({l.left(c), l.mid(c + 1).trimmed()});
+        }
+        in.remove(0, end + 4);
+        a.body = in.left(a.header("Content-Length").toLongLong());
+        in.remove(0, a.body.size());
+        answers.append(a);
+    }
+    return answers;
+}
+
+} // namespace
+
+class TstHttpServer : public QObject {
+    Q_OBJECT
+    BackendProcess backend_;
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY2(backend_.start(), qPrintable(backend_.startError())); }
+    void cleanupTestCase() { backend_.stop(); }
+
+    // Each request either has one reading or is refused: no field a proxy might read
+    // differently is let through.
+    void framingIsStrict_data() {
+        QTest::addColumn<QByteArray>("raw");
+        QTest::addColumn<int>("status");
+        const QByteArray get = "GET /aktivasyon HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
+        const QByteArray post = "POST /api/v1/devices HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
+        QTest::newRow("plain get") << get + "\r\n" << 200;
+        QTest::newRow("http/1.0") << QByteArray("GET /aktivasyon HTTP/1.0\r\n\r\n") << 200;
+        QTest::newRow("empty line before request") << "\r\n" + get + "\r\n" << 200;
+        QTest::newRow("value with tabs around") << get + "X-A:\t v \t\r\n\r\n" << 200;
+        QTest::newRow("length plus sign") << post + "Content-Length: +2\r\n\r\n{}" << 400;
+        QTest::newRow("length minus zero") << post + "Content-Length: -0\r\n\r\n" << 400;
+        QTest::newRow("length hex") << post + "Content-Length: 0x2\r\n\r\n{}" << 400;
+        QTest::newRow("length with space inside") << post + "Content-Length: 1 2\r\n\r\n" << 400;
+        QTest::newRow("length list") << post + "Content-Length: 2, 2\r\n\r\n{}" << 400;
+        QTest::newRow("length empty") << post + "Content-Length:\r\n\r\n" << 400;
+        QTest::newRow("two lengths same") << post + "Content-Length: 2\r\nContent-Length: 2\r\n\r\n{}" << 400;
+        QTest::newRow("two lengths differ")
+            << post + "Content-Length: 2\r\ncontent-length: 0\r\n\r\n{}" << 400;
+        QTest::newRow("space before colon") << post + "Content-Length : 2\r\n\r\n{}" << 400;
+        QTest::newRow("tab before colon") << get + "Host\t: x\r\n\r\n" << 400;
+        QTest::newRow("obs-fold space") << get + "X-A: a\r\n b\r\n\r\n" << 400;
+        QTest::newRow("obs-fold tab") << get + "X-A: a\r\n\tb\r\n\r\n" << 400;
+        QTest::newRow("name not a token") << get + "X(A): a\r\n\r\n" << 400;
+        QTest::newRow("name empty") << get + ": a\r\n\r\n" << 400;
+        QTest::newRow("bare lf inside block") << get + "X-A: a\nContent-Length: 5\r\n\r\n" << 400;
+        QTest::newRow("bare cr inside line") << get + "X-A: a\rb\r\n\r\n" << 400;
+        QTest::newRow("bare lf after request line")
+            << QByteArray("GET /aktivasyon HTTP/1.1\nHost: 127.0.0.1\r\n\r\n") << 400;
+        QTest::newRow("transfer-encoding empty") << post + "Transfer-Encoding:\r\n\r\n" << 411;
+        QTest::newRow("transfer-encoding and length")
+            << post + "Transfer-Encoding: chunked\r\nContent-Length: 2\r\n\r\n{}" << 411;
+        QTest::newRow("http/1.2") << QByteArray("GET /aktivasyon HTTP/1.2\r\n\r\n") << 505;
+        QTest::newRow("http/2.0") << QByteArray("GET /aktivasyon HTTP/2.0\r\n\r\n") << 505;
+        QTest::newRow("http/0.9") << QByteArray("GET /aktivasyon HTTP/0.9\r\n\r\n") << 505;
+        QTest::newRow("version lower case") << QByteArray("GET /aktivasyon http/1.1\r\n\r\n") << 400;
+        QTest::newRow("version long") << QByteArray("GET /aktivasyon HTTP/1.10\r\n\r\n") << 400;
+        QTest::newRow("two spaces in request line") << QByteArray("GET  /aktivasyon HTTP/1.1\r\n\r\n") << 400;
+    }
+    void framingIsStrict() {
+        QFETCH(QByteArray, raw);
+        QFETCH(int, status);
+        QCOMPARE(rawExchange(backend_.port(), raw).status, status);
+    }
+
+    // HEAD gets the GET's headers and Content-Length but no body, so the answer to a request
+    // pipelined after it is read from the right place.
+    void headHasNoBody() {
+        const HttpAnswer get =
+            rawExchange(backend_.port(), "GET /aktivasyon HTTP/1.1\r\nConnection: close\r\n\r\n");
+        QCOMPARE(get.status, 200);
+        QVERIFY(!get.body.isEmpty());
+        RawClient client(backend_.port());
+        QVERIFY(client.fd >= 0);
+        QVERIFY(client.sendAll("HEAD /aktivasyon HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"
+                               "GET /yok HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n"));
+        QByteArray in = client.receive(1 << 20);
+        // The first answer ends right after its header block.
+        const qsizetype end = in.indexOf("\r\n\r\n");
+        QVERIFY(end > 0);
+        const HttpAnswer head = splitAnswers(in.left(end + 4)).value(0);
+        QCOMPARE(head.status, 200);
+        QCOMPARE(head.header("Content-Length").toLongLong(), get.body.size());
+        QCOMPARE(head.header("Content-Type"), get.header("Content-Type"));
+        const QList<HttpAnswer> next = splitAnswers(in.mid(end + 4));
+        QCOMPARE(next.size(), 1);
+        QCOMPARE(next[0].status, 404);
+        QCOMPARE(next[0].body.size(), next[0].header("Content-Length").toLongLong());
+    }
+
+    // One address cannot hold more than its share of connections; the ones it has keep working
+    // and the slots come back once they close.
+    void connectionsPerAddressAreCapped() {
+        BackendProcess own; // its own service: no slot is held by another test's connection
+        QVERIFY2(own.start(), qPrintable(own.startError()));
+        const QByteArray get = "GET /aktivasyon HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+        std::vector<std::unique_ptr<RawClient>> held;
+        for (int i = 0; i < HttpServer::maxConnectionsPerPeer; ++i) {
+            held.push_back(std::make_unique<RawClient>(own.port()));
+            QVERIFY(held.back()->fd >= 0);
+            // Half a request keeps the connection open.
+            QVERIFY(held.back()->sendAll("GET /aktivasyon HTTP/1.1\r\n"));
+        }
+        // Accepted after the others (the listen queue is in order), so counted over the cap.
+        RawClient extra(own.port());
+        QVERIFY(extra.fd >= 0);
+        extra.sendAll(get); // may already fail on the reset
+        QVERIFY(extra.receive(1 << 20).isEmpty());
+
+        QVERIFY(held.front()->sendAll("Host: 127.0.0.1\r\nConnection: close\r\n\r\n"));
+        const QList<HttpAnswer> first = splitAnswers(held.front()->receive(1 << 20));
+        QCOMPARE(first.size(), 1);
+        QCOMPARE(first[0].status, 200);
+
+        held.clear();
+        // All slots come back, not just one (the server notices the closes in its own time).
+        const auto fillAndServeLast = [&own] {
+            std::vector<std::unique_ptr<RawClient>> again;
+            for (int i = 0; i < HttpServer::maxConnectionsPerPeer; ++i) {
+                again.push_back(std::make_unique<RawClient>(own.port()));
+                if (!again.back()->sendAll("GET /aktivasyon HTTP/1.1\r\n")) return false;
+            }
+            if (!again.back()->sendAll("Host: 127.0.0.1\r\nConnection: close\r\n\r\n")) return false;
+            return splitAnswers(again.back()->receive(1 << 20)).value(0).status == 200;
+        };
+        QTRY_VERIFY(fillAndServeLast());
+    }
+
+    // A peer that pipelines requests and never reads must not make the server queue an answer
+    // for each of them; once it reads, every request is answered in order.
+    void unreadAnswersStopParsing() {
+        constexpr int requests = 100;
+        constexpr qsizetype bodySize = 1024 * 1024;
+        std::atomic<int> handled{0};
+        HttpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        server.start(1, [&handled] {
+            return [&handled](const HttpRequest& r) {
+                ++handled;
+                HttpResponse response;
+                response.body = QByteArray(bodySize, 'x');
+                response.setHeader("X-Path", r.path.toUtf8());
+                return response;
+            };
+        });
+        RawClient client(server.port());
+        QVERIFY(client.fd >= 0);
+        QByteArray out;
+        for (int i = 0; i < requests; ++i)
+            out += "GET /r" + QByteArray::number(i) + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
+                   (i + 1 == requests ? "Connection: close\r\n\r\n" : "\r\n");
+        QVERIFY(client.sendAll(out));
+        QTRY_VERIFY(handled.load() > 0);
+        // Without back-pressure all of them are answered (100 MiB queued) well within this wait.
+        QTest::qWait(1500);
+        const int whileUnread = handled.load();
+        QVERIFY2(whileUnread < 20, qPrintable(QStringLiteral("%1 answered unread").arg(whileUnread)));
+
+        const QList<HttpAnswer> answers = splitAnswers(client.receive(requests * (bodySize + 200)));
+        QCOMPARE(answers.size(), requests);
+        for (int i = 0; i < requests; ++i) {
+            QCOMPARE(answers[i].status, 200);
+            QCOMPARE(answers[i].header("X-Path"), "/r" + QByteArray::number(i));
+            QCOMPARE(answers[i].body.size(), bodySize);
+        }
+        QCOMPARE(handled.load(), requests);
+        server.stop();
+    }
+};
+
+QTEST_GUILESS_MAIN(TstHttpServer)
+#include "tst_httpserver.moc"
