@@ -51,11 +51,13 @@ public:
         : maxTotal_(total)
         , maxPerPeer_(perPeer) {}
     bool admit(const QByteArray& peerKey);
+    void setMaxPerPeer(int n) { maxPerPeer_ = n; }
     void release(const QByteArray& peerKey);
 
 private:
     QMutex mutex_;
-    const int maxTotal_, maxPerPeer_;
+    const int maxTotal_;
+    std::atomic<int> maxPerPeer_;
     int total_ = 0;
     QHash<QByteArray, int> perPeer_;
 };
@@ -93,7 +95,8 @@ public:
     static constexpr qsizetype maxBodyBytes = 64 * 1024;
     static constexpr int requestDeadlineMs = 30'000;
     static constexpr int maxConnections = 4096;
-    static constexpr int maxConnectionsPerPeer = 64;
+    static constexpr int maxConnectionsPerPeer = 64; // the default; setMaxConnectionsPerPeer before start
+    void setMaxConnectionsPerPeer(int n) { counts_.setMaxPerPeer(n); }
     // A connection has this long for each header block; the body may take the rest of
     // requestDeadlineMs.
     static constexpr int headerDeadlineMs = 10'000;

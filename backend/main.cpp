@@ -141,7 +141,11 @@ int main(int argc, char** argv) {
                                QStringLiteral("Worker threads, each with its own database connection "
                                               "[env VELMOR_BACKEND_THREADS]."),
                                QStringLiteral("N"), envOr("VELMOR_BACKEND_THREADS", QStringLiteral("4")));
-    parser.addOptions({listen, dataDir, database, limit, publicUrl, threads});
+    QCommandLineOption perAddress(
+        QStringLiteral("max-per-address"),
+        QStringLiteral("Open connections allowed per client address [env VELMOR_BACKEND_MAX_PER_ADDRESS]."),
+        QStringLiteral("N"), envOr("VELMOR_BACKEND_MAX_PER_ADDRESS", QStringLiteral("64")));
+    parser.addOptions({listen, dataDir, database, limit, publicUrl, threads, perAddress});
     parser.addPositionalArgument(QStringLiteral("admin"), QStringLiteral("Run an administration command."),
                                  QStringLiteral("[admin COMMAND]"));
     parser.process(app);
@@ -156,6 +160,12 @@ int main(int argc, char** argv) {
     const int threadCount = parser.value(threads).toInt(&threadsOk);
     if (!threadsOk || threadCount < 1 || threadCount > 64) {
         std::fprintf(stderr, "velmor-backend: --threads needs a number from 1 to 64\n");
+        return 2;
+    }
+    bool perAddressOk = false;
+    const int maxPerAddress = parser.value(perAddress).toInt(&perAddressOk);
+    if (!perAddressOk || maxPerAddress < 1) {
+        std::fprintf(stderr, "velmor-backend: --max-per-address needs a number from 1\n");
         return 2;
     }
     const QStringList positional = parser.positionalArguments();
@@ -181,6 +191,7 @@ int main(int argc, char** argv) {
             return 2;
         }
         HttpServer server;
+        server.setMaxConnectionsPerPeer(maxPerAddress);
         if (!server.listen(address, port)) {
             std::fprintf(stderr, "velmor-backend: cannot listen on %s: %s\n",
                          qPrintable(parser.value(listen)), qPrintable(server.errorString()));
