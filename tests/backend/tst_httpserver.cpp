@@ -193,8 +193,10 @@ private Q_SLOTS:
         QCOMPARE(first[0].status, 200);
 
         held.clear();
-        // All slots come back, not just one (the server notices the closes in its own time).
+        // All slots come back, not just one. The server notices closes in its own time, and a failed
+        // try's connections must be noticed too before the next: each try first gives it a moment.
         const auto fillAndServeLast = [&own] {
+            QTest::qWait(300);
             std::vector<std::unique_ptr<RawClient>> again;
             for (int i = 0; i < HttpServer::maxConnectionsPerPeer; ++i) {
                 again.push_back(std::make_unique<RawClient>(own.port()));
@@ -203,7 +205,7 @@ private Q_SLOTS:
             if (!again.back()->sendAll("Host: 127.0.0.1\r\nConnection: close\r\n\r\n")) return false;
             return splitAnswers(again.back()->receive(1 << 20)).value(0).status == 200;
         };
-        QTRY_VERIFY(fillAndServeLast());
+        QTRY_VERIFY_WITH_TIMEOUT(fillAndServeLast(), 30000);
     }
 
     // A peer that pipelines requests and never reads must not make the server queue an answer
