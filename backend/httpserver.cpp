@@ -31,24 +31,25 @@ void HttpResponse::setHeader(const QByteArray& name, const QByteArray& value) {
     headers.append({name, value});
 }
 
-HttpResponse HttpResponse::json(int status, const QByteArray& compactJson) {
+namespace {
+// Every answer of ours is private to its caller and of the type it says.
+HttpResponse withBody(int status, const QByteArray& body, const QByteArray& contentType) {
     HttpResponse r;
     r.status = status;
-    r.body = compactJson;
-    r.setHeader("Content-Type", "application/json; charset=utf-8");
+    r.body = body;
+    r.setHeader("Content-Type", contentType);
     r.setHeader("Cache-Control", "no-store");
     r.setHeader("X-Content-Type-Options", "nosniff");
     return r;
 }
+} // namespace
+
+HttpResponse HttpResponse::json(int status, const QByteArray& compactJson) {
+    return withBody(status, compactJson, "application/json; charset=utf-8");
+}
 
 HttpResponse HttpResponse::html(int status, const QByteArray& utf8) {
-    HttpResponse r;
-    r.status = status;
-    r.body = utf8;
-    r.setHeader("Content-Type", "text/html; charset=utf-8");
-    r.setHeader("Cache-Control", "no-store");
-    r.setHeader("X-Content-Type-Options", "nosniff");
-    return r;
+    return withBody(status, utf8, "text/html; charset=utf-8");
 }
 
 QByteArray reasonPhrase(int status) {

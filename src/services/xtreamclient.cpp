@@ -452,46 +452,38 @@ SeriesCatalog XtreamClient::decodeSeries(QByteArray categories, QByteArray strea
     return out;
 }
 
+namespace {
+// The two answers of a catalog load, decoded by decode(categories, items): on a worker when large.
+template <class Result, class Decode>
+QCoro::Task<Result> decodePair(QCoro::Task<std::pair<HttpAnswer, HttpAnswer>> request, Decode decode) {
+    std::pair<HttpAnswer, HttpAnswer> answers = co_await request;
+    HttpAnswer& categories = answers.first;
+    HttpAnswer& items = answers.second;
+    const qsizetype size = categories.size + items.size;
+    auto task = JsonDecode::run(
+        size, [decode, categories = std::move(categories), items = std::move(items)]() mutable {
+            return decode(categories.takeBody(), items.takeBody());
+        });
+    co_return co_await task;
+}
+} // namespace
+
 QCoro::Task<ChannelCatalog> XtreamClient::loadLive() const {
     const XtreamClient self = *this;
     auto request = fetchPair(self, QStringLiteral("get_live_categories"), QStringLiteral("get_live_streams"));
-    std::pair<HttpAnswer, HttpAnswer> answers = co_await request;
-    HttpAnswer& categories = answers.first;
-    HttpAnswer& streams = answers.second;
-    const qsizetype size = categories.size + streams.size;
-    auto decode = JsonDecode::run(
-        size, [self, categories = std::move(categories), streams = std::move(streams)]() mutable {
-            return self.decodeLive(categories.takeBody(), streams.takeBody());
-        });
-    co_return co_await decode;
+    return decodePair<ChannelCatalog>(std::move(request), [self](QByteArray categories, QByteArray streams) {
+        return self.decodeLive(std::move(categories), std::move(streams));
+    });
 }
 
 QCoro::Task<MovieCatalog> XtreamClient::loadMovies() const {
-    const XtreamClient self = *this;
-    auto request = fetchPair(self, QStringLiteral("get_vod_categories"), QStringLiteral("get_vod_streams"));
-    std::pair<HttpAnswer, HttpAnswer> answers = co_await request;
-    HttpAnswer& categories = answers.first;
-    HttpAnswer& streams = answers.second;
-    const qsizetype size = categories.size + streams.size;
-    auto decode =
-        JsonDecode::run(size, [categories = std::move(categories), streams = std::move(streams)]() mutable {
-            return decodeMovies(categories.takeBody(), streams.takeBody());
-        });
-    co_return co_await decode;
+    auto request = fetchPair(*this, QStringLiteral("get_vod_categories"), QStringLiteral("get_vod_streams"));
+    return decodePair<MovieCatalog>(std::move(request), &XtreamClient::decodeMovies);
 }
 
 QCoro::Task<SeriesCatalog> XtreamClient::loadSeries() const {
-    const XtreamClient self = *this;
-    auto request = fetchPair(self, QStringLiteral("get_series_categories"), QStringLiteral("get_series"));
-    std::pair<HttpAnswer, HttpAnswer> answers = co_await request;
-    HttpAnswer& categories = answers.first;
-    HttpAnswer& streams = answers.second;
-    const qsizetype size = categories.size + streams.size;
-    auto decode =
-        JsonDecode::run(size, [categories = std::move(categories), streams = std::move(streams)]() mutable {
-            return decodeSeries(categories.takeBody(), streams.takeBody());
-        });
-    co_return co_await decode;
+    auto request = fetchPair(*this, QStringLiteral("get_series_categories"), QStringLiteral("get_series"));
+    return decodePair<SeriesCatalog>(std::move(request), &XtreamClient::decodeSeries);
 }
 
 QList<EpgEntry> XtreamClient::readShortEpg(const JsonValue& v) {
