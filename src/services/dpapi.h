@@ -2,26 +2,21 @@
 
 #ifdef _WIN32
 
+#include "win32/dpapi.h"
+
 #include <QByteArray>
-#include <cstdint>
 #include <optional>
 
 namespace velmor {
 
-// Windows data protection under the current user's account (CryptProtectData / CryptUnprotectData).
+// Windows data protection under the current user's account, for the secure store's "d:" values;
+// the system calls live in the Win32 layer (src/platform/win32). Throws when DPAPI is not there.
 class Dpapi {
 public:
-    static std::optional<QByteArray> protect(const QByteArray& data) { return call(data, true); }
-    static std::optional<QByteArray> unprotect(const QByteArray& data) { return call(data, false); }
+    static std::optional<QByteArray> protect(const QByteArray& data);
+    static std::optional<QByteArray> unprotect(const QByteArray& data);
 
-    // Laid out as Windows' DATA_BLOB.
-    struct DataBlob {
-        std::uint32_t cbData;
-        unsigned char* pbData;
-    };
-
-private:
-    static std::optional<QByteArray> call(const QByteArray& data, bool protect);
+    using DataBlob = win32::Dpapi::DataBlob;
 };
 
 } // namespace velmor

@@ -1,0 +1,28 @@
+#include "project.h"
+
+#include <windows.h>
+
+#include <string>
+
+namespace velmor::win32 {
+
+Project Project::besideProgram() {
+    // Long paths: grow the buffer until the whole name fits.
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()));
+        if (length == 0) {
+            path.clear();
+            break;
+        }
+        if (length < path.size()) {
+            path.resize(length);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    const std::filesystem::path data = std::filesystem::path(path).parent_path() / L"data";
+    return {data, data / L"qml"};
+}
+
+} // namespace velmor::win32

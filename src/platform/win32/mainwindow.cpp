@@ -1,0 +1,119 @@
+#include "mainwindow.h"
+
+#include <cstdio>
+
+namespace velmor::win32 {
+
+namespace {
+// Windows of this class alive in the process; the class is registered while there are any.
+int liveWindows = 0;
+bool classRegistered = false;
+
+SIZE clientSize(HWND window) {
+    RECT r{};
+    GetClientRect(window, &r);
+    return {r.right - r.left, r.bottom - r.top};
+}
+} // namespace
+
+MainWindow::MainWindow(HINSTANCE instance, EngineFactory makeEngine, SetWindowAttribute setAttribute)
+    : instance_(instance)
+    , makeEngine_(std::move(makeEngine))
+    , setAttribute_(setAttribute) {}
+
+MainWindow::~MainWindow() {
+    destroy();
+}
+
+void MainWindow::destroy() {
+    if (window_) DestroyWindow(window_);
+    // A class cannot be unregistered while a window of it is being destroyed: done once that is over.
+    if (liveWindows == 0 && classRegistered) classRegistered = !UnregisterClassW(className, instance_);
+}
+
+bool MainWindow::registerClass() {
+    if (classRegistered) return true;
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.style = CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = &MainWindow::procedure;
+    wc.hInstance = instance_;
+    wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)); // IDC_ARROW
+    wc.hIcon = LoadIconW(instance_, MAKEINTRESOURCEW(iconResource));
+    wc.lpszClassName = className;
+    classRegistered = RegisterClassExW(&wc) != 0;
+    return classRegistered;
+}
+
+bool MainWindow::create() {
+    destroy();
+    if (!registerClass()) return false;
+    const POINT origin{logicalFrame.x, logicalFrame.y};
+    const WindowRect frame = scaleForDpi(logicalFrame, monitorDpi(origin));
+    // Not visible yet: the engine shows the window with its first frame.
+    HWND window = CreateWindowExW(0, className, title, WS_OVERLAPPEDWINDOW, frame.x, frame.y, frame.width,
+                                  frame.height, nullptr, nullptr, instance_, this);
+    if (!window) return false;
+    applyTitleBarTheme(window, setAttribute_);
+    engine_ = makeEngine_ ? makeEngine_() : nullptr;
+    if (!engine_ || !engine_->start(window, clientSize(window))) {
+        std::fputs("Failed to create view controller.\n", stderr);
+        std::fflush(stderr);
+        engine_.reset();
+        destroy();
+        return false;
+    }
+    return true;
+}
+
+LRESULT CALLBACK MainWindow::procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* self = static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+        self->window_ = window;
+        ++liveWindows;
+        self->nonClientDpiScaling_ = enableNonClientDpiScaling(window);
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+    if (auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA)))
+        return self->handle(window, message, wParam, lParam);
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+LRESULT MainWindow::handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (engine_)
+        if (const auto consumed = engine_->handleMessage(window, message, wParam, lParam)) return *consumed;
+    switch (message) {
+    case WM_FONTCHANGE:
+        if (engine_) engine_->reloadSystemFonts();
+        break;
+    case WM_DESTROY:
+        window_ = nullptr;
+        if (engine_) engine_->shutdown();
+        engine_.reset();
+        if (quitOnClose_) PostQuitMessage(0);
+        return 0;
+    case WM_NCDESTROY:
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        --liveWindows;
+        break;
+    case WM_DPICHANGED: {
+        const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+        SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+        return 0;
+    }
+    case WM_SIZE:
+        if (engine_) engine_->resize(clientSize(window));
+        return 0;
+    case WM_ACTIVATE:
+        if (engine_) engine_->focus();
+        return 0;
+    case WM_DWMCOLORIZATIONCOLORCHANGED:
+        applyTitleBarTheme(window, setAttribute_);
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+} // namespace velmor::win32
