@@ -10,11 +10,13 @@ namespace velmor::win32 {
 
 namespace {
 // Points stream at the console; when that fails, the stream becomes a copy of standard output.
-void redirect(FILE* stream) {
-    FILE* reopened = nullptr;
-    if (freopen_s(&reopened, "CONOUT$", "w", stream) != 0 || !reopened)
-        _dup2(_fileno(stdout), _fileno(stream));
+// The system's standard handle follows, for whoever writes through it instead of the C runtime.
+void redirect(FILE* stream, DWORD standardHandle) {
+    // freopen, not freopen_s: the latter reports success without reopening on older C runtimes.
+    if (!std::freopen("CONOUT$", "w", stream)) _dup2(_fileno(stdout), _fileno(stream));
     setvbuf(stream, nullptr, _IONBF, 0);
+    const intptr_t handle = _get_osfhandle(_fileno(stream));
+    if (handle != intptr_t(INVALID_HANDLE_VALUE)) SetStdHandle(standardHandle, HANDLE(handle));
 }
 
 // A GUI program started from a prompt has no standard streams: those it lacks go to the prompt's
@@ -25,15 +27,17 @@ bool missing(FILE* stream) {
 } // namespace
 
 ConsoleOutcome attachConsole() {
-    if (AttachConsole(ATTACH_PARENT_PROCESS)) {
-        if (missing(stdout)) redirect(stdout);
-        if (missing(stderr)) redirect(stderr);
+    // Refused because the process has a console already (wine hands its GUI programs the parent's):
+    // that is the parent's console too.
+    if (AttachConsole(ATTACH_PARENT_PROCESS) || GetLastError() == ERROR_ACCESS_DENIED) {
+        if (missing(stdout)) redirect(stdout, STD_OUTPUT_HANDLE);
+        if (missing(stderr)) redirect(stderr, STD_ERROR_HANDLE);
         std::ios::sync_with_stdio();
         return ConsoleOutcome::parent;
     }
     if (!IsDebuggerPresent() || !AllocConsole()) return ConsoleOutcome::none;
-    redirect(stdout);
-    redirect(stderr);
+    redirect(stdout, STD_OUTPUT_HANDLE);
+    redirect(stderr, STD_ERROR_HANDLE);
     std::ios::sync_with_stdio();
     return ConsoleOutcome::created;
 }
