@@ -1,5 +1,6 @@
 # The Windows test programs, built by the Windows project (src/platform/win32) and run by CTest
 # through wine (tests/win32/CMakeLists.txt).
+set(VELMOR_ICON ${PROJECT_SOURCE_DIR}/launcher/velmor.ico)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/testprogram.rc.in ${CMAKE_CURRENT_BINARY_DIR}/testprogram.rc @ONLY)
 foreach(name process dpapi theme window launcher console)
     add_executable(tst_win32_${name} ${CMAKE_CURRENT_LIST_DIR}/tst_win32_${name}.cpp ${CMAKE_CURRENT_BINARY_DIR}/testprogram.rc)

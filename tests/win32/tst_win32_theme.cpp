@@ -92,7 +92,8 @@ void applying() {
     DestroyWindow(window);
 }
 
-// The main window applies the theme when it is made and again on every colourisation change.
+// The main window applies the theme when it is made, on every colourisation change and when the
+// app mode changes.
 void followsChanges() {
     velmor::test::RecordingEngine::Log log;
     store(Stored::dword, 1);
@@ -112,10 +113,22 @@ void followsChanges() {
         CHECK_EQ(calls.back().value, TRUE);
     }
 
+    // The app mode switched back, announced as a setting change.
+    store(Stored::dword, 1);
+    SendMessageW(main.handle(), WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"ImmersiveColorSet"));
+    CHECK_EQ(calls.size(), 3u);
+    if (calls.size() == 3) CHECK_EQ(calls.back().value, FALSE);
+    // Other settings leave the bar alone.
+    store(Stored::dword, 0);
+    SendMessageW(main.handle(), WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"intl"));
+    SendMessageW(main.handle(), WM_SETTINGCHANGE, SPI_SETWORKAREA, 0);
+    CHECK_EQ(calls.size(), 3u);
+
     // The value gone: the bar keeps what it has.
     store(Stored::none, 0);
     SendMessageW(main.handle(), WM_DWMCOLORIZATIONCOLORCHANGED, 0, 0);
-    CHECK_EQ(calls.size(), 2u);
+    SendMessageW(main.handle(), WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"ImmersiveColorSet"));
+    CHECK_EQ(calls.size(), 3u);
 }
 
 } // namespace

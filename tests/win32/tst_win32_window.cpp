@@ -67,6 +67,7 @@ void creation(unsigned dpi) {
     CHECK(std::wstring(title) == L"Velmor");
     CHECK_EQ(GetWindowLongW(window, GWL_STYLE) & LONG(WS_OVERLAPPEDWINDOW), LONG(WS_OVERLAPPEDWINDOW));
     CHECK_EQ(GetClassLongW(window, GCL_STYLE) & (CS_HREDRAW | CS_VREDRAW), DWORD(CS_HREDRAW | CS_VREDRAW));
+    CHECK(GetClassLongPtrW(window, GCLP_HICON) != 0); // resource 101 of this program
     CHECK(GetClassLongPtrW(window, GCLP_HCURSOR) == ULONG_PTR(LoadCursorW(nullptr, MAKEINTRESOURCEW(32512))));
 
     RECT client{};

@@ -28,7 +28,12 @@ std::vector<std::string> commandLineArguments(const wchar_t* commandLine) {
     if (!argv) return out;
     for (int i = 1; i < count; ++i) {
         std::wstring_view arg(argv[i]);
-        out.push_back(utf8FromUtf16(arg.substr(0, maxArgumentChars)));
+        if (arg.size() > maxArgumentChars) {
+            arg = arg.substr(0, maxArgumentChars);
+            // Cut before a pair, not through it (half a pair would make the whole argument invalid).
+            if (arg.back() >= 0xD800 && arg.back() <= 0xDBFF) arg.remove_suffix(1);
+        }
+        out.push_back(utf8FromUtf16(arg));
     }
     LocalFree(argv);
     return out;

@@ -13,7 +13,7 @@ inline constexpr std::size_t maxArgumentChars = 32767;
 std::string utf8FromUtf16(std::wstring_view text);
 
 // The program's command line split as Windows splits it, the program path dropped, each argument
-// cut at maxArgumentChars and converted to UTF-8.
+// cut at maxArgumentChars (one less where that would split a surrogate pair) and converted to UTF-8.
 std::vector<std::string> commandLineArguments(const wchar_t* commandLine);
 
 } // namespace velmor::win32

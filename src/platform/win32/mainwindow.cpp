@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include <cstdio>
+#include <string_view>
 
 namespace velmor::win32 {
 
@@ -112,6 +113,12 @@ LRESULT MainWindow::handle(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     case WM_DWMCOLORIZATIONCOLORCHANGED:
         applyTitleBarTheme(window, setAttribute_);
         return 0;
+    case WM_SETTINGCHANGE:
+        // Switching between light and dark app mode is announced this way, not always as a
+        // colourisation change.
+        if (lParam && std::wstring_view(reinterpret_cast<const wchar_t*>(lParam)) == L"ImmersiveColorSet")
+            applyTitleBarTheme(window, setAttribute_);
+        break;
     }
     return DefWindowProcW(window, message, wParam, lParam);
 }
