@@ -1,6 +1,7 @@
 // The engine on Windows: Qt Quick, its view a child window of the launcher's frame.
 #include "engine.h"
 
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickView>
@@ -30,6 +31,8 @@ public:
         // The video item draws with OpenGL; this must be said before any window exists.
         QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
         app_ = std::make_unique<QGuiApplication>(argc_, argv_.data());
+        // The launcher's message loop ends the run, when the frame is destroyed.
+        app_->setQuitOnLastWindowClosed(false);
         std::setlocale(LC_NUMERIC, "C"); // libmpv reads numbers the C way
     }
 
@@ -63,8 +66,17 @@ public:
         return true;
     }
 
-    // The view is a window of its own and gets its messages directly; the frame's are not Qt's.
-    std::optional<LRESULT> handleMessage(HWND, UINT, WPARAM, LPARAM) override { return std::nullopt; }
+    // The view is a window of its own and gets its messages directly. Of the frame's, Qt needs one:
+    // the close button is the frame's, and the application decides about closing (it cleans up
+    // first and destroys the window itself).
+    std::optional<LRESULT> handleMessage(HWND, UINT message, WPARAM, LPARAM) override {
+        if (message == WM_CLOSE && view_) {
+            QCloseEvent close;
+            QCoreApplication::sendEvent(view_.get(), &close);
+            if (!close.isAccepted()) return LRESULT(0);
+        }
+        return std::nullopt;
+    }
 
     // Qt follows font changes through its own windows.
     void reloadSystemFonts() override {}
