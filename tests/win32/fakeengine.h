@@ -19,6 +19,7 @@ public:
         SIZE lastSize{};
         HWND parent = nullptr;
         bool parentVisibleAtStart = true;
+        SIZE minimum{};
     };
     explicit RecordingEngine(Log& log)
         : log_(log) {}
@@ -40,6 +41,7 @@ public:
         log_.lastSize = clientSize;
     }
     void focus() override { log_.calls.push_back("focus"); }
+    SIZE minimumClientSize() override { return log_.minimum; }
     void shutdown() override { log_.calls.push_back("shutdown"); }
 
 private:

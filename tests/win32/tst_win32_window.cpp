@@ -95,6 +95,26 @@ void creation(unsigned dpi) {
     log.consumedMessage = WM_APP + 7;
     CHECK_EQ(SendMessageW(window, WM_APP + 7, 0, 0), LRESULT(42));
 
+    // The user's resizing stops at the application's minimum client area (900 x 600 at 150 %).
+    MINMAXINFO limits{};
+    log.minimum = {1350, 900};
+    SendMessageW(window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    RECT outer{}, inner{};
+    GetWindowRect(window, &outer);
+    GetClientRect(window, &inner);
+    const LONG frameX = (outer.right - outer.left) - inner.right;
+    const LONG frameY = (outer.bottom - outer.top) - inner.bottom;
+    CHECK_EQ(limits.ptMinTrackSize.x, 1350 + frameX);
+    CHECK_EQ(limits.ptMinTrackSize.y, 900 + frameY);
+    // The system fills in its own minimum before asking; a smaller one leaves it as it is.
+    log.minimum = {1, 1};
+    limits = {};
+    limits.ptMinTrackSize = {136, 39};
+    SendMessageW(window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    CHECK_EQ(limits.ptMinTrackSize.x, 136L);
+    CHECK_EQ(limits.ptMinTrackSize.y, 39L);
+    log.minimum = {};
+
     // A second creation replaces the first window and its engine.
     log.calls.clear();
     CHECK(main.create());

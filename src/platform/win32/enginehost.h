@@ -21,6 +21,9 @@ public:
     virtual void reloadSystemFonts() = 0;
     virtual void resize(SIZE clientSize) = 0;
     virtual void focus() = 0;
+    // The smallest client area the application allows, in device pixels; 0 × 0 for none. The frame
+    // keeps the user's resizing above it.
+    virtual SIZE minimumClientSize() = 0;
     // Ends the view and the engine; no call follows.
     virtual void shutdown() = 0;
 };

@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
 
@@ -9,6 +10,24 @@ namespace {
 // Windows of this class alive in the process; the class is registered while there are any.
 int liveWindows = 0;
 bool classRegistered = false;
+
+// The window size that gives window a client area of client (its frame at its monitor's DPI).
+SIZE frameFor(HWND window, SIZE client) {
+    RECT r{0, 0, client.cx, client.cy};
+    const auto style = DWORD(GetWindowLongW(window, GWL_STYLE));
+    const auto exStyle = DWORD(GetWindowLongW(window, GWL_EXSTYLE));
+    // Per-monitor frames came with Windows 10 1607; looked up by name so earlier ones still start.
+    using AdjustForDpiFn = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+    using DpiForWindowFn = UINT(WINAPI*)(HWND);
+    HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    const auto adjust = reinterpret_cast<AdjustForDpiFn>(
+        reinterpret_cast<void*>(GetProcAddress(user32, "AdjustWindowRectExForDpi")));
+    const auto dpiOf =
+        reinterpret_cast<DpiForWindowFn>(reinterpret_cast<void*>(GetProcAddress(user32, "GetDpiForWindow")));
+    if (!(adjust && dpiOf && adjust(&r, style, FALSE, exStyle, dpiOf(window))))
+        AdjustWindowRectEx(&r, style, FALSE, exStyle);
+    return {r.right - r.left, r.bottom - r.top};
+}
 
 SIZE clientSize(HWND window) {
     RECT r{};
@@ -107,6 +126,18 @@ LRESULT MainWindow::handle(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     case WM_SIZE:
         if (engine_) engine_->resize(clientSize(window));
         return 0;
+    case WM_GETMINMAXINFO:
+        if (engine_) {
+            const SIZE minimum = engine_->minimumClientSize();
+            if (minimum.cx > 0 || minimum.cy > 0) {
+                const SIZE frame = frameFor(window, minimum);
+                auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+                info->ptMinTrackSize.x = std::max(info->ptMinTrackSize.x, LONG(frame.cx));
+                info->ptMinTrackSize.y = std::max(info->ptMinTrackSize.y, LONG(frame.cy));
+                return 0;
+            }
+        }
+        break;
     case WM_ACTIVATE:
         if (engine_) engine_->focus();
         return 0;

@@ -92,6 +92,13 @@ public:
         if (view_) SetFocus(reinterpret_cast<HWND>(view_->winId()));
     }
 
+    // The minimum the application set on its view, in device pixels.
+    SIZE minimumClientSize() override {
+        if (!view_) return {};
+        const QSize minimum = view_->minimumSize() * view_->devicePixelRatio();
+        return {minimum.width(), minimum.height()};
+    }
+
     void shutdown() override {
         view_.reset();
         engine_.reset();
