@@ -68,6 +68,10 @@ void creation(unsigned dpi) {
     CHECK_EQ(GetWindowLongW(window, GWL_STYLE) & LONG(WS_OVERLAPPEDWINDOW), LONG(WS_OVERLAPPEDWINDOW));
     CHECK_EQ(GetClassLongW(window, GCL_STYLE) & (CS_HREDRAW | CS_VREDRAW), DWORD(CS_HREDRAW | CS_VREDRAW));
     CHECK(GetClassLongPtrW(window, GCLP_HICON) != 0); // resource 101 of this program
+    LOGBRUSH brush{};
+    CHECK(GetObjectW(reinterpret_cast<HGDIOBJ>(GetClassLongPtrW(window, GCLP_HBRBACKGROUND)), sizeof brush,
+                     &brush));
+    CHECK_EQ(brush.lbColor, RGB(0x0B, 0x0B, 0x0F));
     CHECK(GetClassLongPtrW(window, GCLP_HCURSOR) == ULONG_PTR(LoadCursorW(nullptr, MAKEINTRESOURCEW(32512))));
 
     RECT client{};

@@ -13,8 +13,8 @@ public:
     virtual ~EngineHost() = default;
 
     // Starts the engine with a view of clientSize device pixels, makes the view a child of parent
-    // covering its client area with the keyboard focus, and shows parent once the view's first frame
-    // is drawn (forcing that frame while parent is hidden). False when the engine or its view is missing.
+    // covering its client area with the keyboard focus, and shows parent (hidden until then) as soon
+    // as the view can draw. False when the engine or its view is missing.
     virtual bool start(HWND parent, SIZE clientSize) = 0;
     // Sees every message of the main window first; a value means the engine consumed it.
     virtual std::optional<LRESULT> handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) = 0;

@@ -60,8 +60,10 @@ bool MainWindow::registerClass() {
     wc.hInstance = instance_;
     wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)); // IDC_ARROW
     wc.hIcon = LoadIconW(instance_, MAKEINTRESOURCEW(iconResource));
+    wc.hbrBackground = CreateSolidBrush(background); // the class owns it: freed with the class
     wc.lpszClassName = className;
     classRegistered = RegisterClassExW(&wc) != 0;
+    if (!classRegistered) DeleteObject(wc.hbrBackground);
     return classRegistered;
 }
 

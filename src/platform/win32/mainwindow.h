@@ -19,6 +19,8 @@ public:
     static constexpr wchar_t title[] = L"Velmor";
     static constexpr WindowRect logicalFrame{10, 10, 1280, 800};
     static constexpr int iconResource = 101;
+    // The application's page background, so the frame never flashes white before the view draws.
+    static constexpr COLORREF background = RGB(0x0B, 0x0B, 0x0F);
 
     // instance holds the icon resource; setAttribute null means the window manager's own call.
     MainWindow(HINSTANCE instance, EngineFactory makeEngine, SetWindowAttribute setAttribute = nullptr);

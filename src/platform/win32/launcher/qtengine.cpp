@@ -52,17 +52,11 @@ public:
         }
         resize(clientSize);
         view_->show();
-        // The frame appears with the view's first frame, not before (no empty window flashes up).
-        QObject::connect(
-            view_.get(), &QQuickWindow::frameSwapped, view_.get(),
-            [this, parent] {
-                if (shown_) return;
-                shown_ = true;
-                ShowWindow(parent, SW_SHOWNORMAL);
-                focus();
-            },
-            Qt::QueuedConnection);
-        view_->update();
+        // Qt draws only windows the system shows, and a child of a hidden frame is not shown: the
+        // frame appears now, its class background the page colour until the first frame replaces it.
+        ShowWindow(parent, SW_SHOWNORMAL);
+        focus();
+        view_->requestUpdate();
         return true;
     }
 
@@ -115,7 +109,6 @@ private:
     std::unique_ptr<QQmlEngine> engine_;
     QWindow* frame_ = nullptr;
     std::unique_ptr<QQuickView> view_;
-    bool shown_ = false;
 };
 
 } // namespace
