@@ -4,6 +4,7 @@
 
 #include <QDebug>
 #include <algorithm>
+#include <cstring>
 
 namespace velmor {
 
@@ -222,18 +223,38 @@ CatalogIndex::Channels CatalogIndex::sorted(const QString& key, const Channels& 
     const auto it = cache.constFind(key);
     if (it != cache.cend()) return *it;
     // Sort positions by key, ties in catalog order, so the result does not depend on the algorithm.
-    std::vector<std::pair<const QByteArray*, int>> order;
+    // The first 8 bytes of each key, read as one big-endian number, decide most comparisons without
+    // reaching into the key (keys are ASCII without NUL, so zero padding sorts a shorter key first).
+    struct Entry {
+        quint64 head;
+        const char* key;
+        qint32 length;
+        qint32 at;
+    };
+    std::vector<Entry> order;
     order.reserve(size_t(list.size()));
-    for (qsizetype i = 0; i < list.size(); ++i)
-        order.emplace_back(&list[i]->searchKey(), int(i));
-    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
-        const int c = a.first->compare(*b.first);
-        return c != 0 ? c < 0 : a.second < b.second;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const QByteArray& k = list[i]->searchKey();
+        quint64 head = 0;
+        const qsizetype n = std::min<qsizetype>(k.size(), 8);
+        for (qsizetype b = 0; b < 8; ++b)
+            head = (head << 8) | (b < n ? quint8(k[b]) : 0);
+        order.push_back({head, k.constData(), qint32(k.size()), qint32(i)});
+    }
+    std::sort(order.begin(), order.end(), [](const Entry& a, const Entry& b) {
+        if (a.head != b.head) return a.head < b.head;
+        if (a.length > 8 || b.length > 8) {
+            const int n = std::min(a.length, b.length) - 8;
+            const int c = n > 0 ? std::memcmp(a.key + 8, b.key + 8, size_t(n)) : 0;
+            if (c != 0) return c < 0;
+            if (a.length != b.length) return a.length < b.length;
+        }
+        return a.at < b.at;
     });
     Channels out;
     out.reserve(list.size());
-    for (const auto& e : order)
-        out.append(list[e.second]);
+    for (const Entry& e : order)
+        out.append(list[e.at]);
     cache.insert(key, out);
     return out;
 }

@@ -65,42 +65,27 @@ private Q_SLOTS:
         QTest::addColumn<QString>("from");
         QTest::addColumn<QString>("to");
         QTest::addColumn<QString>("plan"); // removed runs (old indexes), then inserted runs (new indexes)
-        QTest::newRow("same") << "abcd"
-                              << "abcd"
-                              << "|";
-        QTest::newRow("both empty") << ""
-                                    << ""
-                                    << "|";
-        QTest::newRow("all new") << ""
-                                 << "abc"
-                                 << "|0-2";
-        QTest::newRow("all gone") << "abc"
-                                  << ""
-                                  << "0-2|";
-        QTest::newRow("middle run gone") << "abcdef"
-                                         << "abef"
-                                         << "2-3|";
-        QTest::newRow("runs gone") << "abcdefg"
-                                   << "bdg"
-                                   << "4-5,2-2,0-0|";
-        QTest::newRow("inserted at both ends") << "bc"
-                                               << "abcd"
-                                               << "|0-0,3-3";
-        QTest::newRow("mixed") << "abcdef"
-                               << "xbcyzf"
-                               << "3-4,0-0|0-0,3-4";
-        QTest::newRow("swapped") << "abc"
-                                 << "acb"
-                                 << "reset";
-        QTest::newRow("reversed") << "abcd"
-                                  << "dcba"
-                                  << "reset";
-        QTest::newRow("repeated row") << "ab"
-                                      << "aab"
-                                      << "reset";
-        QTest::newRow("repeated old row") << "aab"
-                                          << "ab"
-                                          << "reset";
+        static const struct {
+            const char *tag, *from, *to, *plan;
+        } rows[] = {
+            {"same", "abcd", "abcd", "|"},
+            {"both empty", "", "", "|"},
+            {"all new", "", "abc", "|0-2"},
+            {"all gone", "abc", "", "0-2|"},
+            {"middle run gone", "abcdef", "abef", "2-3|"},
+            {"runs gone", "abcdefg", "bdg", "4-5,2-2,0-0|"},
+            {"inserted at both ends", "bc", "abcd", "|0-0,3-3"},
+            {"mixed", "abcdef", "xbcyzf", "3-4,0-0|0-0,3-4"},
+            {"swapped", "abc", "acb", "reset"},
+            {"reversed", "abcd", "dcba", "reset"},
+            {"a repeat put in", "ab", "aab", "|1-1"},
+            {"a repeat taken out", "aab", "ab", "1-1|"},
+            {"repeat and new order", "abc", "cbb", "reset"},
+            {"repeat among changes", "abc", "abbd", "reset"},
+        };
+        for (const auto& r : rows)
+            QTest::newRow(r.tag) << QString::fromLatin1(r.from) << QString::fromLatin1(r.to)
+                                 << QString::fromLatin1(r.plan);
     }
     void rowDiff() {
         QFETCH(QString, from);
