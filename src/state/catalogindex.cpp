@@ -151,8 +151,9 @@ void CatalogIndex::indexCatalog() {
     channelSlot_.reserve(size_t(channels.size()));
     // Channels of one category id share a slot, so that visibility is decided once per category.
     int last = -1;
-    for (const auto& ch : channels) {
-        channelsById_.insert(ch->id(), ch);
+    for (qsizetype i = 0; i < channels.size(); ++i) {
+        const Ptr<Channel>& ch = channels[i];
+        channelsById_.insert(ch->id(), qint32(i)); // a later duplicate replaces the earlier one
         const QString& cid = ch->categoryId();
         int slot;
         if (last >= 0 && slots_[size_t(last)].categoryId == cid) {
@@ -274,23 +275,25 @@ CatalogIndex::Channels CatalogIndex::channelsFor(const QString& id) const {
 }
 
 namespace {
-template <class T> QList<Ptr<T>> byIds(const QStringList& ids, const QHash<QString, Ptr<T>>& map) {
+// The records of the ids the map knows, in the order of the ids.
+template <class T, class V, class F>
+QList<Ptr<T>> byIds(const QStringList& ids, const QHash<QString, V>& map, F record) {
     QList<Ptr<T>> out;
     out.reserve(ids.size());
     for (const QString& id : ids) {
         const auto it = map.constFind(id);
-        if (it != map.cend()) out.append(*it);
+        if (it != map.cend()) out.append(record(*it));
     }
     return out;
 }
 } // namespace
 
 CatalogIndex::Channels CatalogIndex::favoriteChannels() const {
-    return byIds(favorites_, channelsById_);
+    return byIds<Channel>(favorites_, channelsById_, [this](qint32 i) { return catalog_->items[i]; });
 }
 
 CatalogIndex::Channels CatalogIndex::recentChannels() const {
-    return byIds(recentChannelIds_, channelsById_);
+    return byIds<Channel>(recentChannelIds_, channelsById_, [this](qint32 i) { return catalog_->items[i]; });
 }
 
 const CatalogIndex::Channels& CatalogIndex::newChannels() const {
@@ -328,7 +331,8 @@ CatalogIndex::Categories CatalogIndex::visibleCategories() const {
 
 CatalogIndex::Categories CatalogIndex::recentCategories() const {
     Categories out;
-    for (const auto& c : byIds(recentCategoryIds_, categoriesById_))
+    for (const auto& c :
+         byIds<Category>(recentCategoryIds_, categoriesById_, [](const Ptr<Category>& c) { return c; }))
         if (categoryVisible(*c)) out.append(c);
     return out;
 }
@@ -365,7 +369,8 @@ std::optional<Ptr<Category>> CatalogIndex::categoryOf(const Channel& channel) co
 }
 
 Ptr<Channel> CatalogIndex::channelById(const QString& id) const {
-    return channelsById_.value(id);
+    const auto it = channelsById_.constFind(id);
+    return it == channelsById_.cend() ? nullptr : catalog_->items[*it];
 }
 
 QString CatalogIndex::labelOf(const QString& id, const std::optional<Ptr<Category>>& category) {

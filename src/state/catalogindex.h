@@ -194,7 +194,7 @@ private:
 
     std::shared_ptr<const ChannelCatalog> catalog_;
     QHash<QString, Ptr<Category>> categoriesById_;
-    QHash<QString, Ptr<Channel>> channelsById_;
+    QHash<QString, qint32> channelsById_; // position in the catalog: no record handle to copy per entry
     QHash<QString, int> slotByCategory_;
     std::vector<Slot> slots_;
     std::vector<int> channelSlot_; // per catalog channel
