@@ -43,13 +43,13 @@ quintptr CategoryListModel::keyOf(const CategoryRow& row) const {
 
 QVariant CategoryListModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
-    const CategoryRow& row = rows_[index.row()];
-    const Category* c = row.category.get();
-    const QString id = c ? c->id() : row.fixedId;
+    const CategoryRow& r = row(index.row());
+    const Category* c = r.category.get();
+    const QString id = c ? c->id() : r.fixedId;
     switch (role) {
     case Qt::DisplayRole:
     case NameRole:
-        return c ? c->displayName() : CatalogIndex::labelOf(row.fixedId, std::nullopt);
+        return c ? c->displayName() : CatalogIndex::labelOf(r.fixedId, std::nullopt);
     case IdRole:
         return id;
     case PrefixRole:
@@ -57,15 +57,15 @@ QVariant CategoryListModel::data(const QModelIndex& index, int role) const {
     case BadgeRole:
         return c && group_.isEmpty() && groupNames_.size() > 1 ? c->prefix().value_or(QString()) : QString();
     case CountRole:
-        return c ? c->count() : row.fixedCount;
+        return c ? c->count() : r.fixedCount;
     case HiddenRole:
         return c && index_ && index_->isHidden(c->id());
     case AdultRole:
         return c && c->isAdult();
     case SectionRole:
-        return row.section;
+        return r.section;
     case SectionLabelRole:
-        switch (row.section) {
+        switch (r.section) {
         case recentSection:
             return QStringLiteral("Son açılanlar");
         case categorySection:
@@ -123,9 +123,9 @@ QString CategoryListModel::groupOfSelection() const {
     return groupNames_.contains(prefix) ? prefix : QString();
 }
 
-QString CategoryListModel::idAt(int row) const {
-    if (row < 0 || row >= rows_.size()) return {};
-    const CategoryRow& r = rows_[row];
+QString CategoryListModel::idAt(int at) const {
+    if (at < 0 || at >= rowCount()) return {};
+    const CategoryRow& r = row(at);
     return r.category ? r.category->id() : r.fixedId;
 }
 

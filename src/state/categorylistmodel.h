@@ -70,7 +70,7 @@ public:
 
     // The group of the current selection when it is one of the groups (the picker opens on it).
     Q_INVOKABLE QString groupOfSelection() const;
-    Q_INVOKABLE QString idAt(int row) const;
+    Q_INVOKABLE QString idAt(int at) const;
 
 Q_SIGNALS:
     void queryChanged();

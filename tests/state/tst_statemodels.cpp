@@ -180,6 +180,42 @@ private Q_SLOTS:
         QCOMPARE(m.count(), 0);
     }
 
+    void manyRunsAndMixedChanges() {
+        // three categories taking turns: hiding one takes out every third row
+        auto c = std::make_shared<ChannelCatalog>();
+        c->categories = {cat("0", "A"), cat("1", "B"), cat("2", "C")};
+        for (int i = 0; i < 300; ++i)
+            c->items.append(chan(QByteArray("x" + QByteArray::number(i)).constData(), i, "Kanal",
+                                 QByteArray::number(i % 3).constData()));
+        Fixture f(c);
+        ChannelListModel m(&f.index);
+        QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        Changes seen(&m);
+        f.index.setCategoriesHidden(QStringList{QStringLiteral("1")}, true);
+        QCOMPARE(seen.removed.count(), 100);
+        QCOMPARE(m.count(), 200);
+        QCOMPARE(column(m, ChannelListModel::IdRole), ids(f.index.visibleChannels()));
+        f.index.setCategoriesHidden(QStringList{QStringLiteral("1")}, false);
+        f.index.setCategoriesHidden(QStringList{QStringLiteral("0"), QStringLiteral("2")}, true);
+        QCOMPARE(seen.inserted.count(), 100);
+        QCOMPARE(column(m, ChannelListModel::IdRole), ids(f.index.visibleChannels()));
+        QCOMPARE(m.count(), 100);
+        QCOMPARE(seen.resets.count(), 0);
+
+        // another playlist's favourites: some rows go, others come, in one update
+        f.store->setList(QStringLiteral("pl.2.fav"), split("x5,x7,x9,x11"));
+        ChannelListModel favorites(&f.index);
+        favorites.setSelectionId(QStringLiteral("__fav"));
+        QAbstractItemModelTester tester2(&favorites, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        for (const char* id : {"x1", "x5", "x9", "x3"})
+            f.index.toggleFavorite(*f.ch(id));
+        Changes favSeen(&favorites);
+        f.index.setLibraryPrefs(LibraryPrefs(f.store, 2));
+        QCOMPARE(column(favorites, ChannelListModel::IdRole), split("x5,x7,x9,x11"));
+        QCOMPARE(favSeen.resets.count(), 0);
+        QVERIFY(favSeen.removed.count() > 0 && favSeen.inserted.count() > 0);
+    }
+
     void fixedSelectionAndSearch() {
         Fixture f;
         ChannelListModel favorites(&f.index);
