@@ -276,24 +276,38 @@ CatalogIndex::Channels CatalogIndex::channelsFor(const QString& id) const {
 
 namespace {
 // The records of the ids the map knows, in the order of the ids.
-template <class T, class V, class F>
-QList<Ptr<T>> byIds(const QStringList& ids, const QHash<QString, V>& map, F record) {
+template <class T> QList<Ptr<T>> byIds(const QStringList& ids, const QHash<QString, Ptr<T>>& map) {
     QList<Ptr<T>> out;
     out.reserve(ids.size());
     for (const QString& id : ids) {
         const auto it = map.constFind(id);
-        if (it != map.cend()) out.append(record(*it));
+        if (it != map.cend()) out.append(*it);
     }
     return out;
 }
 } // namespace
 
+// Hidden categories do not thin the personal lists, but the parental lock does: an adult channel
+// marked while adult content was shown must not come back through them once it is switched off.
+CatalogIndex::Channels CatalogIndex::personalChannels(const QStringList& ids) const {
+    Channels out;
+    out.reserve(ids.size());
+    for (const QString& id : ids) {
+        const auto it = channelsById_.constFind(id);
+        if (it == channelsById_.cend()) continue;
+        const Slot& slot = slots_[size_t(channelSlot_[size_t(*it)])];
+        if (!showAdult_ && slot.category && slot.category->isAdult()) continue;
+        out.append(catalog_->items[*it]);
+    }
+    return out;
+}
+
 CatalogIndex::Channels CatalogIndex::favoriteChannels() const {
-    return byIds<Channel>(favorites_, channelsById_, [this](qint32 i) { return catalog_->items[i]; });
+    return personalChannels(favorites_);
 }
 
 CatalogIndex::Channels CatalogIndex::recentChannels() const {
-    return byIds<Channel>(recentChannelIds_, channelsById_, [this](qint32 i) { return catalog_->items[i]; });
+    return personalChannels(recentChannelIds_);
 }
 
 const CatalogIndex::Channels& CatalogIndex::newChannels() const {
@@ -331,8 +345,7 @@ CatalogIndex::Categories CatalogIndex::visibleCategories() const {
 
 CatalogIndex::Categories CatalogIndex::recentCategories() const {
     Categories out;
-    for (const auto& c :
-         byIds<Category>(recentCategoryIds_, categoriesById_, [](const Ptr<Category>& c) { return c; }))
+    for (const auto& c : byIds(recentCategoryIds_, categoriesById_))
         if (categoryVisible(*c)) out.append(c);
     return out;
 }

@@ -103,6 +103,8 @@ public:
     Channels visibleChannels() const;
     // The same for any selection id, without selecting it.
     Channels channelsFor(const QString& selectionId) const;
+    // In their lists' order, skipping ids the catalog lacks; hidden categories do not thin them, but
+    // adult channels are left out while adult content is not shown.
     Channels favoriteChannels() const;
     Channels recentChannels() const;
     // Visible channels with an addition date, newest first, at most 200; cached per visibility state.
@@ -188,6 +190,7 @@ private:
     void applyHidden(const QStringList& ids, bool hidden);
     void reselectIfGone();
     const Channels& allVisible() const;
+    Channels personalChannels(const QStringList& ids) const;
     Channels sorted(const QString& key, const Channels& list) const;
     LibraryPrefs globalPrefs() const;
     static QCoro::Task<void> writePref(QCoro::Task<void> write, const char* what);

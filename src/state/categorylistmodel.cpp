@@ -139,8 +139,9 @@ QList<CategoryRow> CategoryListModel::build() const {
             rows.append(CategoryRow{section, c, {}, 0});
     };
     if (folded.isEmpty()) {
-        const qint64 counts[] = {idx.catalog()->items.size(), idx.favorites().size(),
-                                 idx.recentChannelIds().size(), idx.newChannels().size()};
+        // what the rows list: ids the catalog lacks and locked adult channels are not counted
+        const qint64 counts[] = {idx.catalog()->items.size(), idx.favoriteChannels().size(),
+                                 idx.recentChannels().size(), idx.newChannels().size()};
         for (int i = 0; i < 4; ++i)
             if (i < 3 || counts[i] > 0)
                 rows.append(CategoryRow{fixedSection, nullptr, fixedIds[i], counts[i]});

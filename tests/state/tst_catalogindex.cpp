@@ -310,12 +310,16 @@ private Q_SLOTS:
         QVERIFY(f.index.isFavorite(*f.ch("x1")));
         QVERIFY(!f.index.isFavorite(*f.ch("x2")));
         QCOMPARE(f.stored("fav"), split("x1,x3"));
-        // the adult channel is listed among favourites; unknown ids are skipped but kept
+        // unknown ids are skipped but kept; a hidden category's favourite stays listed
         f.index.toggleFavorite(*f.ch("x7"));
         f.index.toggleFavorite(*chan("gone", 1, "Gone", "1"));
+        f.index.setCategoryHidden(*f.category("1"), true);
         f.index.selectCategory(QStringLiteral("__fav"));
-        QCOMPARE(ids(f.index.visibleChannels()), split("x1,x3,x7"));
         QCOMPARE(f.stored("fav"), split("x1,x3,x7,gone"));
+        // an adult favourite only while adult content is shown
+        QCOMPARE(ids(f.index.visibleChannels()), split("x1,x3"));
+        f.index.setShowAdult(true);
+        QCOMPARE(ids(f.index.visibleChannels()), split("x1,x3,x7"));
     }
 
     void recentChannels() {
@@ -338,8 +342,21 @@ private Q_SLOTS:
         QCOMPARE(f.stored("recent"), f.index.recentChannelIds());
         QCOMPARE(ids(f.index.recentChannels()).mid(0, 2), split("x10,x31"));
 
+        // the parental lock also keeps adult channels out of the recent list
+        auto adult = std::make_shared<ChannelCatalog>(*f.index.catalog());
+        adult->categories.append(cat("xx", "XXX Gece"));
+        adult->items.append(chan("a1", 99, "Gece", "xx"));
+        f.index.setCatalog(adult);
+        f.index.rememberChannel(*f.ch("a1"));
+        QCOMPARE(f.index.recentChannelIds().first(), QStringLiteral("a1"));
+        QCOMPARE(ids(f.index.recentChannels()).first(), QStringLiteral("x10"));
+        f.index.setShowAdult(true);
+        QCOMPARE(ids(f.index.recentChannels()).first(), QStringLiteral("a1"));
+        f.index.setShowAdult(false);
+        changed.clear();
+
         f.index.removeRecentChannel(*f.ch("x31"));
-        QCOMPARE(f.index.recentChannelIds().mid(0, 2), split("x10,x30"));
+        QCOMPARE(f.index.recentChannelIds().mid(0, 3), split("a1,x10,x30"));
         QCOMPARE(f.stored("recent"), f.index.recentChannelIds());
         f.index.clearRecentChannels();
         QVERIFY(f.index.recentChannelIds().isEmpty());

@@ -300,9 +300,11 @@ private Q_SLOTS:
                  QStringLiteral("Gizli kategoriler (1)"));
         QCOMPARE(m.data(m.index(m.count() - 1), CategoryListModel::HiddenRole).toBool(), true);
         f.index.toggleFavorite(*f.ch("x1"));
+        f.index.toggleFavorite(*f.ch("x7")); // adult, not shown: not counted
         QCOMPARE(m.data(m.index(1), CategoryListModel::CountRole).toInt(), 1);
         f.index.setShowAdult(true);
         QCOMPARE(column(m, CategoryListModel::IdRole), split("__all,__fav,__recent,__new,1,2,4,5,3"));
+        QCOMPARE(m.data(m.index(1), CategoryListModel::CountRole).toInt(), 2);
         QCOMPARE(seen.resets.count(), 0);
         QVERIFY(seen.removed.count() >= 1);
         QVERIFY(seen.inserted.count() >= 2);
