@@ -200,6 +200,12 @@ bool CatalogIndex::channelVisible(const Channel& channel) const {
     return it == categoriesById_.cend() || categoryVisible(**it);
 }
 
+bool CatalogIndex::isLocked(const Channel& channel) const {
+    if (showAdult_) return false;
+    const auto it = categoriesById_.constFind(channel.categoryId());
+    return it != categoriesById_.cend() && (*it)->isAdult();
+}
+
 // --- queries --------------------------------------------------------------------------------------
 
 const CatalogIndex::Channels& CatalogIndex::allVisible() const {

@@ -96,6 +96,9 @@ public:
     bool categoryVisible(const Category& category) const;
     bool channelVisible(const Channel& channel) const;
     qsizetype visibleChannelCount() const { return visibleChannelCount_; }
+    // The channel's category is adult and adult content is not shown (the parental lock holds it
+    // back: the last channel is not started, for example).
+    bool isLocked(const Channel& channel) const;
 
     // --- queries -------------------------------------------------------------------------------
     const QString& categoryId() const { return categoryId_; }

@@ -442,6 +442,11 @@ private Q_SLOTS:
         f.index.setShowAdult(false);
         QCOMPARE(f.index.categoryId(), after);
         QCOMPARE(f.index.visibleChannelCount(), 8);
+        QVERIFY(f.index.isLocked(*f.ch("x7")));
+        QVERIFY(!f.index.isLocked(*f.ch("x1")));
+        QVERIFY(!f.index.isLocked(*f.ch("x9"))); // unknown category
+        f.index.setShowAdult(true);
+        QVERIFY(!f.index.isLocked(*f.ch("x7")));
     }
 
     void adultSwitchIsGlobalAndStored() {
