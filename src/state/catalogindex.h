@@ -31,8 +31,8 @@ namespace velmor {
 // Hand-over from the owner (AppState):
 //  - setAppPrefs(prefs) once the preferences are loaded at start-up;
 //  - setLibraryPrefs(prefs) when a catalog load starts (the personal lists of that playlist);
-//  - setCatalog(catalog, Selection::all) with the empty catalog when a load starts, and again with
-//    the loaded one; records are shared, never copied;
+//  - setCatalog(nullptr) when a load starts (the empty catalog; the selection stays), and
+//    setCatalog(loaded, Selection::all) when it arrives; records are shared, never copied;
 //  - setLastChannelId(id) with the value read from the secure store; rememberChannel() then emits
 //    lastChannelRemembered(id), which the owner writes to the secure store;
 //  - setGuideSource(fn) while a playlist is selected (epgFor asks it), setGuideSource({}) when none;

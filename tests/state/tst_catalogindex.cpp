@@ -128,7 +128,7 @@ private Q_SLOTS:
         // stored: a new index over the same file starts in that order
         wait(f.index.setLiveSort(QStringLiteral("az")));
         CatalogIndex again;
-        again.setAppPrefs(AppPrefs(f.prefs.open()));
+        again.setAppPrefs(AppPrefs(f.prefs.reread()));
         QCOMPARE(again.liveSort(), QStringLiteral("az"));
     }
 
@@ -457,11 +457,11 @@ private Q_SLOTS:
         QCOMPARE(f.index.visibleChannelCount(), 9);
         // a later run, before any playlist is loaded
         CatalogIndex again;
-        again.setAppPrefs(AppPrefs(f.prefs.open()));
+        again.setAppPrefs(AppPrefs(f.prefs.reread()));
         QVERIFY(again.showAdult());
         again.setShowAdult(false); // stored without a playlist's lists too
-        QVERIFY(!LibraryPrefs(f.prefs.open(), 12).showAdult());
-        QVERIFY(readAll(f.prefs.file()).contains("[\"showAdult\",false]"));
+        QVERIFY(!LibraryPrefs(again.appPrefs().store(), 12).showAdult());
+        QVERIFY(readAll(again.appPrefs().store()->fileName()).contains("[\"showAdult\",false]"));
     }
 
     void personalListsFollowThePlaylist() {
@@ -479,8 +479,9 @@ private Q_SLOTS:
         QCOMPARE(f.index.visibleChannelCount(), 8);
         // back, and after a restart on the same folder
         CatalogIndex again;
-        again.setAppPrefs(AppPrefs(f.prefs.open()));
-        again.setLibraryPrefs(LibraryPrefs(f.prefs.open(), 3));
+        const auto reread = f.prefs.reread();
+        again.setAppPrefs(AppPrefs(reread));
+        again.setLibraryPrefs(LibraryPrefs(reread, 3));
         again.setCatalog(sampleCatalog());
         QCOMPARE(again.favorites(), split("x2"));
         QCOMPARE(ids(again.hiddenCategories()), split("5"));
@@ -524,7 +525,7 @@ private Q_SLOTS:
         wait(f.index.setSubtitleLang(QStringLiteral("off")));
         wait(f.index.setVodSort(QStringLiteral("rating")));
         QCOMPARE(spy.count(), 3);
-        const AppPrefs reread(f.prefs.open());
+        const AppPrefs reread(f.prefs.reread());
         QCOMPARE(reread.audioLang(), QStringLiteral("tr"));
         QCOMPARE(reread.subtitleLang(), QStringLiteral("off"));
         QCOMPARE(reread.vodSort(), QStringLiteral("rating"));
