@@ -54,8 +54,11 @@ QVariant CategoryListModel::data(const QModelIndex& index, int role) const {
         return id;
     case PrefixRole:
         return c ? c->prefix().value_or(QString()) : QString();
-    case BadgeRole:
-        return c && group_.isEmpty() && groupNames_.size() > 1 ? c->prefix().value_or(QString()) : QString();
+    case BadgeRole: // recent rows always show their group; the others only among several groups
+        if (!c) return QString();
+        if (r.section == recentSection || (group_.isEmpty() && groupNames_.size() > 1))
+            return c->prefix().value_or(QString());
+        return QString();
     case CountRole:
         return c ? c->count() : r.fixedCount;
     case HiddenRole:

@@ -41,7 +41,7 @@ public:
         IdRole = Qt::UserRole + 1,
         NameRole,   // display name, or the fixed row's text
         PrefixRole, // the category's group prefix, empty when none
-        BadgeRole,  // the prefix when the row shows a group badge, else empty
+        BadgeRole, // the prefix when the row shows a group badge (recent rows, or several groups), else empty
         CountRole,
         HiddenRole,
         AdultRole,

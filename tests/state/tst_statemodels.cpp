@@ -268,6 +268,15 @@ private Q_SLOTS:
         QCOMPARE(column(m, CategoryListModel::IdRole), split("__all,__fav,__recent,__new,1,2"));
         QCOMPARE(column(m, CategoryListModel::SectionLabelRole).last(), QStringLiteral("TR kategorileri"));
         QCOMPARE(column(m, CategoryListModel::BadgeRole).last(), QString());
+        // one group left: no badges on the category rows, but the recent rows keep theirs
+        f.index.selectCategory(QStringLiteral("1"));
+        f.index.selectCategory(QStringLiteral("__all"));
+        f.index.setCategoriesHidden(QStringList{QStringLiteral("3"), QStringLiteral("5")}, true);
+        m.setGroup(QString());
+        QCOMPARE(column(m, CategoryListModel::IdRole), split("__all,__fav,__recent,__new,1,1,2"));
+        QCOMPARE(column(m, CategoryListModel::BadgeRole).mid(4), (QStringList{"TR", "", ""}));
+        f.index.setCategoriesHidden(QStringList{QStringLiteral("3"), QStringLiteral("5")}, false);
+        m.setGroup(QStringLiteral("TR"));
         m.setGroup(QStringLiteral("FR")); // a group that is not there
         QVERIFY(m.noCategories());
         m.setGroup(QString());
