@@ -58,6 +58,28 @@ void setSortOrder(CatalogIndex& index, const char* order) {
 }
 
 void benchM3u(const QByteArray& bytes) {
+    {
+        // What a first screen costs on the UI thread when the records were not prepared on the worker.
+        auto cold = std::make_shared<const ChannelCatalog>(M3uParser::parseUtf8(bytes));
+        QTemporaryDir coldDir;
+        CatalogIndex coldIndex;
+        coldIndex.setAppPrefs(
+            AppPrefs(std::make_shared<PrefsStore>(coldDir.filePath(QStringLiteral("p.jsonl")))));
+        setSortOrder(coldIndex, "az");
+        const double load = timed([&] {
+            coldIndex.setCatalog(cold);
+            sink = sink + coldIndex.visibleChannels().size();
+        });
+        auto warm = std::make_shared<const ChannelCatalog>(M3uParser::parseUtf8(bytes));
+        const double prepare = timed([&] { CatalogIndex::prepare(*warm); });
+        const double prepared = timed([&] {
+            coldIndex.setCatalog(warm);
+            sink = sink + coldIndex.visibleChannels().size();
+        });
+        std::printf("setCatalog + first \"__all\" az read: %.1f ms on fresh records, %.1f ms after "
+                    "prepare (%.1f ms, meant for the worker)\n",
+                    load, prepared, prepare);
+    }
     auto catalog = std::make_shared<const ChannelCatalog>(M3uParser::parseUtf8(bytes));
     std::printf("catalog: %lld channels, %lld categories\n", qint64(catalog->items.size()),
                 qint64(catalog->categories.size()));

@@ -54,6 +54,16 @@ CatalogIndex::CatalogIndex(QObject* parent)
 
 CatalogIndex::~CatalogIndex() = default;
 
+void CatalogIndex::prepare(const ChannelCatalog& catalog) {
+    for (const auto& c : catalog.categories) {
+        (void)c->displayKey();
+        (void)c->searchKey();
+        (void)c->isAdult();
+    }
+    for (const auto& ch : catalog.items)
+        (void)ch->searchChars(); // derives the display name and key with it
+}
+
 // --- hand-over ------------------------------------------------------------------------------------
 
 void CatalogIndex::setCatalog(std::shared_ptr<const ChannelCatalog> catalog, Selection selection) {

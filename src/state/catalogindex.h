@@ -69,6 +69,10 @@ public:
     ~CatalogIndex() override;
 
     // --- hand-over -----------------------------------------------------------------------------
+    // Computes what the records derive on first use (names, search keys, group prefixes, adult
+    // flags). Any thread: run it on the worker that loaded the catalog, so that the first sort,
+    // search or screen does not pay for 100 000 names on the UI thread.
+    static void prepare(const ChannelCatalog& catalog);
     // Rebuilds the lookups (indexCatalog) and notifies. A null pointer is the empty catalog.
     void setCatalog(std::shared_ptr<const ChannelCatalog> catalog, Selection selection = Selection::keep);
     // Copies the four personal lists and the adult switch from the store; recount; notify.
