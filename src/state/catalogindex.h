@@ -195,7 +195,6 @@ private:
 
     void notify();
     void applyHidden(const QStringList& ids, bool hidden);
-    void reselectIfGone();
     const Channels& allVisible() const;
     Channels personalChannels(const QStringList& ids) const;
     Channels sorted(const QString& key, const Channels& list) const;
