@@ -257,7 +257,13 @@ QString Service::activationUrl(const QString& code) const {
 HttpResponse Service::handle(const HttpRequest& request) {
     const QString& path = request.path;
     if (path.startsWith(QStringLiteral("/api/v1/"))) return api(request, path.mid(7));
-    if (path == u"/aktivasyon" || path.startsWith(QStringLiteral("/aktivasyon/"))) return page(request);
+    if (path == u"/aktivasyon" || path.startsWith(QStringLiteral("/aktivasyon/"))) {
+        HttpResponse r = page(request);
+        // Served over HTTPS by this program: a browser that has seen the page once never asks
+        // for it over plain HTTP again.
+        if (options_.tls) r.setHeader("Strict-Transport-Security", "max-age=31536000");
+        return r;
+    }
     if (path == u"/healthz") {
         if (request.method != "GET") return methodNotAllowed("GET");
         return HttpResponse::json(200, R"({"ok":true})");

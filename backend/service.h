@@ -16,6 +16,7 @@ class Secrets;
 struct ServiceOptions {
     int playlistLimit = 20;
     QString publicUrl; // scheme, host and port, no trailing slash
+    bool tls = false;  // served over HTTPS itself: the activation page asks browsers to stay on it
     // Wrong device keys allowed within keyWindowMs before further tries are refused.
     int keyFailuresPerCode = 5;
     int keyFailuresPerAddress = 20;

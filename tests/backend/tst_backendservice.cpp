@@ -375,13 +375,19 @@ private Q_SLOTS:
                     {{"Authorization", "Bearer " + token.toLatin1()}});
         QCOMPARE(a.status, 413);
         // Announced but never sent: answered at once all the same.
-        a = rawExchange(port(), "POST /api/v1/playlists HTTP/1.1\r\nContent-Length: 1000000000\r\n\r\n");
-        QCOMPARE(a.status, 413);
         a = rawExchange(
             port(),
-            "POST /api/v1/playlists HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n");
+            "POST /api/v1/playlists HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 1000000000\r\n\r\n");
+        QCOMPARE(a.status, 413);
+        a = rawExchange(port(), "POST /api/v1/playlists HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: "
+                                "chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n");
         QCOMPARE(a.status, 411);
-        a = rawExchange(port(), "GET /" + QByteArray(20 * 1024, 'a') + " HTTP/1.1\r\n\r\n");
+        // A request line past the header cap is "URI too long", a field past it 431.
+        a = rawExchange(port(),
+                        "GET /" + QByteArray(20 * 1024, 'a') + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        QCOMPARE(a.status, 414);
+        a = rawExchange(port(), "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nX-A: " + QByteArray(20 * 1024, 'a') +
+                                    "\r\n\r\n");
         QCOMPARE(a.status, 431);
     }
 
@@ -567,8 +573,9 @@ private Q_SLOTS:
         form.addQueryItem("code", code);
         form.addQueryItem("key", wrong);
         const QByteArray body = form.toString(QUrl::FullyEncoded).toLatin1();
-        const QByteArray bytes = "POST /aktivasyon HTTP/1.1\r\nConnection: close\r\nCookie: " + s.cookie +
-                                 "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+        const QByteArray bytes =
+            "POST /aktivasyon HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nCookie: " + s.cookie +
+            "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
         // All at once, spread over the worker threads.
         std::vector<std::unique_ptr<QTcpSocket>> sockets;
         for (int i = 0; i < 16; ++i) {

@@ -122,7 +122,8 @@ private Q_SLOTS:
         QTest::newRow("obs-fold space") << get + "X-A: a\r\n b\r\n\r\n" << 400;
         QTest::newRow("obs-fold tab") << get + "X-A: a\r\n\tb\r\n\r\n" << 400;
         QTest::newRow("name not a token") << get + "X(A): a\r\n\r\n" << 400;
-        QTest::newRow("name empty") << get + ": a\r\n\r\n" << 400;
+        // The HTTP library drops a field line without a name; nothing in it is read.
+        QTest::newRow("name empty") << get + ": a\r\n\r\n" << 200;
         QTest::newRow("bare lf inside block") << get + "X-A: a\nContent-Length: 5\r\n\r\n" << 400;
         QTest::newRow("bare cr inside line") << get + "X-A: a\rb\r\n\r\n" << 400;
         QTest::newRow("bare lf after request line")
@@ -130,7 +131,14 @@ private Q_SLOTS:
         QTest::newRow("transfer-encoding empty") << post + "Transfer-Encoding:\r\n\r\n" << 411;
         QTest::newRow("transfer-encoding and length")
             << post + "Transfer-Encoding: chunked\r\nContent-Length: 2\r\n\r\n{}" << 411;
-        QTest::newRow("http/1.2") << QByteArray("GET /aktivasyon HTTP/1.2\r\n\r\n") << 505;
+        // A later 1.x minor version is read as 1.1, and 1.1 needs its Host.
+        QTest::newRow("http/1.2") << QByteArray("GET /aktivasyon HTTP/1.2\r\nHost: a\r\n\r\n") << 200;
+        QTest::newRow("http/1.2 without host") << QByteArray("GET /aktivasyon HTTP/1.2\r\n\r\n") << 400;
+        QTest::newRow("http/1.1 without host") << QByteArray("GET /aktivasyon HTTP/1.1\r\n\r\n") << 400;
+        QTest::newRow("fold onto a name") << post + "Content-: 5\r\n Length\r\n\r\n" << 400;
+        QTest::newRow("fold carrying a field") << get + "X-A: a\r\n Content-Length: 5\r\n\r\n" << 400;
+        QTest::newRow("bare lf between fields") << get + "X-A: a\nX-B: b\r\n\r\n" << 400;
+        QTest::newRow("control character in value") << get + "X-A: a\x01b\r\n\r\n" << 400;
         QTest::newRow("http/2.0") << QByteArray("GET /aktivasyon HTTP/2.0\r\n\r\n") << 505;
         QTest::newRow("http/0.9") << QByteArray("GET /aktivasyon HTTP/0.9\r\n\r\n") << 505;
         QTest::newRow("version lower case") << QByteArray("GET /aktivasyon http/1.1\r\n\r\n") << 400;
@@ -146,8 +154,8 @@ private Q_SLOTS:
     // HEAD gets the GET's headers and Content-Length but no body, so the answer to a request
     // pipelined after it is read from the right place.
     void headHasNoBody() {
-        const HttpAnswer get =
-            rawExchange(backend_.port(), "GET /aktivasyon HTTP/1.1\r\nConnection: close\r\n\r\n");
+        const HttpAnswer get = rawExchange(
+            backend_.port(), "GET /aktivasyon HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
         QCOMPARE(get.status, 200);
         QVERIFY(!get.body.isEmpty());
         RawClient client(backend_.port());
