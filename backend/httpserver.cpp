@@ -145,6 +145,8 @@ struct HttpServer::Exchange {
 
 // The library's callbacks, in one place with access to the server.
 struct Callbacks {
+    static constexpr qint64 halfClosedGraceMs = 50;
+
     static HttpServer* server(void* cls) { return static_cast<HttpServer*>(cls); }
 
     static MHD_Result accept(void* cls, const sockaddr* addr, socklen_t) {
@@ -186,7 +188,10 @@ struct Callbacks {
         return i ? static_cast<HttpServer::Connection*>(i->socket_context) : nullptr;
     }
 
-    static void* uri(void*, const char* target, MHD_Connection*) {
+    static void* uri(void* cls, const char* target, MHD_Connection* c) {
+        // A request has begun: its header block has the header deadline.
+        if (HttpServer::Connection* conn = connectionOf(c))
+            conn->deadline = steadyMs() + server(cls)->headerDeadlineMs_;
         auto* e = new HttpServer::Exchange;
         e->clock.start();
         e->target = QByteArray(target);
@@ -377,8 +382,14 @@ struct Callbacks {
         if (!e->logged) std::fprintf(stderr, "request: - - refused by the HTTP layer\n");
         delete e;
         *requestContext = nullptr;
-        if (HttpServer::Connection* conn = connectionOf(c))
-            conn->deadline = steadyMs() + server(cls)->headerDeadlineMs_;
+        HttpServer::Connection* conn = connectionOf(c);
+        if (!conn) return;
+        // A peer that half-closed after its requests has them all answered by now, unless the next
+        // one is already being read, which re-arms the deadline: the watcher then closes the
+        // connection instead of leaving it to the idle time-out.
+        char probe;
+        const bool peerDone = conn->fd >= 0 && ::recv(conn->fd, &probe, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+        conn->deadline = steadyMs() + (peerDone ? halfClosedGraceMs : server(cls)->headerDeadlineMs_);
     }
 
     static void log(void*, const char* format, va_list ap) {
@@ -490,7 +501,7 @@ bool HttpServer::start(int threads, const HttpHandlerFactory& factory) {
 void HttpServer::watch() {
     std::unique_lock lock(mutex_);
     while (!stopping_) {
-        wake_.wait_for(lock, std::chrono::milliseconds(250));
+        wake_.wait_for(lock, std::chrono::milliseconds(100));
         const qint64 now = steadyMs();
         for (Connection* c : open_) {
             const qint64 due = c->deadline;

@@ -16,6 +16,7 @@
 #include <QUrl>
 #include <QUuid>
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <sys/prctl.h>
 
@@ -138,7 +139,10 @@ public:
         process_ = std::make_unique<QProcess>();
         process_->setProcessChannelMode(QProcess::SeparateChannels);
         // A test killed on its time-out must not leave its service running.
-        process_->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+        process_->setChildProcessModifier([setup = childSetup] {
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (setup) setup();
+        });
         QStringList args{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
                          QStringLiteral("--data-dir"), dir_->path()};
         if (!database.isEmpty()) args << QStringLiteral("--database") << database;
@@ -147,7 +151,7 @@ public:
         if (!process_->waitForStarted(10'000)) return false;
         QByteArray out;
         static const QRegularExpression listening(
-            QStringLiteral("listening on http://127\\.0\\.0\\.1:(\\d+)"));
+            QStringLiteral("listening on https?://127\\.0\\.0\\.1:(\\d+)"));
         while (process_->waitForReadyRead(10'000)) {
             out += process_->readAllStandardOutput();
             const auto m = listening.match(QString::fromUtf8(out));
@@ -181,7 +185,11 @@ public:
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     }
 
+    // Runs in the child before the program starts (resource limits, for instance).
+    std::function<void()> childSetup;
+
     quint16 port() const { return port_; }
+    qint64 pid() const { return process_ ? process_->processId() : 0; }
     QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(port_); }
     QString dataDir() const { return dir_->path(); }
     QString startError() const { return startError_; }
