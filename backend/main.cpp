@@ -170,6 +170,11 @@ int main(int argc, char** argv) {
         QStringLiteral("max-per-address"),
         QStringLiteral("Open connections allowed per client address [env VELMOR_BACKEND_MAX_PER_ADDRESS]."),
         QStringLiteral("N"), envOr("VELMOR_BACKEND_MAX_PER_ADDRESS", QStringLiteral("64")));
+    QCommandLineOption registrations(
+        QStringLiteral("registrations-per-address"),
+        QStringLiteral("New devices one client address may register in 10 minutes, 0 for no limit "
+                       "[env VELMOR_BACKEND_REGISTRATIONS_PER_ADDRESS]."),
+        QStringLiteral("N"), envOr("VELMOR_BACKEND_REGISTRATIONS_PER_ADDRESS", QStringLiteral("60")));
     QCommandLineOption tlsCert(
         QStringLiteral("tls-cert"),
         QStringLiteral("PEM certificate (chain): serve HTTPS [env VELMOR_BACKEND_TLS_CERT]."),
@@ -177,7 +182,8 @@ int main(int argc, char** argv) {
     QCommandLineOption tlsKey(QStringLiteral("tls-key"),
                               QStringLiteral("PEM private key of --tls-cert [env VELMOR_BACKEND_TLS_KEY]."),
                               QStringLiteral("FILE"), envOr("VELMOR_BACKEND_TLS_KEY", QString()));
-    parser.addOptions({listen, dataDir, database, limit, publicUrl, threads, perAddress, tlsCert, tlsKey});
+    parser.addOptions(
+        {listen, dataDir, database, limit, publicUrl, threads, perAddress, registrations, tlsCert, tlsKey});
     parser.addPositionalArgument(QStringLiteral("admin"), QStringLiteral("Run an administration command."),
                                  QStringLiteral("[admin COMMAND]"));
     parser.process(app);
@@ -198,6 +204,12 @@ int main(int argc, char** argv) {
     const int maxPerAddress = parser.value(perAddress).toInt(&perAddressOk);
     if (!perAddressOk || maxPerAddress < 1) {
         std::fprintf(stderr, "velmor-backend: --max-per-address needs a number from 1\n");
+        return 2;
+    }
+    bool registrationsOk = false;
+    const int registrationsPerAddress = parser.value(registrations).toInt(&registrationsOk);
+    if (!registrationsOk || registrationsPerAddress < 0) {
+        std::fprintf(stderr, "velmor-backend: --registrations-per-address needs a whole number\n");
         return 2;
     }
     if (parser.value(tlsCert).isEmpty() != parser.value(tlsKey).isEmpty()) {
@@ -250,6 +262,7 @@ int main(int argc, char** argv) {
         options.playlistLimit = playlistLimit;
         options.publicUrl = shownUrl;
         options.tls = tls;
+        options.registrationsPerAddress = registrationsPerAddress;
         // Each worker thread opens its own connection; the schema is already current.
         const bool started =
             server.start(threadCount, [databaseUrl, dataFolder, &secrets, options]() -> HttpHandler {

@@ -75,17 +75,91 @@ HttpResponse validationFailed(const FieldErrors& errors) {
     return HttpResponse::json(422, text + "}}");
 }
 
-// Body of a JSON call: an object, or absent when the body is not one.
-std::optional<QJsonObject> jsonBody(const HttpRequest& request) {
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(request.body, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject()) return std::nullopt;
-    return doc.object();
-}
-
 HttpResponse badJson() {
     return jsonError(400, QStringLiteral("invalid_json"),
                      QStringLiteral("İstek gövdesi geçerli bir JSON nesnesi değil"));
+}
+
+// Reads four hex digits of a \u escape starting at i; -1 when they are not there.
+int hexEscape(const QByteArray& text, qsizetype i) {
+    if (i + 4 > text.size()) return -1;
+    int v = 0;
+    for (qsizetype k = i; k < i + 4; ++k) {
+        const char c = text[k];
+        const int d = c >= '0' && c <= '9'   ? c - '0'
+                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                             : -1;
+        if (d < 0) return -1;
+        v = v * 16 + d;
+    }
+    return v;
+}
+
+} // namespace
+
+// The member of a JSON object text whose name or string value holds a surrogate escape that is not
+// one half of a pair ("\ud800x"): such text has no exact UTF-8 form and would be stored altered.
+// Empty when there is none; "" is a member of that name only if the text is an object.
+std::optional<QString> loneSurrogateMember(const QByteArray& text) {
+    int depth = 0;
+    bool expectKey = false; // in the outer object, the next string is a member name
+    QString member;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '{' || c == '[') {
+            ++depth;
+            expectKey = depth == 1 && c == '{';
+        } else if (c == '}' || c == ']') {
+            --depth;
+        } else if (c == ',' && depth == 1) {
+            expectKey = true;
+        } else if (c == '"') {
+            const qsizetype start = i;
+            bool lone = false;
+            for (++i; i < text.size() && text[i] != '"'; ++i) {
+                if (text[i] != '\\') continue;
+                ++i;
+                if (i >= text.size() || text[i] != 'u') continue;
+                const int unit = hexEscape(text, i + 1);
+                if (unit < 0xD800 || unit > 0xDFFF) {
+                    i += 4;
+                    continue;
+                }
+                // A high half must be followed at once by an escaped low half; a low half alone is lone.
+                const int next = i + 6 < text.size() && text[i + 5] == '\\' && text[i + 6] == 'u'
+                                     ? hexEscape(text, i + 7)
+                                     : -1;
+                if (unit <= 0xDBFF && next >= 0xDC00 && next <= 0xDFFF) {
+                    i += 10;
+                } else {
+                    lone = true;
+                    i += 4;
+                }
+            }
+            if (depth == 1 && expectKey) {
+                const QJsonDocument name =
+                    QJsonDocument::fromJson("[" + text.mid(start, i - start + 1) + "]");
+                member = name.array().at(0).toString();
+                expectKey = false;
+            }
+            if (lone && depth >= 1) return member;
+        }
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+// Body of a JSON call: an object, or the answer refusing it (400 when it is not one, 422 for text
+// that cannot be stored as sent).
+std::variant<QJsonObject, HttpResponse> jsonBody(const HttpRequest& request) {
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(request.body, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) return badJson();
+    if (const std::optional<QString> member = loneSurrogateMember(request.body))
+        return validationFailed({{*member, {QStringLiteral("Metin geçersiz bir karakter içeriyor.")}}});
+    return doc.object();
 }
 
 bool isHttpUrl(const QString& text) {
@@ -315,8 +389,9 @@ HttpResponse Service::api(const HttpRequest& request, const QString& path) {
 }
 
 HttpResponse Service::registerDevice(const HttpRequest& request) {
-    const std::optional<QJsonObject> body = jsonBody(request);
-    if (!body) return badJson();
+    auto parsed = jsonBody(request);
+    if (auto* refusal = std::get_if<HttpResponse>(&parsed)) return std::move(*refusal);
+    const QJsonObject* body = &std::get<QJsonObject>(parsed);
     FieldErrors errors;
     const QJsonValue hw = body->value(QStringLiteral("hardware_id"));
     if (!hw.isString() || hw.toString().trimmed().isEmpty())
@@ -342,7 +417,15 @@ HttpResponse Service::registerDevice(const HttpRequest& request) {
 
     const QByteArray token = Secrets::randomToken(32);
     const Store::Registration r = store_.registerDevice(
-        Secrets::tokenHash("hardware:" + hw.toString().toUtf8()), Secrets::tokenHash(token), meta);
+        Secrets::tokenHash("hardware:" + hw.toString().toUtf8()), Secrets::tokenHash(token), meta,
+        {clientAddress(request.peer), options_.registrationsPerAddress, options_.registrationWindowMs, 0});
+    if (r.retryAfterMs > 0) {
+        HttpResponse limited = jsonError(
+            429, QStringLiteral("too_many_registrations"),
+            QStringLiteral("Bu adresten çok fazla yeni cihaz kaydedildi. Lütfen daha sonra tekrar deneyin."));
+        limited.setHeader("Retry-After", QByteArray::number((r.retryAfterMs + 999) / 1000));
+        return limited;
+    }
     if (r.device.blocked)
         return jsonError(403, QStringLiteral("device_blocked"), QStringLiteral("Bu cihaz engellenmiş"));
     return HttpResponse::json(r.created ? 201 : 200,
@@ -369,8 +452,9 @@ HttpResponse Service::listPlaylists(const Device& device) {
 }
 
 HttpResponse Service::addPlaylist(const Device& device, const HttpRequest& request) {
-    const std::optional<QJsonObject> body = jsonBody(request);
-    if (!body) return badJson();
+    auto parsed = jsonBody(request);
+    if (auto* refusal = std::get_if<HttpResponse>(&parsed)) return std::move(*refusal);
+    const QJsonObject* body = &std::get<QJsonObject>(parsed);
     Playlist fields;
     const FieldErrors errors = validatePlaylist(*body, fields);
     if (!errors.isEmpty()) return validationFailed(errors);
@@ -381,8 +465,9 @@ HttpResponse Service::addPlaylist(const Device& device, const HttpRequest& reque
 }
 
 HttpResponse Service::updatePlaylist(const Device& device, qint64 id, const HttpRequest& request) {
-    const std::optional<QJsonObject> body = jsonBody(request);
-    if (!body) return badJson();
+    auto parsed = jsonBody(request);
+    if (auto* refusal = std::get_if<HttpResponse>(&parsed)) return std::move(*refusal);
+    const QJsonObject* body = &std::get<QJsonObject>(parsed);
     Playlist fields;
     const FieldErrors errors = validatePlaylist(*body, fields);
     if (!errors.isEmpty()) return validationFailed(errors);
@@ -684,9 +769,9 @@ HttpResponse Service::pageNewPlaylist(const HttpRequest& request) {
     auto granted = grantedForm(request);
     if (auto* refusal = std::get_if<HttpResponse>(&granted)) return std::move(*refusal);
     const GrantedForm& g = std::get<GrantedForm>(granted);
-    return pageResponse(
-        200, QStringLiteral("Velmor – Playlist ekle"),
-        playlistForm(g.device.code, csrfFor(g.cookie), grantFor(g.device.id, g.cookie), {}, {}, QString()));
+    // The grant goes on as it is: it ends 30 minutes after the key was checked, however many forms follow.
+    return pageResponse(200, QStringLiteral("Velmor – Playlist ekle"),
+                        playlistForm(g.device.code, csrfFor(g.cookie), g.grant, {}, {}, QString()));
 }
 
 HttpResponse Service::pageAddPlaylist(const HttpRequest& request) {
@@ -746,7 +831,7 @@ HttpResponse Service::pageAddPlaylist(const HttpRequest& request) {
             "<button type=\"submit\" class=\"secondary\">Başka bir playlist ekle</button></form>")
             .arg(escapeHtml(created->name),
                  hidden(QStringLiteral("csrf"), QString::fromLatin1(csrfFor(cookie))),
-                 hidden(QStringLiteral("grant"), QString::fromLatin1(grantFor(device->id, cookie)))));
+                 hidden(QStringLiteral("grant"), QString::fromLatin1(grant))));
 }
 
 } // namespace velmor::backend

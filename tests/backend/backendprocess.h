@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QHostAddress>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -95,8 +96,11 @@ struct HttpAnswer {
 
 // One request on its own connection; reads until the server closes. Raw bytes allow
 // requests no well-behaved client would send.
-inline HttpAnswer rawExchange(quint16 port, const QByteArray& bytes, int timeoutMs = 10'000) {
+// from: a loopback source address (127.0.0.2, …) to act as another client.
+inline HttpAnswer rawExchange(quint16 port, const QByteArray& bytes, int timeoutMs = 10'000,
+                              const QHostAddress& from = {}) {
     QTcpSocket s;
+    if (!from.isNull()) s.bind(from);
     s.connectToHost(QStringLiteral("127.0.0.1"), port);
     if (!s.waitForConnected(timeoutMs)) return {};
     s.write(bytes);
