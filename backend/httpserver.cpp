@@ -145,7 +145,7 @@ struct HttpServer::Exchange {
 
 // The library's callbacks, in one place with access to the server.
 struct Callbacks {
-    static constexpr qint64 halfClosedGraceMs = 50;
+    static constexpr qint64 halfClosedGraceMs = 20;
 
     static HttpServer* server(void* cls) { return static_cast<HttpServer*>(cls); }
 
@@ -305,7 +305,8 @@ struct Callbacks {
         }
     }
 
-    static MHD_Result send(MHD_Connection* c, HttpServer::Exchange& e, HttpResponse response, bool close) {
+    static MHD_Result send(HttpServer* s, MHD_Connection* c, HttpServer::Exchange& e, HttpResponse response,
+                           bool close) {
         auto* body = new QByteArray(std::move(response.body));
         MHD_Response* r = MHD_create_response_from_buffer_with_free_callback_cls(
             size_t(body->size()), body->data(), [](void* p) { delete static_cast<QByteArray*>(p); }, body);
@@ -319,9 +320,10 @@ struct Callbacks {
         const MHD_Result queued = MHD_queue_response(c, unsigned(response.status), r);
         MHD_destroy_response(r);
         // One line per request; the query (activation codes) and headers (tokens) are left out.
-        std::fprintf(stderr, "request: %s %s %d %.2f ms\n", e.request.method.left(16).constData(),
-                     printable(e.request.path).constData(), response.status,
-                     double(e.clock.nsecsElapsed()) / 1e6);
+        if (s->requestLog_)
+            std::fprintf(stderr, "request: %s %s %d %.2f ms\n", e.request.method.left(16).constData(),
+                         printable(e.request.path).constData(), response.status,
+                         double(e.clock.nsecsElapsed()) / 1e6);
         e.logged = true;
         return queued;
     }
@@ -354,7 +356,7 @@ struct Callbacks {
                 screen(*e);
             }
             if (e->refusal)
-                return send(c, *e, errorResponse(e->refusal, e->refusalCode, e->refusalMessage), true);
+                return send(s, c, *e, errorResponse(e->refusal, e->refusalCode, e->refusalMessage), true);
             return MHD_YES;
         }
         if (*uploadSize > 0) {
@@ -362,8 +364,8 @@ struct Callbacks {
             if (e->request.body.size() + qsizetype(*uploadSize) > HttpServer::maxBodyBytes) {
                 *uploadSize = 0;
                 return send(
-                    c, *e, errorResponse(413, "payload_too_large", QStringLiteral("İstek gövdesi çok büyük")),
-                    true);
+                    s, c, *e,
+                    errorResponse(413, "payload_too_large", QStringLiteral("İstek gövdesi çok büyük")), true);
             }
             e->request.body.append(upload, qsizetype(*uploadSize));
             *uploadSize = 0;
@@ -373,13 +375,14 @@ struct Callbacks {
         HttpResponse response = run(s, e->request);
         // The peer has the idle time to take the answer and send its next request.
         if (conn) conn->deadline = steadyMs() + s->headerDeadlineMs_;
-        return send(c, *e, std::move(response), false);
+        return send(s, c, *e, std::move(response), false);
     }
 
     static void completed(void* cls, MHD_Connection* c, void** requestContext, MHD_RequestTerminationCode) {
         auto* e = static_cast<HttpServer::Exchange*>(*requestContext);
         if (!e) return;
-        if (!e->logged) std::fprintf(stderr, "request: - - refused by the HTTP layer\n");
+        if (!e->logged && server(cls)->requestLog_)
+            std::fprintf(stderr, "request: - - refused by the HTTP layer\n");
         delete e;
         *requestContext = nullptr;
         HttpServer::Connection* conn = connectionOf(c);
@@ -389,10 +392,18 @@ struct Callbacks {
         // connection instead of leaving it to the idle time-out.
         char probe;
         const bool peerDone = conn->fd >= 0 && ::recv(conn->fd, &probe, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
-        conn->deadline = steadyMs() + (peerDone ? halfClosedGraceMs : server(cls)->headerDeadlineMs_);
+        if (!peerDone) {
+            conn->deadline = steadyMs() + server(cls)->headerDeadlineMs_;
+            return;
+        }
+        HttpServer* s = server(cls);
+        std::lock_guard lock(s->mutex_);
+        conn->deadline = steadyMs() + halfClosedGraceMs;
+        s->wake_.notify_one();
     }
 
-    static void log(void*, const char* format, va_list ap) {
+    static void log(void* cls, const char* format, va_list ap) {
+        if (!server(cls)->requestLog_) return;
         char line[512];
         std::vsnprintf(line, sizeof line, format, ap);
         std::string text(line);
@@ -500,14 +511,19 @@ bool HttpServer::start(int threads, const HttpHandlerFactory& factory) {
 // silence, and a peer sending a byte now and then would otherwise hold its slot for ever.
 void HttpServer::watch() {
     std::unique_lock lock(mutex_);
+    qint64 next = steadyMs() + 250;
     while (!stopping_) {
-        wake_.wait_for(lock, std::chrono::milliseconds(100));
+        wake_.wait_for(lock, std::chrono::milliseconds(std::clamp<qint64>(next - steadyMs(), 1, 250)));
         const qint64 now = steadyMs();
+        next = now + 250;
         for (Connection* c : open_) {
             const qint64 due = c->deadline;
-            if (due != 0 && due < now && c->fd >= 0) {
+            if (due == 0 || c->fd < 0) continue;
+            if (due <= now) {
                 ::shutdown(c->fd, SHUT_RDWR);
                 c->deadline = 0;
+            } else {
+                next = std::min(next, due);
             }
         }
     }

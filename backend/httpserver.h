@@ -101,6 +101,8 @@ public:
     void setMaxConnections(int n) { counts_.setMaxTotal(n); }
     int maxConnectionsTotal() const { return counts_.maxTotal(); }
     void setHeaderDeadlineMs(int ms) { headerDeadlineMs_ = ms; }
+    // One line per request on stderr (on by default; the fuzz target turns it off).
+    void setRequestLog(bool on) { requestLog_ = on; }
     // PEM texts; the server then speaks only HTTPS.
     void setTls(const QByteArray& certificatePem, const QByteArray& keyPem);
     bool tls() const { return !certificate_.isEmpty(); }
@@ -122,6 +124,7 @@ private:
     HttpHandlerFactory factory_;
     ConnectionCounts counts_{maxConnections, maxConnectionsPerPeer};
     int headerDeadlineMs_ = headerDeadlineMs;
+    bool requestLog_ = true;
     QByteArray certificate_, key_;
     int listenFd_ = -1;
     quint16 port_ = 0;

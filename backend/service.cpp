@@ -2,6 +2,7 @@
 
 #include <variant>
 
+#include "form.h"
 #include "secrets.h"
 
 #include <QDateTime>
@@ -195,32 +196,11 @@ QString clientAddress(const QHostAddress& peer) {
 }
 
 QUrlQuery formBody(const HttpRequest& request) {
-    QByteArray body = request.body;
-    body.replace('+', ' ');
-    return QUrlQuery(QString::fromUtf8(body));
-}
-
-QString formValue(const QUrlQuery& form, const QString& key) {
-    return form.queryItemValue(key, QUrl::FullyDecoded);
+    return parseForm(request.body);
 }
 
 QByteArray cookieValue(const HttpRequest& request) {
-    for (const auto& [name, value] : request.headers) {
-        if (name != "cookie") continue;
-        for (const QByteArray& part : value.split(';')) {
-            const QByteArray p = part.trimmed();
-            if (p.startsWith(cookieName + '=')) {
-                const QByteArray v = p.mid(cookieName.size() + 1);
-                // Only values this service could have made.
-                if (v.size() == 43 && std::all_of(v.begin(), v.end(), [](char c) {
-                        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                               c == '-' || c == '_';
-                    }))
-                    return v;
-            }
-        }
-    }
-    return {};
+    return sessionCookie(request.headers, cookieName);
 }
 
 } // namespace
