@@ -63,7 +63,9 @@ Running& running() {
 
 QByteArray exchange(quint16 port, const char* bytes, size_t size) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    timeval tv{2, 0};
+    // A request line cut short is kept by the library until the header deadline even after the
+    // peer's end of sending: no need to wait for that here.
+    timeval tv{0, 300'000};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
     sockaddr_in a{};
