@@ -332,9 +332,12 @@ private Q_SLOTS:
             held.push_back(std::make_unique<RawClient>(own.port()));
             held.back()->sendAll("GET /aktivasyon HTTP/1.1\r\n");
         }
-        QTest::qWait(500);
-        const auto open = std::count_if(held.begin(), held.end(), [](const auto& c) { return c->open(); });
-        QVERIFY2(open > 100 && open < 256, qPrintable(QString::number(open)));
+        // Connections still waiting in the listen queue look open too: give the server time to take them.
+        const auto open = [&held] {
+            return std::count_if(held.begin(), held.end(), [](const auto& c) { return c->open(); });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(open() < 256, 15000);
+        QVERIFY2(open() > 100, qPrintable(QString::number(open())));
         // Idle at its cap: a spinning server would burn the whole of these two seconds.
         const double before = cpuSeconds(own.pid());
         QTest::qWait(2000);
