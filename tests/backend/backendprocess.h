@@ -94,6 +94,29 @@ struct HttpAnswer {
     }
 };
 
+// The status line and fields of the answer at the start of `in`; the position after its header
+// block, or -1 when there is none.
+inline qsizetype readAnswerHead(const QByteArray& in, HttpAnswer& a) {
+    const qsizetype end = in.indexOf("\r\n\r\n");
+    if (end < 0) return -1;
+    const QList<QByteArray> lines = in.left(end).split('\n');
+    a.status = lines.value(0).split(' ').value(1).toInt();
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray l = lines[i].trimmed();
+        const qsizetype c = l.indexOf(':');
+        if (c > 0) a.headers.append({l.left(c), l.mid(c + 1).trimmed()});
+    }
+    return end + 4;
+}
+
+// One answer read to the end of the stream: everything after the header block is its body.
+inline HttpAnswer parseAnswer(const QByteArray& in) {
+    HttpAnswer a;
+    const qsizetype bodyStart = readAnswerHead(in, a);
+    if (bodyStart >= 0) a.body = in.mid(bodyStart);
+    return a;
+}
+
 // One request on its own connection; reads until the server closes. Raw bytes allow
 // requests no well-behaved client would send.
 // from: a loopback source address (127.0.0.2, …) to act as another client.
@@ -108,18 +131,7 @@ inline HttpAnswer rawExchange(quint16 port, const QByteArray& bytes, int timeout
     while (s.state() == QAbstractSocket::ConnectedState && s.waitForReadyRead(timeoutMs))
         in += s.readAll();
     in += s.readAll();
-    HttpAnswer a;
-    const qsizetype end = in.indexOf("\r\n\r\n");
-    if (end < 0) return a;
-    const QList<QByteArray> lines = in.left(end).split('\n');
-    a.status = lines.value(0).split(' ').value(1).toInt();
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QByteArray l = lines[i].trimmed();
-        const qsizetype c = l.indexOf(':');
-        if (c > 0) a.headers.append({l.left(c), l.mid(c + 1).trimmed()});
-    }
-    a.body = in.mid(end + 4);
-    return a;
+    return parseAnswer(in);
 }
 
 inline HttpAnswer request(quint16 port, const QByteArray& method, const QByteArray& target,

@@ -1,5 +1,6 @@
 // The service over HTTPS with a certificate made for this run: the player's client trusts it only
 // when given it as a CA, and the activation page asks browsers to stay on HTTPS.
+#include "../api/taskwait.h"
 #include "backendprocess.h"
 #include "velmorapi.h"
 
@@ -12,21 +13,6 @@ using namespace velmor;
 using namespace velmor::testing;
 
 namespace {
-
-template <typename T>
-QCoro::Task<std::pair<std::optional<T>, std::exception_ptr>> captured(QCoro::Task<T> task) {
-    try {
-        co_return std::pair<std::optional<T>, std::exception_ptr>{co_await std::move(task), nullptr};
-    } catch (...) {
-        co_return std::pair<std::optional<T>, std::exception_ptr>{std::nullopt, std::current_exception()};
-    }
-}
-
-template <typename T> T wait(QCoro::Task<T> task) {
-    auto [value, error] = QCoro::waitFor(captured(std::move(task)));
-    if (error) std::rethrow_exception(error);
-    return std::move(*value);
-}
 
 // A GET over TLS that trusts `ca`; the answer's header block and body.
 HttpAnswer httpsGet(quint16 port, const QByteArray& target, const QSslCertificate& ca) {
@@ -41,18 +27,7 @@ HttpAnswer httpsGet(quint16 port, const QByteArray& target, const QSslCertificat
     while (s.state() == QAbstractSocket::ConnectedState && s.waitForReadyRead(10'000))
         in += s.readAll();
     in += s.readAll();
-    HttpAnswer a;
-    const qsizetype end = in.indexOf("\r\n\r\n");
-    if (end < 0) return a;
-    const QList<QByteArray> lines = in.left(end).split('\n');
-    a.status = lines.value(0).split(' ').value(1).toInt();
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QByteArray l = lines[i].trimmed();
-        const qsizetype colon = l.indexOf(':');
-        if (colon > 0) a.headers.append({l.left(colon), l.mid(colon + 1).trimmed()});
-    }
-    a.body = in.mid(end + 4);
-    return a;
+    return parseAnswer(in);
 }
 
 } // namespace

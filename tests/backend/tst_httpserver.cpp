@@ -88,17 +88,10 @@ struct RawClient {
 QList<HttpAnswer> splitAnswers(QByteArray in) {
     QList<HttpAnswer> answers;
     while (!in.isEmpty()) {
-        const qsizetype end = in.indexOf("\r\n\r\n");
-        if (end < 0) break;
         HttpAnswer a;
-        const QList<QByteArray> lines = in.left(end).split('\n');
-        a.status = lines.value(0).split(' ').value(1).toInt();
-        for (qsizetype i = 1; i < lines.size(); ++i) {
-            const QByteArray l = lines[i].trimmed();
-            const qsizetype c = l.indexOf(':');
-            if (c > 0) a.headers.append({l.left(c), l.mid(c + 1).trimmed()});
-        }
-        in.remove(0, end + 4);
+        const qsizetype bodyStart = readAnswerHead(in, a);
+        if (bodyStart < 0) break;
+        in.remove(0, bodyStart);
         a.body = in.left(a.header("Content-Length").toLongLong());
         in.remove(0, a.body.size());
         answers.append(a);
