@@ -281,7 +281,8 @@ struct Callbacks {
 
     static HttpResponse run(HttpServer* s, const HttpRequest& request) {
         ThreadHandler& mine = threadHandler;
-        if (mine.owner != s) {
+        // Made again after a failure (the database away at the first request, say).
+        if (mine.owner != s || !mine.handler) {
             mine.owner = s;
             try {
                 mine.handler = s->factory_();
