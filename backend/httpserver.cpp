@@ -1,18 +1,20 @@
 #include "httpserver.h"
 
 #include <QElapsedTimer>
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <QThread>
-#include <QTimer>
 #include <QUrl>
 #include <algorithm>
 #include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <microhttpd.h>
 #include <netinet/in.h>
 #include <stdexcept>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace velmor::backend {
 
@@ -42,6 +44,31 @@ HttpResponse withBody(int status, const QByteArray& body, const QByteArray& cont
     r.setHeader("X-Content-Type-Options", "nosniff");
     return r;
 }
+
+qint64 steadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+HttpResponse errorResponse(int status, const char* code, const QString& message) {
+    QByteArray body = "{\"error\":\"" + QByteArray(code) + "\",\"message\":\"" + message.toUtf8() + "\"}";
+    return HttpResponse::json(status, body);
+}
+
+// Paths are logged percent-encoded so that no peer can write control characters into the log.
+QByteArray printable(const QString& path) {
+    return QUrl::toPercentEncoding(path.left(200), "/-_.~");
+}
+
+// The handler of the worker thread this runs in; made on the thread's first request and ended
+// when the library ends the thread.
+struct ThreadHandler {
+    const void* owner = nullptr;
+    HttpHandler handler;
+};
+thread_local ThreadHandler threadHandler;
+
 } // namespace
 
 HttpResponse HttpResponse::json(int status, const QByteArray& compactJson) {
@@ -52,124 +79,19 @@ HttpResponse HttpResponse::html(int status, const QByteArray& utf8) {
     return withBody(status, utf8, "text/html; charset=utf-8");
 }
 
-QByteArray reasonPhrase(int status) {
-    switch (status) {
-    case 200:
-        return "OK";
-    case 201:
-        return "Created";
-    case 303:
-        return "See Other";
-    case 400:
-        return "Bad Request";
-    case 401:
-        return "Unauthorized";
-    case 403:
-        return "Forbidden";
-    case 404:
-        return "Not Found";
-    case 405:
-        return "Method Not Allowed";
-    case 408:
-        return "Request Timeout";
-    case 411:
-        return "Length Required";
-    case 413:
-        return "Payload Too Large";
-    case 415:
-        return "Unsupported Media Type";
-    case 422:
-        return "Unprocessable Entity";
-    case 429:
-        return "Too Many Requests";
-    case 431:
-        return "Request Header Fields Too Large";
-    case 500:
-        return "Internal Server Error";
-    case 501:
-        return "Not Implemented";
-    case 505:
-        return "HTTP Version Not Supported";
-    default:
-        return "Status";
-    }
-}
-
-struct HttpWorker::Connection {
-    QTcpSocket* socket = nullptr;
-    QTimer deadline;
-    QByteArray buffer;
-    QByteArray peerKey;
-    bool headerDone = false; // the current request's header block has arrived
-    bool closing = false;
-};
-
-class HttpServer::Acceptor : public QTcpServer {
-public:
-    explicit Acceptor(HttpServer* owner)
-        : QTcpServer(owner)
-        , owner_(owner) {}
-
-protected:
-    void incomingConnection(qintptr descriptor) override { owner_->accepted(descriptor); }
-
-private:
-    HttpServer* owner_;
-};
-
-HttpServer::HttpServer(QObject* parent)
-    : QObject(parent)
-    , acceptor_(new Acceptor(this)) {}
-
-HttpServer::~HttpServer() {
-    stop();
-}
-
-bool HttpServer::listen(const QHostAddress& address, quint16 port) {
-    return acceptor_->listen(address, port);
-}
-quint16 HttpServer::port() const {
-    return acceptor_->serverPort();
-}
-QString HttpServer::errorString() const {
-    return acceptor_->errorString();
-}
-
-void HttpServer::start(int threads, const HttpHandlerFactory& factory) {
-    for (int i = 0; i < std::max(1, threads); ++i) {
-        auto* thread = new QThread;
-        thread->setObjectName(QStringLiteral("http-%1").arg(i));
-        auto* worker = new HttpWorker(factory, counts_);
-        worker->moveToThread(thread);
-        thread->start();
-        threads_.append(thread);
-        workers_.append(worker);
-    }
-}
-
-void HttpServer::stop() {
-    acceptor_->close();
-    for (qsizetype i = 0; i < workers_.size(); ++i) {
-        // The worker's handler and sockets belong to its thread; end them there.
-        QMetaObject::invokeMethod(workers_[i], &HttpWorker::shutdown, Qt::BlockingQueuedConnection);
-        threads_[i]->quit();
-        threads_[i]->wait();
-        delete workers_[i];
-        delete threads_[i];
-    }
-    workers_.clear();
-    threads_.clear();
-}
-
 bool ConnectionCounts::admit(const QByteArray& peerKey) {
     QMutexLocker lock(&mutex_);
-    int& mine = perPeer_[peerKey];
-    if (total_ >= maxTotal_ || mine >= maxPerPeer_) {
-        if (mine == 0) perPeer_.remove(peerKey);
-        return false;
-    }
+    const int total = maxTotal_;
+    auto it = perPeer_.find(peerKey);
+    const int mine = it == perPeer_.end() ? 0 : *it;
+    const int open = total - total / 4;
+    const bool room = total_ < open || (total_ < total && mine < lightClient);
+    if (!room || mine >= maxPerPeer_) return false;
     ++total_;
-    ++mine;
+    if (it == perPeer_.end())
+        perPeer_.insert(peerKey, 1);
+    else
+        ++*it;
     return true;
 }
 
@@ -180,17 +102,20 @@ void ConnectionCounts::release(const QByteArray& peerKey) {
     if (it != perPeer_.end() && --*it <= 0) perPeer_.erase(it);
 }
 
-// The client address a connection is counted under: IPv4 whole, IPv6 by its /64.
-static QByteArray peerKeyOf(qintptr descriptor) {
-    sockaddr_storage ss{};
-    socklen_t len = sizeof ss;
-    if (::getpeername(int(descriptor), reinterpret_cast<sockaddr*>(&ss), &len) != 0) return {};
-    if (ss.ss_family == AF_INET) {
-        const auto* a = reinterpret_cast<const sockaddr_in*>(&ss);
+int ConnectionCounts::total() {
+    QMutexLocker lock(&mutex_);
+    return total_;
+}
+
+QByteArray peerKeyOf(const void* sockaddrPtr) {
+    const auto* sa = static_cast<const sockaddr*>(sockaddrPtr);
+    if (!sa) return {};
+    if (sa->sa_family == AF_INET) {
+        const auto* a = reinterpret_cast<const sockaddr_in*>(sa);
         return QByteArray(reinterpret_cast<const char*>(&a->sin_addr), 4);
     }
-    if (ss.ss_family == AF_INET6) {
-        const auto* a = reinterpret_cast<const sockaddr_in6*>(&ss);
+    if (sa->sa_family == AF_INET6) {
+        const auto* a = reinterpret_cast<const sockaddr_in6*>(sa);
         const char* bytes = reinterpret_cast<const char*>(&a->sin6_addr);
         if (IN6_IS_ADDR_V4MAPPED(&a->sin6_addr)) return QByteArray(bytes + 12, 4);
         return '6' + QByteArray(bytes, 8);
@@ -198,296 +123,424 @@ static QByteArray peerKeyOf(qintptr descriptor) {
     return {};
 }
 
-void HttpServer::accepted(qintptr descriptor) {
-    const QByteArray peerKey = peerKeyOf(descriptor);
-    if (workers_.isEmpty() || !counts_.admit(peerKey)) {
-        QTcpSocket refused;
-        refused.setSocketDescriptor(descriptor);
-        refused.abort();
-        return;
+struct HttpServer::Connection {
+    QByteArray peerKey;
+    QHostAddress peer;
+    int fd = -1;
+    // Steady-clock time by which the current stage must be over; 0 while the server itself
+    // holds the turn (a handler running).
+    std::atomic<qint64> deadline{0};
+};
+
+struct HttpServer::Exchange {
+    QByteArray target; // as sent: path and query, still percent-encoded
+    QElapsedTimer clock;
+    HttpRequest request;
+    bool begun = false;
+    bool logged = false;
+    int refusal = 0; // a status to answer with instead of the handler
+    const char* refusalCode = nullptr;
+    QString refusalMessage;
+};
+
+// The library's callbacks, in one place with access to the server.
+struct Callbacks {
+    static constexpr qint64 halfClosedGraceMs = 20;
+
+    static HttpServer* server(void* cls) { return static_cast<HttpServer*>(cls); }
+
+    static MHD_Result accept(void* cls, const sockaddr* addr, socklen_t) {
+        return server(cls)->counts_.admit(peerKeyOf(addr)) ? MHD_YES : MHD_NO;
     }
-    HttpWorker* worker = workers_[next_++ % workers_.size()];
-    QMetaObject::invokeMethod(
-        worker, [worker, descriptor, peerKey] { worker->adopt(descriptor, peerKey); }, Qt::QueuedConnection);
-}
 
-HttpWorker::HttpWorker(HttpHandlerFactory factory, ConnectionCounts& counts)
-    : factory_(std::move(factory))
-    , counts_(counts) {}
-
-HttpWorker::~HttpWorker() = default;
-
-void HttpWorker::shutdown() {
-    for (Connection* c : QSet<Connection*>(connections_)) {
-        c->socket->abort();
-        drop(c);
+    static void connection(void* cls, MHD_Connection* c, void** socketContext,
+                           MHD_ConnectionNotificationCode code) {
+        HttpServer* s = server(cls);
+        if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+            auto* conn = new HttpServer::Connection;
+            const MHD_ConnectionInfo* a = MHD_get_connection_info(c, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+            const MHD_ConnectionInfo* fd = MHD_get_connection_info(c, MHD_CONNECTION_INFO_CONNECTION_FD);
+            if (a && a->client_addr) {
+                conn->peerKey = peerKeyOf(a->client_addr);
+                conn->peer = QHostAddress(a->client_addr);
+            }
+            conn->fd = fd ? fd->connect_fd : -1;
+            conn->deadline = steadyMs() + s->headerDeadlineMs_;
+            *socketContext = conn;
+            std::lock_guard lock(s->mutex_);
+            s->open_.insert(conn);
+            return;
+        }
+        auto* conn = static_cast<HttpServer::Connection*>(*socketContext);
+        if (!conn) return;
+        {
+            // The socket stays open until this returns: the watcher never touches a reused one.
+            std::lock_guard lock(s->mutex_);
+            s->open_.erase(conn);
+        }
+        s->counts_.release(conn->peerKey);
+        delete conn;
+        *socketContext = nullptr;
     }
-    handler_ = nullptr;
-}
 
-void HttpWorker::adopt(qintptr descriptor, const QByteArray& peerKey) {
-    auto* socket = new QTcpSocket(this);
-    if (!socket->setSocketDescriptor(descriptor)) {
-        counts_.release(peerKey);
-        delete socket;
-        return;
+    static HttpServer::Connection* connectionOf(MHD_Connection* c) {
+        const MHD_ConnectionInfo* i = MHD_get_connection_info(c, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+        return i ? static_cast<HttpServer::Connection*>(i->socket_context) : nullptr;
     }
-    if (!handler_) {
-        try {
-            handler_ = factory_();
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "worker error: %s\n", e.what());
-        }
+
+    static void* uri(void* cls, const char* target, MHD_Connection* c) {
+        // A request has begun: its header block has the header deadline.
+        if (HttpServer::Connection* conn = connectionOf(c))
+            conn->deadline = steadyMs() + server(cls)->headerDeadlineMs_;
+        auto* e = new HttpServer::Exchange;
+        e->clock.start();
+        e->target = QByteArray(target);
+        return e;
     }
-    auto* c = new Connection;
-    c->socket = socket;
-    c->peerKey = peerKey;
-    connections_.insert(c);
-    c->deadline.setSingleShot(true);
-    // Qt stops reading from the kernel once this much is buffered: a peer cannot make the
-    // server hold more than a request's worth of its input.
-    socket->setReadBufferSize(HttpServer::maxInputBytes);
-    connect(&c->deadline, &QTimer::timeout, socket, [this, c] {
-        // A peer that leaves its answers unread gets no further one.
-        if (!c->buffer.isEmpty() && !c->closing && c->socket->bytesToWrite() == 0) {
-            finish(c, nullptr,
-                   HttpResponse::json(408, R"({"error":"timeout","message":"İstek zaman aşımına uğradı"})"),
-                   false, 0);
-        } else {
-            c->socket->abort();
-        }
-    });
-    connect(socket, &QTcpSocket::readyRead, this, [this, c] { readFrom(c); });
-    // Parsing paused while the queued answers were over the cap; go on once the peer reads.
-    connect(socket, &QTcpSocket::bytesWritten, this, [this, c] {
-        if (c->socket && c->socket->bytesToWrite() <= HttpServer::maxQueuedOutput) readFrom(c);
-    });
-    connect(socket, &QTcpSocket::disconnected, this, [this, c] { drop(c); });
-    c->deadline.start(HttpServer::headerDeadlineMs);
-}
 
-void HttpWorker::drop(Connection* c) {
-    if (!c->socket) return;
-    counts_.release(c->peerKey);
-    connections_.remove(c);
-    c->deadline.stop();
-    c->socket->deleteLater();
-    c->socket = nullptr;
-    // The timer and lambdas belong to the socket's lifetime; free the rest once the loop is back.
-    QTimer::singleShot(0, this, [c] { delete c; });
-}
+    struct HeaderScan {
+        HttpRequest* request;
+        bool malformed = false;
+    };
 
-static HttpResponse errorResponse(int status, const char* code, const QString& message) {
-    QByteArray body = "{\"error\":\"" + QByteArray(code) + "\",\"message\":\"" + message.toUtf8() + "\"}";
-    return HttpResponse::json(status, body);
-}
+    static bool isTokenChar(char ch) {
+        return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
+               (ch != 0 && std::strchr("!#$%&'*+-.^_`|~", ch) != nullptr);
+    }
 
-static bool isTokenChar(char ch) {
-    return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
-           (ch != 0 && std::strchr("!#$%&'*+-.^_`|~", ch) != nullptr);
-}
+    // The library reads a header block in place, ending every line with two zero bytes where its CR
+    // and LF were and the name with one where its colon was. A line it did not read that way (a
+    // bare LF as line end, a folded continuation, which it joins onto the name elsewhere in its
+    // arena) is refused here: a proxy in front could read such a block with other bounds.
+    static bool readInPlace(const char* key, size_t keySize, const char* value, size_t valueSize) {
+        if (!key || !value || value < key + keySize + 1 || value > key + keySize + 1 + 256) return false;
+        if (key[-1] != '\0' || key[-2] != '\0' || value[valueSize] != '\0' || value[valueSize + 1] != '\0')
+            return false;
+        if (key[keySize] != '\0') return false;
+        for (const char* p = key + keySize + 1; p < value; ++p)
+            if (*p != ' ' && *p != '\t') return false;
+        return true;
+    }
 
-// "HTTP/" digit "." digit; other versions of that shape are answered 505, anything else 400.
-static bool isHttpVersion(const QByteArray& v) {
-    return v.size() == 8 && v.startsWith("HTTP/") && v[5] >= '0' && v[5] <= '9' && v[6] == '.' &&
-           v[7] >= '0' && v[7] <= '9';
-}
+    static MHD_Result header(void* cls, MHD_ValueKind, const char* key, size_t keySize, const char* value,
+                             size_t valueSize) {
+        auto* scan = static_cast<HeaderScan*>(cls);
+        const QByteArray name(key, qsizetype(keySize));
+        QByteArray v(value ? value : "", value ? qsizetype(valueSize) : 0);
+        const bool tokenName = !name.isEmpty() && std::all_of(name.begin(), name.end(), isTokenChar);
+        // No control characters in a value but tabs (a bare CR above all).
+        const bool cleanValue = std::all_of(v.begin(), v.end(), [](char ch) {
+            return ch == '\t' || (static_cast<unsigned char>(ch) >= 0x20 && ch != 0x7f);
+        });
+        if (!tokenName || !cleanValue || !readInPlace(key, keySize, value, valueSize)) scan->malformed = true;
+        // Field values lose the spaces and tabs around them, nothing else.
+        qsizetype b = 0, e = v.size();
+        while (b < e && (v[b] == ' ' || v[b] == '\t'))
+            ++b;
+        while (e > b && (v[e - 1] == ' ' || v[e - 1] == '\t'))
+            --e;
+        scan->request->headers.append({name.toLower(), v.mid(b, e - b)});
+        return MHD_YES;
+    }
 
-// Field values lose the spaces and tabs around them, nothing else.
-static QByteArray trimmedOws(const QByteArray& v) {
-    qsizetype b = 0, e = v.size();
-    while (b < e && (v[b] == ' ' || v[b] == '\t'))
-        ++b;
-    while (e > b && (v[e - 1] == ' ' || v[e - 1] == '\t'))
-        --e;
-    return v.mid(b, e - b);
-}
-
-void HttpWorker::readFrom(Connection* c) {
-    if (!c->socket || c->closing) return;
-    while (!c->closing) {
-        if (c->socket->bytesToWrite() > HttpServer::maxQueuedOutput) return;
-        const qsizetype room = HttpServer::maxInputBytes - c->buffer.size();
-        if (room > 0 && c->socket->bytesAvailable() > 0) c->buffer.append(c->socket->read(room));
-        // Empty lines before a request line are allowed (some clients send CRLF after a body).
-        while (c->buffer.startsWith("\r\n"))
-            c->buffer.remove(0, 2);
-        if (c->buffer.isEmpty()) return;
-        QElapsedTimer clock;
-        clock.start();
-        const qsizetype headerEnd = c->buffer.indexOf("\r\n\r\n");
-        if (headerEnd < 0) {
-            if (c->buffer.size() > HttpServer::maxHeaderBytes)
-                finish(c, nullptr,
-                       errorResponse(431, "header_too_large", QStringLiteral("İstek başlığı çok büyük")),
-                       false, 0);
-            return;
-        }
-        if (headerEnd > HttpServer::maxHeaderBytes) {
-            finish(c, nullptr,
-                   errorResponse(431, "header_too_large", QStringLiteral("İstek başlığı çok büyük")), false,
-                   0);
-            return;
-        }
-        // Lines end in CRLF only, and every field is read one way: a proxy in front that reads
-        // them another way must not see a different request boundary than this server does.
-        const QByteArray block = c->buffer.left(headerEnd);
-        const QList<QByteArray> lines = block.split('\n');
-        const auto badRequest = [&](const HttpRequest* r) {
-            finish(c, r, errorResponse(400, "bad_request", QStringLiteral("Geçersiz istek")), false,
-                   clock.nsecsElapsed());
-        };
-        bool framed = true;
-        for (qsizetype i = 0; i < lines.size() && framed; ++i) {
-            // Every line but the last came with its LF and must end in CR; no CR elsewhere.
-            const QByteArray& l = lines[i];
-            const bool last = i + 1 == lines.size();
-            const qsizetype cr = l.indexOf('\r');
-            framed = last ? cr < 0 : cr == l.size() - 1;
-        }
-        if (!framed) {
-            badRequest(nullptr);
-            return;
-        }
-        const QList<QByteArray> requestLine = lines.value(0).chopped(lines.size() > 1 ? 1 : 0).split(' ');
-        HttpRequest request;
-        request.peer = c->socket->peerAddress();
-        if (requestLine.size() != 3 || !requestLine[1].startsWith('/') || !isHttpVersion(requestLine[2])) {
-            badRequest(nullptr);
-            return;
-        }
-        request.method = requestLine[0];
-        const bool tokenMethod = !request.method.isEmpty() && request.method.size() <= 16 &&
-                                 std::all_of(request.method.begin(), request.method.end(),
-                                             [](char ch) { return ch >= 'A' && ch <= 'Z'; });
-        if (!tokenMethod) {
-            badRequest(nullptr);
-            return;
-        }
-        if (requestLine[2] != "HTTP/1.0" && requestLine[2] != "HTTP/1.1") {
-            finish(c, nullptr,
-                   errorResponse(505, "http_version", QStringLiteral("Bu HTTP sürümü desteklenmiyor")), false,
-                   0);
-            return;
-        }
-        const bool http10 = requestLine[2] == "HTTP/1.0";
-        const QByteArray target = requestLine[1];
-        const qsizetype q = target.indexOf('?');
-        request.path = QUrl::fromPercentEncoding(target.left(q < 0 ? target.size() : q));
-        if (q >= 0) request.query = QUrlQuery(QString::fromUtf8(target.mid(q + 1)));
-        bool badHeader = false;
-        int lengthFields = 0;
+    // What the library lets through but a proxy in front might read another way, and what this
+    // service does not take: answered before any body is read.
+    static void screen(HttpServer::Exchange& e) {
+        int lengths = 0;
         bool transferEncoding = false;
-        for (qsizetype i = 1; i < lines.size() && !badHeader; ++i) {
-            const QByteArray line = i + 1 < lines.size() ? lines[i].chopped(1) : lines[i];
-            // A name right up to the colon; continuation lines (obs-fold) are refused.
-            const qsizetype colon = line.indexOf(':');
-            const QByteArray name = line.left(std::max<qsizetype>(colon, 0));
-            if (colon <= 0 || !std::all_of(name.begin(), name.end(), isTokenChar)) {
-                badHeader = true;
-                break;
+        QByteArray lengthText;
+        for (const auto& [name, value] : e.request.headers) {
+            if (name == "content-length") {
+                ++lengths;
+                lengthText = value;
             }
-            const QByteArray lower = name.toLower();
-            if (lower == "content-length") ++lengthFields;
-            if (lower == "transfer-encoding") transferEncoding = true;
-            request.headers.append({lower, trimmedOws(line.mid(colon + 1))});
+            if (name == "transfer-encoding") transferEncoding = true;
         }
-        if (badHeader || lengthFields > 1) {
-            badRequest(nullptr);
-            return;
-        }
+        const auto refuse = [&e](int status, const char* code, const QString& message) {
+            e.refusal = status;
+            e.refusalCode = code;
+            e.refusalMessage = message;
+        };
+        // Chunked bodies are refused: every client of ours sends a length, and one framing only
+        // leaves nothing for a proxy to read differently.
         if (transferEncoding) {
-            finish(c, &request,
-                   errorResponse(411, "length_required", QStringLiteral("İstek gövdesinin uzunluğu gerekli")),
-                   false, clock.nsecsElapsed());
+            refuse(411, "length_required", QStringLiteral("İstek gövdesinin uzunluğu gerekli"));
             return;
         }
-        qint64 length = 0;
-        if (lengthFields == 1) {
-            // Digits only: no sign, no spaces inside, no hex; 18 digits cannot overflow.
-            const QByteArray lengthText = request.header("content-length");
-            const bool digits = !lengthText.isEmpty() && lengthText.size() <= 18 &&
-                                std::all_of(lengthText.begin(), lengthText.end(),
-                                            [](char ch) { return ch >= '0' && ch <= '9'; });
-            if (!digits) {
-                badRequest(&request);
-                return;
-            }
-            length = lengthText.toLongLong();
-        }
-        if (length > HttpServer::maxBodyBytes) {
-            // Answer before reading the body and close: the peer's remaining bytes are never buffered.
-            finish(c, &request,
-                   errorResponse(413, "payload_too_large", QStringLiteral("İstek gövdesi çok büyük")), false,
-                   clock.nsecsElapsed());
+        // Digits only: no sign, no spaces inside, no list; 18 digits cannot overflow.
+        const bool digits =
+            !lengthText.isEmpty() && lengthText.size() <= 18 &&
+            std::all_of(lengthText.begin(), lengthText.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+        if (lengths > 1 || (lengths == 1 && !digits)) {
+            refuse(400, "bad_request", QStringLiteral("Geçersiz istek"));
             return;
         }
-        const qsizetype bodyStart = headerEnd + 4;
-        if (c->buffer.size() - bodyStart < length) {
-            // The header block is in: the body may use the rest of the request's time.
-            if (!c->headerDone) {
-                c->headerDone = true;
-                c->deadline.start(HttpServer::requestDeadlineMs - HttpServer::headerDeadlineMs);
-            }
-            return; // wait for the rest
-        }
-        c->headerDone = false;
-        request.body = c->buffer.mid(bodyStart, length);
-        c->buffer.remove(0, bodyStart + length);
+        if (lengths == 1 && lengthText.toLongLong() > HttpServer::maxBodyBytes)
+            refuse(413, "payload_too_large", QStringLiteral("İstek gövdesi çok büyük"));
+    }
 
-        const QByteArray connection = request.header("connection").toLower();
-        const bool keepAlive = http10 ? connection.contains("keep-alive") : !connection.contains("close");
-        HttpResponse response;
+    static HttpResponse run(HttpServer* s, const HttpRequest& request) {
+        ThreadHandler& mine = threadHandler;
+        // Made again after a failure (the database away at the first request, say).
+        if (mine.owner != s || !mine.handler) {
+            mine.owner = s;
+            try {
+                mine.handler = s->factory_();
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "worker error: %s\n", e.what());
+                mine.handler = nullptr;
+            }
+        }
         try {
-            if (!handler_) throw std::runtime_error("no handler in this worker");
+            if (!mine.handler) throw std::runtime_error("no handler in this worker");
             if (request.method == "HEAD") {
-                // Answered as the GET would be; finish() leaves the body out.
+                // Answered as the GET would be; the library leaves the body out.
                 HttpRequest asGet = request;
                 asGet.method = "GET";
-                response = handler_(asGet);
-            } else {
-                response = handler_(request);
+                return mine.handler(asGet);
             }
+            return mine.handler(request);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "request error: %s\n", e.what());
-            response = errorResponse(500, "server_error", QStringLiteral("Sunucu hatası"));
+            return errorResponse(500, "server_error", QStringLiteral("Sunucu hatası"));
         }
-        finish(c, &request, std::move(response), keepAlive, clock.nsecsElapsed());
     }
+
+    static MHD_Result send(HttpServer* s, MHD_Connection* c, HttpServer::Exchange& e, HttpResponse response,
+                           bool close) {
+        auto* body = new QByteArray(std::move(response.body));
+        MHD_Response* r = MHD_create_response_from_buffer_with_free_callback_cls(
+            size_t(body->size()), body->data(), [](void* p) { delete static_cast<QByteArray*>(p); }, body);
+        if (!r) {
+            delete body;
+            return MHD_NO;
+        }
+        for (const auto& [name, value] : response.headers)
+            MHD_add_response_header(r, name.constData(), value.constData());
+        if (close) MHD_add_response_header(r, "Connection", "close");
+        const MHD_Result queued = MHD_queue_response(c, unsigned(response.status), r);
+        MHD_destroy_response(r);
+        // One line per request; the query (activation codes) and headers (tokens) are left out.
+        if (s->requestLog_)
+            std::fprintf(stderr, "request: %s %s %d %.2f ms\n", e.request.method.left(16).constData(),
+                         printable(e.request.path).constData(), response.status,
+                         double(e.clock.nsecsElapsed()) / 1e6);
+        e.logged = true;
+        return queued;
+    }
+
+    static MHD_Result request(void* cls, MHD_Connection* c, const char*, const char* method, const char*,
+                              const char* upload, size_t* uploadSize, void** requestContext) {
+        HttpServer* s = server(cls);
+        auto* e = static_cast<HttpServer::Exchange*>(*requestContext);
+        if (!e) return MHD_NO;
+        HttpServer::Connection* conn = connectionOf(c);
+        if (!e->begun) {
+            e->begun = true;
+            HttpRequest& r = e->request;
+            r.method = QByteArray(method);
+            const qsizetype q = e->target.indexOf('?');
+            r.path = QUrl::fromPercentEncoding(e->target.left(q < 0 ? e->target.size() : q));
+            if (q >= 0) r.query = QUrlQuery(QString::fromUtf8(e->target.mid(q + 1)));
+            HeaderScan scan{&r};
+            MHD_get_connection_values_n(c, MHD_HEADER_KIND, &Callbacks::header, &scan);
+            if (conn) {
+                r.peer = conn->peer;
+                // The header block is in: the body may use the rest of the request's time.
+                conn->deadline = steadyMs() + HttpServer::requestDeadlineMs - s->headerDeadlineMs_;
+            }
+            if (scan.malformed) {
+                e->refusal = 400;
+                e->refusalCode = "bad_request";
+                e->refusalMessage = QStringLiteral("Geçersiz istek");
+            } else {
+                screen(*e);
+            }
+            if (e->refusal)
+                return send(s, c, *e, errorResponse(e->refusal, e->refusalCode, e->refusalMessage), true);
+            return MHD_YES;
+        }
+        if (*uploadSize > 0) {
+            // Only reached with a length within the cap; a body past it is refused all the same.
+            if (e->request.body.size() + qsizetype(*uploadSize) > HttpServer::maxBodyBytes) {
+                *uploadSize = 0;
+                return send(
+                    s, c, *e,
+                    errorResponse(413, "payload_too_large", QStringLiteral("İstek gövdesi çok büyük")), true);
+            }
+            e->request.body.append(upload, qsizetype(*uploadSize));
+            *uploadSize = 0;
+            return MHD_YES;
+        }
+        if (conn) conn->deadline = 0;
+        HttpResponse response = run(s, e->request);
+        // The peer has the idle time to take the answer and send its next request.
+        if (conn) conn->deadline = steadyMs() + s->headerDeadlineMs_;
+        return send(s, c, *e, std::move(response), false);
+    }
+
+    static void completed(void* cls, MHD_Connection* c, void** requestContext, MHD_RequestTerminationCode) {
+        auto* e = static_cast<HttpServer::Exchange*>(*requestContext);
+        if (!e) return;
+        if (!e->logged && server(cls)->requestLog_)
+            std::fprintf(stderr, "request: - - refused by the HTTP layer\n");
+        delete e;
+        *requestContext = nullptr;
+        HttpServer::Connection* conn = connectionOf(c);
+        if (!conn) return;
+        // A peer that half-closed after its requests has them all answered by now, unless the next
+        // one is already being read, which re-arms the deadline: the watcher then closes the
+        // connection instead of leaving it to the idle time-out.
+        char probe;
+        const bool peerDone = conn->fd >= 0 && ::recv(conn->fd, &probe, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+        if (!peerDone) {
+            conn->deadline = steadyMs() + server(cls)->headerDeadlineMs_;
+            return;
+        }
+        HttpServer* s = server(cls);
+        std::lock_guard lock(s->mutex_);
+        conn->deadline = steadyMs() + halfClosedGraceMs;
+        s->wake_.notify_one();
+    }
+
+    static void log(void* cls, const char* format, va_list ap) {
+        if (!server(cls)->requestLog_) return;
+        char line[512];
+        std::vsnprintf(line, sizeof line, format, ap);
+        std::string text(line);
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+            text.pop_back();
+        for (char& ch : text)
+            if (static_cast<unsigned char>(ch) < 0x20) ch = ' ';
+        std::fprintf(stderr, "http: %s\n", text.c_str());
+    }
+};
+
+HttpServer::HttpServer() = default;
+
+HttpServer::~HttpServer() {
+    stop();
+    if (listenFd_ >= 0) ::close(listenFd_);
 }
 
-// Paths are logged percent-encoded so that no peer can write control characters into the log.
-static QByteArray printable(const QString& path) {
-    return QUrl::toPercentEncoding(path.left(200), "/-_.~");
+void HttpServer::setTls(const QByteArray& certificatePem, const QByteArray& keyPem) {
+    certificate_ = certificatePem;
+    key_ = keyPem;
 }
 
-void HttpWorker::finish(Connection* c, const HttpRequest* request, HttpResponse response, bool keepAlive,
-                        qint64 elapsedNs) {
-    if (!c->socket) return;
-    QByteArray out;
-    out.reserve(256 + response.body.size());
-    out += "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
-    out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
-    out += keepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
-    for (const auto& [name, value] : response.headers)
-        out += name + ": " + value + "\r\n";
-    out += "\r\n";
-    // HEAD: the same Content-Length, no body; the next pipelined answer follows directly.
-    if (!request || request->method != "HEAD") out += response.body;
-    c->socket->write(out);
-    // One line per request; the query (activation codes) and headers (tokens) are left out.
-    if (request)
-        std::fprintf(stderr, "request: %s %s %d %.2f ms\n", request->method.left(16).constData(),
-                     printable(request->path).constData(), response.status, double(elapsedNs) / 1e6);
-    else
-        std::fprintf(stderr, "request: - - %d\n", response.status);
-    if (!keepAlive) {
-        c->closing = true;
-        c->buffer.clear();
-        c->socket->disconnectFromHost();
+bool HttpServer::listen(const QHostAddress& address, quint16 port) {
+    sockaddr_storage ss{};
+    socklen_t len = 0;
+    if (address.protocol() == QAbstractSocket::IPv6Protocol) {
+        auto* a = reinterpret_cast<sockaddr_in6*>(&ss);
+        a->sin6_family = AF_INET6;
+        a->sin6_port = htons(port);
+        const Q_IPV6ADDR v6 = address.toIPv6Address();
+        std::memcpy(&a->sin6_addr, &v6, 16);
+        len = sizeof *a;
     } else {
-        c->deadline.start(HttpServer::headerDeadlineMs);
+        auto* a = reinterpret_cast<sockaddr_in*>(&ss);
+        a->sin_family = AF_INET;
+        a->sin_port = htons(port);
+        a->sin_addr.s_addr = htonl(address.toIPv4Address());
+        len = sizeof *a;
     }
+    const int fd = ::socket(ss.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) {
+        error_ = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    const int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    if (ss.ss_family == AF_INET6) ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof on);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&ss), len) != 0 || ::listen(fd, 1024) != 0) {
+        error_ = QString::fromLocal8Bit(std::strerror(errno));
+        ::close(fd);
+        return false;
+    }
+    len = sizeof ss;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&ss), &len);
+    port_ = ntohs(ss.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&ss)->sin6_port
+                                           : reinterpret_cast<sockaddr_in*>(&ss)->sin_port);
+    listenFd_ = fd;
+    return true;
+}
+
+bool HttpServer::start(int threads, const HttpHandlerFactory& factory) {
+    if (listenFd_ < 0 || daemon_) {
+        error_ = QStringLiteral("not listening");
+        return false;
+    }
+    factory_ = factory;
+    threads = std::max(1, threads);
+    unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_USE_ERROR_LOG;
+    if (tls()) flags |= MHD_USE_TLS;
+    QList<MHD_OptionItem> options{
+        {MHD_OPTION_EXTERNAL_LOGGER, intptr_t(&Callbacks::log), this},
+        {MHD_OPTION_LISTEN_SOCKET, listenFd_, nullptr},
+        // The library's own cap, the same as ours; per address it is our accept policy (/64s
+        // and the reserve, which the library's per-address limit has no notion of).
+        {MHD_OPTION_CONNECTION_LIMIT, counts_.maxTotal(), nullptr},
+        {MHD_OPTION_CONNECTION_TIMEOUT, std::max(1, headerDeadlineMs_ / 1000), nullptr},
+        {MHD_OPTION_CONNECTION_MEMORY_LIMIT, intptr_t(connectionMemory), nullptr},
+        {MHD_OPTION_STRICT_FOR_CLIENT, 1, nullptr},
+        {MHD_OPTION_NOTIFY_CONNECTION, intptr_t(&Callbacks::connection), this},
+        {MHD_OPTION_NOTIFY_COMPLETED, intptr_t(&Callbacks::completed), this},
+        {MHD_OPTION_URI_LOG_CALLBACK, intptr_t(&Callbacks::uri), this},
+    };
+    if (threads > 1) options.append({MHD_OPTION_THREAD_POOL_SIZE, threads, nullptr});
+    if (tls()) {
+        options.append({MHD_OPTION_HTTPS_MEM_CERT, 0, const_cast<char*>(certificate_.constData())});
+        options.append({MHD_OPTION_HTTPS_MEM_KEY, 0, const_cast<char*>(key_.constData())});
+    }
+    options.append({MHD_OPTION_END, 0, nullptr});
+    daemon_ = MHD_start_daemon(flags, 0, &Callbacks::accept, this, &Callbacks::request, this,
+                               MHD_OPTION_ARRAY, options.data(), MHD_OPTION_END);
+    if (!daemon_) {
+        error_ =
+            tls() ? QStringLiteral("the HTTP library did not start (is the certificate and key pair valid?)")
+                  : QStringLiteral("the HTTP library did not start");
+        return false;
+    }
+    listenFd_ = -1; // the library's now; it closes it when it stops
+    stopping_ = false;
+    watcher_ = std::thread([this] { watch(); });
+    return true;
+}
+
+// Ends connections whose header block or body is overdue: the library's own timeout only counts
+// silence, and a peer sending a byte now and then would otherwise hold its slot for ever.
+void HttpServer::watch() {
+    std::unique_lock lock(mutex_);
+    qint64 next = steadyMs() + 250;
+    while (!stopping_) {
+        wake_.wait_for(lock, std::chrono::milliseconds(std::clamp<qint64>(next - steadyMs(), 1, 250)));
+        const qint64 now = steadyMs();
+        next = now + 250;
+        for (Connection* c : open_) {
+            const qint64 due = c->deadline;
+            if (due == 0 || c->fd < 0) continue;
+            if (due <= now) {
+                ::shutdown(c->fd, SHUT_RDWR);
+                c->deadline = 0;
+            } else {
+                next = std::min(next, due);
+            }
+        }
+    }
+}
+
+void HttpServer::stop() {
+    if (!daemon_) return;
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    if (watcher_.joinable()) watcher_.join();
+    // Joins the worker threads; each one's handler ends with it.
+    MHD_stop_daemon(daemon_);
+    daemon_ = nullptr;
 }
 
 } // namespace velmor::backend

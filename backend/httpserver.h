@@ -5,15 +5,18 @@
 #include <QHostAddress>
 #include <QList>
 #include <QMutex>
-#include <QObject>
 #include <QPair>
-#include <QSet>
 #include <QString>
 #include <QUrlQuery>
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <unordered_set>
 
-class QThread;
+struct MHD_Daemon;
 
 namespace velmor::backend {
 
@@ -43,91 +46,97 @@ using HttpHandler = std::function<HttpResponse(const HttpRequest&)>;
 // database connection, for instance).
 using HttpHandlerFactory = std::function<HttpHandler()>;
 
-// Open connections over all workers, in total and per client address (an IPv6 client per /64),
-// so that one client cannot take every slot.
+// Open connections over all workers, in total and per client address (an IPv6 client per /64).
+// The last quarter of the slots is kept for addresses that hold only a few connections, so that a
+// handful of busy addresses cannot take every slot from everyone else.
 class ConnectionCounts {
 public:
+    static constexpr int lightClient = 4; // fewer than this many: may use the reserve
+
     ConnectionCounts(int total, int perPeer)
         : maxTotal_(total)
         , maxPerPeer_(perPeer) {}
     bool admit(const QByteArray& peerKey);
-    void setMaxPerPeer(int n) { maxPerPeer_ = n; }
     void release(const QByteArray& peerKey);
+    void setMaxPerPeer(int n) { maxPerPeer_ = n; }
+    void setMaxTotal(int n) { maxTotal_ = n; }
+    int maxTotal() const { return maxTotal_; }
+    int total();
 
 private:
     QMutex mutex_;
-    const int maxTotal_;
+    std::atomic<int> maxTotal_;
     std::atomic<int> maxPerPeer_;
     int total_ = 0;
     QHash<QByteArray, int> perPeer_;
 };
 
-// The connections of one thread: parsing, caps, deadlines, keep-alive.
-class HttpWorker : public QObject {
-    Q_OBJECT
+// The client address a connection is counted under: IPv4 whole, IPv6 by its /64.
+QByteArray peerKeyOf(const void* sockaddrPtr);
+
+// HTTP/1.1 (and HTTPS) through GNU libmicrohttpd: a pool of worker threads, each with its own
+// handler from the factory. The library parses requests, keeps connections alive and answers
+// HEAD; this class adds what it has no option for: the body cap while the body arrives, refusal
+// of framing a proxy could read differently, the per-/64 connection policy, and absolute
+// deadlines for a header block and a body.
+class HttpServer {
 public:
-    HttpWorker(HttpHandlerFactory factory, ConnectionCounts& counts);
-    ~HttpWorker() override;
-    void adopt(qintptr descriptor, const QByteArray& peerKey);
-    void shutdown();
-
-private:
-    struct Connection;
-    void readFrom(Connection* c);
-    void finish(Connection* c, const HttpRequest* request, HttpResponse response, bool keepAlive,
-                qint64 elapsedNs);
-    void drop(Connection* c);
-
-    HttpHandlerFactory factory_;
-    HttpHandler handler_;
-    ConnectionCounts& counts_;
-    QSet<Connection*> connections_;
-};
-
-// A small HTTP/1.1 server: Content-Length bodies only, keep-alive, hard caps on the
-// header block and the body, and a deadline for every request so idle or slow peers
-// cannot hold connections for ever. One thread accepts; connections are handed round
-// to the worker threads.
-class HttpServer : public QObject {
-    Q_OBJECT
-public:
-    static constexpr qsizetype maxHeaderBytes = 16 * 1024;
     static constexpr qsizetype maxBodyBytes = 64 * 1024;
-    static constexpr int requestDeadlineMs = 30'000;
+    // Per connection, the library's arena for the request's header block, its own answer headers
+    // and buffers: it bounds the header block (431) and what an unread connection can hold.
+    static constexpr size_t connectionMemory = 16 * 1024;
     static constexpr int maxConnections = 4096;
     static constexpr int maxConnectionsPerPeer = 64; // the default; setMaxConnectionsPerPeer before start
-    void setMaxConnectionsPerPeer(int n) { counts_.setMaxPerPeer(n); }
-    // A connection has this long for each header block; the body may take the rest of
-    // requestDeadlineMs.
+    // A connection has this long for each header block (from its start or its last answer), and
+    // the body the rest of requestDeadlineMs.
     static constexpr int headerDeadlineMs = 10'000;
-    // Answers queued for a peer that does not read them: past this, no further request on that
-    // connection is read or parsed until the peer has taken some of them.
-    static constexpr qint64 maxQueuedOutput = 256 * 1024;
-    // Unparsed input held per connection: the largest request that can be answered.
-    static constexpr qsizetype maxInputBytes = maxHeaderBytes + 4 + maxBodyBytes;
+    static constexpr int requestDeadlineMs = 30'000;
 
-    explicit HttpServer(QObject* parent = nullptr);
-    ~HttpServer() override;
+    HttpServer();
+    ~HttpServer();
+    HttpServer(const HttpServer&) = delete;
+    HttpServer& operator=(const HttpServer&) = delete;
+
+    void setMaxConnectionsPerPeer(int n) { counts_.setMaxPerPeer(n); }
+    void setMaxConnections(int n) { counts_.setMaxTotal(n); }
+    int maxConnectionsTotal() const { return counts_.maxTotal(); }
+    void setHeaderDeadlineMs(int ms) { headerDeadlineMs_ = ms; }
+    // One line per request on stderr (on by default; the fuzz target turns it off).
+    void setRequestLog(bool on) { requestLog_ = on; }
+    // PEM texts; the server then speaks only HTTPS.
+    void setTls(const QByteArray& certificatePem, const QByteArray& keyPem);
+    bool tls() const { return !certificate_.isEmpty(); }
 
     bool listen(const QHostAddress& address, quint16 port);
-    quint16 port() const;
-    QString errorString() const;
-    // Starts the workers; connections accepted before are served once they run.
-    void start(int threads, const HttpHandlerFactory& factory);
+    quint16 port() const { return port_; }
+    QString errorString() const { return error_; }
+    // Starts the worker threads on the socket of listen().
+    bool start(int threads, const HttpHandlerFactory& factory);
     void stop();
 
+    struct Connection; // per TCP connection, shared with the library's callbacks
+    struct Exchange;   // per request
+
 private:
-    class Acceptor;
-    void accepted(qintptr descriptor);
+    friend struct Callbacks;
+    void watch();
 
-    Acceptor* acceptor_;
-    QList<QThread*> threads_;
-    QList<HttpWorker*> workers_;
+    HttpHandlerFactory factory_;
     ConnectionCounts counts_{maxConnections, maxConnectionsPerPeer};
-    qsizetype next_ = 0;
-};
+    int headerDeadlineMs_ = headerDeadlineMs;
+    bool requestLog_ = true;
+    QByteArray certificate_, key_;
+    int listenFd_ = -1;
+    quint16 port_ = 0;
+    QString error_;
+    MHD_Daemon* daemon_ = nullptr;
 
-// The reason phrase of the status codes this service answers with.
-QByteArray reasonPhrase(int status);
+    // Open connections and the deadline watcher.
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stopping_ = false;
+    std::unordered_set<Connection*> open_;
+    std::thread watcher_;
+};
 
 } // namespace velmor::backend

@@ -7,12 +7,14 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFile>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTextStream>
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -61,6 +63,29 @@ bool parseListen(const QString& text, QHostAddress& address, quint16& port) {
 QString hostForUrl(const QHostAddress& a) {
     if (a.protocol() == QAbstractSocket::IPv6Protocol) return u'[' + a.toString() + u']';
     return a.toString();
+}
+
+// The soft limit on open files goes up to the hard one; the connection cap is what then fits,
+// with room left for the database files, the library's own descriptors and the log.
+int connectionCapFromFileLimit(int threads) {
+    rlimit lim{};
+    if (::getrlimit(RLIMIT_NOFILE, &lim) != 0) return HttpServer::maxConnections;
+    if (lim.rlim_cur < lim.rlim_max) {
+        rlimit raised = lim;
+        raised.rlim_cur = lim.rlim_max;
+        if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) lim = raised;
+    }
+    const rlim_t reserve = 32 + 8 * rlim_t(threads);
+    if (lim.rlim_cur == RLIM_INFINITY) return HttpServer::maxConnections;
+    const rlim_t room = lim.rlim_cur > reserve ? lim.rlim_cur - reserve : 0;
+    return int(std::min<rlim_t>(HttpServer::maxConnections, std::max<rlim_t>(room, 4)));
+}
+
+QByteArray readPem(const QString& path, const char* what) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error(std::string("cannot read the TLS ") + what + " " + path.toStdString());
+    return f.readAll() + '\0';
 }
 
 int admin(const QStringList& args, Store& store) {
@@ -145,7 +170,20 @@ int main(int argc, char** argv) {
         QStringLiteral("max-per-address"),
         QStringLiteral("Open connections allowed per client address [env VELMOR_BACKEND_MAX_PER_ADDRESS]."),
         QStringLiteral("N"), envOr("VELMOR_BACKEND_MAX_PER_ADDRESS", QStringLiteral("64")));
-    parser.addOptions({listen, dataDir, database, limit, publicUrl, threads, perAddress});
+    QCommandLineOption registrations(
+        QStringLiteral("registrations-per-address"),
+        QStringLiteral("New devices one client address may register in 10 minutes, 0 for no limit "
+                       "[env VELMOR_BACKEND_REGISTRATIONS_PER_ADDRESS]."),
+        QStringLiteral("N"), envOr("VELMOR_BACKEND_REGISTRATIONS_PER_ADDRESS", QStringLiteral("60")));
+    QCommandLineOption tlsCert(
+        QStringLiteral("tls-cert"),
+        QStringLiteral("PEM certificate (chain): serve HTTPS [env VELMOR_BACKEND_TLS_CERT]."),
+        QStringLiteral("FILE"), envOr("VELMOR_BACKEND_TLS_CERT", QString()));
+    QCommandLineOption tlsKey(QStringLiteral("tls-key"),
+                              QStringLiteral("PEM private key of --tls-cert [env VELMOR_BACKEND_TLS_KEY]."),
+                              QStringLiteral("FILE"), envOr("VELMOR_BACKEND_TLS_KEY", QString()));
+    parser.addOptions(
+        {listen, dataDir, database, limit, publicUrl, threads, perAddress, registrations, tlsCert, tlsKey});
     parser.addPositionalArgument(QStringLiteral("admin"), QStringLiteral("Run an administration command."),
                                  QStringLiteral("[admin COMMAND]"));
     parser.process(app);
@@ -166,6 +204,16 @@ int main(int argc, char** argv) {
     const int maxPerAddress = parser.value(perAddress).toInt(&perAddressOk);
     if (!perAddressOk || maxPerAddress < 1) {
         std::fprintf(stderr, "velmor-backend: --max-per-address needs a number from 1\n");
+        return 2;
+    }
+    bool registrationsOk = false;
+    const int registrationsPerAddress = parser.value(registrations).toInt(&registrationsOk);
+    if (!registrationsOk || registrationsPerAddress < 0) {
+        std::fprintf(stderr, "velmor-backend: --registrations-per-address needs a whole number\n");
+        return 2;
+    }
+    if (parser.value(tlsCert).isEmpty() != parser.value(tlsKey).isEmpty()) {
+        std::fprintf(stderr, "velmor-backend: --tls-cert and --tls-key go together\n");
         return 2;
     }
     const QStringList positional = parser.positionalArguments();
@@ -192,12 +240,20 @@ int main(int argc, char** argv) {
         }
         HttpServer server;
         server.setMaxConnectionsPerPeer(maxPerAddress);
+        server.setMaxConnections(connectionCapFromFileLimit(threadCount));
+        const bool tls = !parser.value(tlsCert).isEmpty();
+        if (tls)
+            server.setTls(readPem(parser.value(tlsCert), "certificate"),
+                          readPem(parser.value(tlsKey), "key"));
         if (!server.listen(address, port)) {
             std::fprintf(stderr, "velmor-backend: cannot listen on %s: %s\n",
                          qPrintable(parser.value(listen)), qPrintable(server.errorString()));
             return 1;
         }
-        const QString url = QStringLiteral("http://%1:%2").arg(hostForUrl(address)).arg(server.port());
+        const QString url = QStringLiteral("%1://%2:%3")
+                                .arg(tls ? u"https" : u"http")
+                                .arg(hostForUrl(address))
+                                .arg(server.port());
         QString shownUrl = parser.value(publicUrl);
         while (shownUrl.endsWith(u'/'))
             shownUrl.chop(1);
@@ -205,16 +261,24 @@ int main(int argc, char** argv) {
         ServiceOptions options;
         options.playlistLimit = playlistLimit;
         options.publicUrl = shownUrl;
+        options.tls = tls;
+        options.registrationsPerAddress = registrationsPerAddress;
         // Each worker thread opens its own connection; the schema is already current.
-        server.start(threadCount, [databaseUrl, dataFolder, &secrets, options]() -> HttpHandler {
-            auto store = std::make_shared<Store>(databaseUrl, dataFolder, secrets);
-            auto service = std::make_shared<Service>(*store, secrets, options);
-            return [store, service](const HttpRequest& r) { return service->handle(r); };
-        });
-        std::printf("velmor-backend: listening on %s (%s, playlist limit %d, %d threads); activation page "
-                    "%s/aktivasyon\n",
-                    qPrintable(url), postgres ? "PostgreSQL" : "SQLite", playlistLimit, threadCount,
-                    qPrintable(shownUrl));
+        const bool started =
+            server.start(threadCount, [databaseUrl, dataFolder, &secrets, options]() -> HttpHandler {
+                auto store = std::make_shared<Store>(databaseUrl, dataFolder, secrets);
+                auto service = std::make_shared<Service>(*store, secrets, options);
+                return [store, service](const HttpRequest& r) { return service->handle(r); };
+            });
+        if (!started) {
+            std::fprintf(stderr, "velmor-backend: %s\n", qPrintable(server.errorString()));
+            return 1;
+        }
+        std::printf(
+            "velmor-backend: listening on %s (%s, playlist limit %d, %d threads, at most %d connections); "
+            "activation page %s/aktivasyon\n",
+            qPrintable(url), postgres ? "PostgreSQL" : "SQLite", playlistLimit, threadCount,
+            server.maxConnectionsTotal(), qPrintable(shownUrl));
         std::fflush(stdout);
         quitOnSignals(app);
         const int code = app.exec();

@@ -2,6 +2,7 @@
 
 #include <variant>
 
+#include "form.h"
 #include "secrets.h"
 
 #include <QDateTime>
@@ -75,17 +76,91 @@ HttpResponse validationFailed(const FieldErrors& errors) {
     return HttpResponse::json(422, text + "}}");
 }
 
-// Body of a JSON call: an object, or absent when the body is not one.
-std::optional<QJsonObject> jsonBody(const HttpRequest& request) {
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(request.body, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject()) return std::nullopt;
-    return doc.object();
-}
-
 HttpResponse badJson() {
     return jsonError(400, QStringLiteral("invalid_json"),
                      QStringLiteral("İstek gövdesi geçerli bir JSON nesnesi değil"));
+}
+
+// Reads four hex digits of a \u escape starting at i; -1 when they are not there.
+int hexEscape(const QByteArray& text, qsizetype i) {
+    if (i + 4 > text.size()) return -1;
+    int v = 0;
+    for (qsizetype k = i; k < i + 4; ++k) {
+        const char c = text[k];
+        const int d = c >= '0' && c <= '9'   ? c - '0'
+                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                             : -1;
+        if (d < 0) return -1;
+        v = v * 16 + d;
+    }
+    return v;
+}
+
+} // namespace
+
+// The member of a JSON object text whose name or string value holds a surrogate escape that is not
+// one half of a pair ("\ud800x"): such text has no exact UTF-8 form and would be stored altered.
+// Empty when there is none; "" is a member of that name only if the text is an object.
+std::optional<QString> loneSurrogateMember(const QByteArray& text) {
+    int depth = 0;
+    bool expectKey = false; // in the outer object, the next string is a member name
+    QString member;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '{' || c == '[') {
+            ++depth;
+            expectKey = depth == 1 && c == '{';
+        } else if (c == '}' || c == ']') {
+            --depth;
+        } else if (c == ',' && depth == 1) {
+            expectKey = true;
+        } else if (c == '"') {
+            const qsizetype start = i;
+            bool lone = false;
+            for (++i; i < text.size() && text[i] != '"'; ++i) {
+                if (text[i] != '\\') continue;
+                ++i;
+                if (i >= text.size() || text[i] != 'u') continue;
+                const int unit = hexEscape(text, i + 1);
+                if (unit < 0xD800 || unit > 0xDFFF) {
+                    i += 4;
+                    continue;
+                }
+                // A high half must be followed at once by an escaped low half; a low half alone is lone.
+                const int next = i + 6 < text.size() && text[i + 5] == '\\' && text[i + 6] == 'u'
+                                     ? hexEscape(text, i + 7)
+                                     : -1;
+                if (unit <= 0xDBFF && next >= 0xDC00 && next <= 0xDFFF) {
+                    i += 10;
+                } else {
+                    lone = true;
+                    i += 4;
+                }
+            }
+            if (depth == 1 && expectKey) {
+                const QJsonDocument name =
+                    QJsonDocument::fromJson("[" + text.mid(start, i - start + 1) + "]");
+                member = name.array().at(0).toString();
+                expectKey = false;
+            }
+            if (lone && depth >= 1) return member;
+        }
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+// Body of a JSON call: an object, or the answer refusing it (400 when it is not one, 422 for text
+// that cannot be stored as sent).
+std::variant<QJsonObject, HttpResponse> jsonBody(const HttpRequest& request) {
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(request.body, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) return badJson();
+    if (const std::optional<QString> member = loneSurrogateMember(request.body))
+        return validationFailed({{*member, {QStringLiteral("Metin geçersiz bir karakter içeriyor.")}}});
+    return doc.object();
 }
 
 bool isHttpUrl(const QString& text) {
@@ -121,32 +196,11 @@ QString clientAddress(const QHostAddress& peer) {
 }
 
 QUrlQuery formBody(const HttpRequest& request) {
-    QByteArray body = request.body;
-    body.replace('+', ' ');
-    return QUrlQuery(QString::fromUtf8(body));
-}
-
-QString formValue(const QUrlQuery& form, const QString& key) {
-    return form.queryItemValue(key, QUrl::FullyDecoded);
+    return parseForm(request.body);
 }
 
 QByteArray cookieValue(const HttpRequest& request) {
-    for (const auto& [name, value] : request.headers) {
-        if (name != "cookie") continue;
-        for (const QByteArray& part : value.split(';')) {
-            const QByteArray p = part.trimmed();
-            if (p.startsWith(cookieName + '=')) {
-                const QByteArray v = p.mid(cookieName.size() + 1);
-                // Only values this service could have made.
-                if (v.size() == 43 && std::all_of(v.begin(), v.end(), [](char c) {
-                        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                               c == '-' || c == '_';
-                    }))
-                    return v;
-            }
-        }
-    }
-    return {};
+    return sessionCookie(request.headers, cookieName);
 }
 
 } // namespace
@@ -257,7 +311,13 @@ QString Service::activationUrl(const QString& code) const {
 HttpResponse Service::handle(const HttpRequest& request) {
     const QString& path = request.path;
     if (path.startsWith(QStringLiteral("/api/v1/"))) return api(request, path.mid(7));
-    if (path == u"/aktivasyon" || path.startsWith(QStringLiteral("/aktivasyon/"))) return page(request);
+    if (path == u"/aktivasyon" || path.startsWith(QStringLiteral("/aktivasyon/"))) {
+        HttpResponse r = page(request);
+        // Served over HTTPS by this program: a browser that has seen the page once never asks
+        // for it over plain HTTP again.
+        if (options_.tls) r.setHeader("Strict-Transport-Security", "max-age=31536000");
+        return r;
+    }
     if (path == u"/healthz") {
         if (request.method != "GET") return methodNotAllowed("GET");
         return HttpResponse::json(200, R"({"ok":true})");
@@ -309,8 +369,9 @@ HttpResponse Service::api(const HttpRequest& request, const QString& path) {
 }
 
 HttpResponse Service::registerDevice(const HttpRequest& request) {
-    const std::optional<QJsonObject> body = jsonBody(request);
-    if (!body) return badJson();
+    auto parsed = jsonBody(request);
+    if (auto* refusal = std::get_if<HttpResponse>(&parsed)) return std::move(*refusal);
+    const QJsonObject* body = &std::get<QJsonObject>(parsed);
     FieldErrors errors;
     const QJsonValue hw = body->value(QStringLiteral("hardware_id"));
     if (!hw.isString() || hw.toString().trimmed().isEmpty())
@@ -336,7 +397,15 @@ HttpResponse Service::registerDevice(const HttpRequest& request) {
 
     const QByteArray token = Secrets::randomToken(32);
     const Store::Registration r = store_.registerDevice(
-        Secrets::tokenHash("hardware:" + hw.toString().toUtf8()), Secrets::tokenHash(token), meta);
+        Secrets::tokenHash("hardware:" + hw.toString().toUtf8()), Secrets::tokenHash(token), meta,
+        {clientAddress(request.peer), options_.registrationsPerAddress, options_.registrationWindowMs, 0});
+    if (r.retryAfterMs > 0) {
+        HttpResponse limited = jsonError(
+            429, QStringLiteral("too_many_registrations"),
+            QStringLiteral("Bu adresten çok fazla yeni cihaz kaydedildi. Lütfen daha sonra tekrar deneyin."));
+        limited.setHeader("Retry-After", QByteArray::number((r.retryAfterMs + 999) / 1000));
+        return limited;
+    }
     if (r.device.blocked)
         return jsonError(403, QStringLiteral("device_blocked"), QStringLiteral("Bu cihaz engellenmiş"));
     return HttpResponse::json(r.created ? 201 : 200,
@@ -363,8 +432,9 @@ HttpResponse Service::listPlaylists(const Device& device) {
 }
 
 HttpResponse Service::addPlaylist(const Device& device, const HttpRequest& request) {
-    const std::optional<QJsonObject> body = jsonBody(request);
-    if (!body) return badJson();
+    auto parsed = jsonBody(request);
+    if (auto* refusal = std::get_if<HttpResponse>(&parsed)) return std::move(*refusal);
+    const QJsonObject* body = &std::get<QJsonObject>(parsed);
     Playlist fields;
     const FieldErrors errors = validatePlaylist(*body, fields);
     if (!errors.isEmpty()) return validationFailed(errors);
@@ -375,8 +445,9 @@ HttpResponse Service::addPlaylist(const Device& device, const HttpRequest& reque
 }
 
 HttpResponse Service::updatePlaylist(const Device& device, qint64 id, const HttpRequest& request) {
-    const std::optional<QJsonObject> body = jsonBody(request);
-    if (!body) return badJson();
+    auto parsed = jsonBody(request);
+    if (auto* refusal = std::get_if<HttpResponse>(&parsed)) return std::move(*refusal);
+    const QJsonObject* body = &std::get<QJsonObject>(parsed);
     Playlist fields;
     const FieldErrors errors = validatePlaylist(*body, fields);
     if (!errors.isEmpty()) return validationFailed(errors);
@@ -678,9 +749,9 @@ HttpResponse Service::pageNewPlaylist(const HttpRequest& request) {
     auto granted = grantedForm(request);
     if (auto* refusal = std::get_if<HttpResponse>(&granted)) return std::move(*refusal);
     const GrantedForm& g = std::get<GrantedForm>(granted);
-    return pageResponse(
-        200, QStringLiteral("Velmor – Playlist ekle"),
-        playlistForm(g.device.code, csrfFor(g.cookie), grantFor(g.device.id, g.cookie), {}, {}, QString()));
+    // The grant goes on as it is: it ends 30 minutes after the key was checked, however many forms follow.
+    return pageResponse(200, QStringLiteral("Velmor – Playlist ekle"),
+                        playlistForm(g.device.code, csrfFor(g.cookie), g.grant, {}, {}, QString()));
 }
 
 HttpResponse Service::pageAddPlaylist(const HttpRequest& request) {
@@ -740,7 +811,7 @@ HttpResponse Service::pageAddPlaylist(const HttpRequest& request) {
             "<button type=\"submit\" class=\"secondary\">Başka bir playlist ekle</button></form>")
             .arg(escapeHtml(created->name),
                  hidden(QStringLiteral("csrf"), QString::fromLatin1(csrfFor(cookie))),
-                 hidden(QStringLiteral("grant"), QString::fromLatin1(grantFor(device->id, cookie)))));
+                 hidden(QStringLiteral("grant"), QString::fromLatin1(grant))));
 }
 
 } // namespace velmor::backend

@@ -16,10 +16,14 @@ class Secrets;
 struct ServiceOptions {
     int playlistLimit = 20;
     QString publicUrl; // scheme, host and port, no trailing slash
+    bool tls = false;  // served over HTTPS itself: the activation page asks browsers to stay on it
     // Wrong device keys allowed within keyWindowMs before further tries are refused.
     int keyFailuresPerCode = 5;
     int keyFailuresPerAddress = 20;
     qint64 keyWindowMs = 15 * 60 * 1000;
+    // New devices one client address may register within registrationWindowMs; 0: no limit.
+    int registrationsPerAddress = 60;
+    qint64 registrationWindowMs = 10 * 60 * 1000;
 };
 
 // The JSON API below /api/v1 and the activation page below /aktivasyon.
@@ -67,5 +71,8 @@ using FieldErrors = QList<QPair<QString, QStringList>>;
 FieldErrors validatePlaylist(const QJsonObject& body, Playlist& out);
 
 QString escapeHtml(const QString& text);
+
+// The member of a JSON object text holding an unpaired surrogate escape, if any.
+std::optional<QString> loneSurrogateMember(const QByteArray& jsonText);
 
 } // namespace velmor::backend

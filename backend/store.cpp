@@ -53,6 +53,12 @@ const QList<Migration>& migrations() {
           " failed_at BIGINT NOT NULL)",
           "CREATE INDEX key_failures_code ON key_failures (device_code, failed_at)",
           "CREATE INDEX key_failures_addr ON key_failures (client_addr, failed_at)"}},
+        {3,
+         {"CREATE TABLE registrations ("
+          " id %PK%,"
+          " client_addr TEXT NOT NULL,"
+          " registered_at BIGINT NOT NULL)",
+          "CREATE INDEX registrations_addr ON registrations (client_addr, registered_at)"}},
     };
     return list;
 }
@@ -256,17 +262,22 @@ QString Store::generateCode() {
 }
 
 Store::Registration Store::registerDevice(const QByteArray& hardwareHash, const QByteArray& tokenHash,
-                                          const DeviceMeta& meta) {
+                                          const DeviceMeta& meta, const RegistrationLimit& limit) {
     Transaction t(db_);
     Registration r;
-    QSqlQuery& find = statement("SELECT id, code, device_key, blocked FROM devices WHERE hardware_hash = ?");
-    find.addBindValue(QString::fromLatin1(hardwareHash));
-    exec(find);
-    if (find.next()) {
+    const auto findAndRenew = [&]() -> bool {
+        QSqlQuery& find =
+            statement("SELECT id, code, device_key, blocked FROM devices WHERE hardware_hash = ?");
+        find.addBindValue(QString::fromLatin1(hardwareHash));
+        exec(find);
+        if (!find.next()) {
+            find.finish();
+            return false;
+        }
         r.device = readDevice(find);
         find.finish();
         // A blocked device keeps its token as it is; it gets no new one either.
-        if (r.device.blocked) return r;
+        if (r.device.blocked) return true;
         QSqlQuery& up =
             statement("UPDATE devices SET token_hash = ?, platform = ?, model = ?, os_version = ?,"
                       " app_version = ?, registered_at = ? WHERE id = ?");
@@ -279,30 +290,75 @@ Store::Registration Store::registerDevice(const QByteArray& hardwareHash, const 
         up.addBindValue(r.device.id);
         exec(up);
         up.finish();
-    } else {
-        find.finish();
-        r.created = true;
-        r.device.code = generateCode();
-        r.device.key = QStringLiteral("%1").arg(randombytes_uniform(1'000'000), 6, 10, QLatin1Char('0'));
-        QSqlQuery& ins = statement(
-            "INSERT INTO devices (code, hardware_hash, device_key, token_hash, platform, model, os_version,"
-            " app_version, blocked, created_at, registered_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?) "
-            "RETURNING id");
-        const qint64 now = nowMs();
-        ins.addBindValue(r.device.code);
-        ins.addBindValue(QString::fromLatin1(hardwareHash));
-        ins.addBindValue(secrets_.seal(r.device.key));
-        ins.addBindValue(QString::fromLatin1(tokenHash));
-        ins.addBindValue(meta.platform);
-        ins.addBindValue(meta.model);
-        ins.addBindValue(meta.osVersion);
-        ins.addBindValue(meta.appVersion);
-        ins.addBindValue(now);
-        ins.addBindValue(now);
-        exec(ins);
-        if (!ins.next()) throw StoreError("insert returned no id");
-        r.device.id = ins.value(0).toLongLong();
-        ins.finish();
+        return true;
+    };
+    if (findAndRenew()) {
+        t.commit();
+        return r;
+    }
+    // A new device: counted against its address, one counter for every instance on the database.
+    if (postgres_) {
+        QSqlQuery& lock = statement("SELECT pg_advisory_xact_lock(72700102)");
+        exec(lock);
+        lock.finish();
+    }
+    const qint64 now = limit.nowMs ? limit.nowMs : nowMs();
+    if (limit.perAddress > 0) {
+        QSqlQuery& count = statement("SELECT COUNT(*), MIN(registered_at) FROM registrations WHERE "
+                                     "client_addr = ? AND registered_at >= ?");
+        count.addBindValue(limit.address);
+        count.addBindValue(now - limit.windowMs);
+        exec(count);
+        const int n = count.next() ? count.value(0).toInt() : 0;
+        const qint64 oldest = n > 0 ? count.value(1).toLongLong() : now;
+        count.finish();
+        if (n >= limit.perAddress) {
+            r.retryAfterMs = std::max<qint64>(1000, oldest + limit.windowMs - now);
+            return r;
+        }
+    }
+    r.device.code = generateCode();
+    r.device.key = QStringLiteral("%1").arg(randombytes_uniform(1'000'000), 6, 10, QLatin1Char('0'));
+    // Another caller (or instance) may have made this device since the lookup: then it is renewed
+    // for this caller too, instead of failing on the unique hardware hash.
+    QSqlQuery& ins = statement(
+        "INSERT INTO devices (code, hardware_hash, device_key, token_hash, platform, model, os_version,"
+        " app_version, blocked, created_at, registered_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?) "
+        "ON CONFLICT (hardware_hash) DO NOTHING RETURNING id");
+    ins.addBindValue(r.device.code);
+    ins.addBindValue(QString::fromLatin1(hardwareHash));
+    ins.addBindValue(secrets_.seal(r.device.key));
+    ins.addBindValue(QString::fromLatin1(tokenHash));
+    ins.addBindValue(meta.platform);
+    ins.addBindValue(meta.model);
+    ins.addBindValue(meta.osVersion);
+    ins.addBindValue(meta.appVersion);
+    ins.addBindValue(now);
+    ins.addBindValue(now);
+    exec(ins);
+    const bool inserted = ins.next();
+    if (inserted) r.device.id = ins.value(0).toLongLong();
+    ins.finish();
+    if (!inserted) {
+        if (!findAndRenew()) throw StoreError("device neither inserted nor found");
+        t.commit();
+        return r;
+    }
+    r.created = true;
+    if (limit.perAddress > 0) {
+        QSqlQuery& note = statement("INSERT INTO registrations (client_addr, registered_at) VALUES (?, ?)");
+        note.addBindValue(limit.address);
+        note.addBindValue(now);
+        exec(note);
+        note.finish();
+        // Rows older than a day count for nothing; drop them now and then.
+        if (now - lastRegistrationPurge_ > 60'000) {
+            lastRegistrationPurge_ = now;
+            QSqlQuery& purge = statement("DELETE FROM registrations WHERE registered_at < ?");
+            purge.addBindValue(now - std::max<qint64>(limit.windowMs, 24 * 3600 * 1000LL));
+            exec(purge);
+            purge.finish();
+        }
     }
     t.commit();
     return r;

@@ -55,7 +55,7 @@ struct Playlist {
 // statement is prepared once with placeholders and reused; no value is ever spliced into SQL.
 class Store {
 public:
-    static constexpr int latestVersion = 2;
+    static constexpr int latestVersion = 3;
 
     // database: empty or "sqlite:PATH" for SQLite (default file velmor.sqlite in dataDir),
     // "postgresql://user:pass@host:port/db" for PostgreSQL. Throws StoreError.
@@ -70,13 +70,22 @@ public:
     int schemaVersion();
     bool postgres() const { return postgres_; }
 
-    // Same hardware hash: same device, new token. The code and key are made once.
+    // New devices allowed per client address within a sliding window; perAddress 0: no limit.
+    struct RegistrationLimit {
+        QString address;
+        int perAddress = 0;
+        qint64 windowMs = 0;
+        qint64 nowMs = 0; // 0: the clock
+    };
+    // Same hardware hash: same device, new token. The code and key are made once; parallel first
+    // registrations of one hardware hash all get that one device. A known device is never limited.
     struct Registration {
         Device device;
         bool created = false;
+        qint64 retryAfterMs = 0; // set when the address has its limit of new devices: nothing was made
     };
     Registration registerDevice(const QByteArray& hardwareHash, const QByteArray& tokenHash,
-                                const DeviceMeta& meta);
+                                const DeviceMeta& meta, const RegistrationLimit& limit);
     std::optional<Device> deviceByTokenHash(const QByteArray& tokenHash);
     std::optional<Device> deviceByCode(const QString& code);
     std::optional<Device> deviceById(qint64 id);
@@ -111,6 +120,7 @@ private:
     bool postgres_ = false;
     QHash<const char*, QSqlQuery> statements_;
     qint64 lastPurge_ = 0;
+    qint64 lastRegistrationPurge_ = 0;
 };
 
 // Upper-case, without blanks and dashes: what a person types for a device code.

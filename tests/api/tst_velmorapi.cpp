@@ -1,6 +1,7 @@
 // VelmorApi against the real service, and against a tiny fixture server for the answers
 // our service never gives.
 #include "../backend/backendprocess.h"
+#include "taskwait.h"
 
 #include "appconfig.h"
 #include "errors.h"
@@ -98,22 +99,6 @@ private:
     }
     QTcpServer server_;
 };
-
-// QCoro 0.8's waitFor never returns when the task throws; catch inside and rethrow outside.
-template <typename T>
-QCoro::Task<std::pair<std::optional<T>, std::exception_ptr>> captured(QCoro::Task<T> task) {
-    try {
-        co_return std::pair<std::optional<T>, std::exception_ptr>{co_await std::move(task), nullptr};
-    } catch (...) {
-        co_return std::pair<std::optional<T>, std::exception_ptr>{std::nullopt, std::current_exception()};
-    }
-}
-
-template <typename T> T wait(QCoro::Task<T> task) {
-    auto [value, error] = QCoro::waitFor(captured(std::move(task)));
-    if (error) std::rethrow_exception(error);
-    return std::move(*value);
-}
 
 template <typename T> std::optional<ApiException> apiFailure(QCoro::Task<T> task) {
     try {

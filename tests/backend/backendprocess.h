@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QHostAddress>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -16,6 +17,7 @@
 #include <QUrl>
 #include <QUuid>
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <sys/prctl.h>
 
@@ -92,20 +94,11 @@ struct HttpAnswer {
     }
 };
 
-// One request on its own connection; reads until the server closes. Raw bytes allow
-// requests no well-behaved client would send.
-inline HttpAnswer rawExchange(quint16 port, const QByteArray& bytes, int timeoutMs = 10'000) {
-    QTcpSocket s;
-    s.connectToHost(QStringLiteral("127.0.0.1"), port);
-    if (!s.waitForConnected(timeoutMs)) return {};
-    s.write(bytes);
-    QByteArray in;
-    while (s.state() == QAbstractSocket::ConnectedState && s.waitForReadyRead(timeoutMs))
-        in += s.readAll();
-    in += s.readAll();
-    HttpAnswer a;
+// The status line and fields of the answer at the start of `in`; the position after its header
+// block, or -1 when there is none.
+inline qsizetype readAnswerHead(const QByteArray& in, HttpAnswer& a) {
     const qsizetype end = in.indexOf("\r\n\r\n");
-    if (end < 0) return a;
+    if (end < 0) return -1;
     const QList<QByteArray> lines = in.left(end).split('\n');
     a.status = lines.value(0).split(' ').value(1).toInt();
     for (qsizetype i = 1; i < lines.size(); ++i) {
@@ -113,8 +106,32 @@ inline HttpAnswer rawExchange(quint16 port, const QByteArray& bytes, int timeout
         const qsizetype c = l.indexOf(':');
         if (c > 0) a.headers.append({l.left(c), l.mid(c + 1).trimmed()});
     }
-    a.body = in.mid(end + 4);
+    return end + 4;
+}
+
+// One answer read to the end of the stream: everything after the header block is its body.
+inline HttpAnswer parseAnswer(const QByteArray& in) {
+    HttpAnswer a;
+    const qsizetype bodyStart = readAnswerHead(in, a);
+    if (bodyStart >= 0) a.body = in.mid(bodyStart);
     return a;
+}
+
+// One request on its own connection; reads until the server closes. Raw bytes allow
+// requests no well-behaved client would send.
+// from: a loopback source address (127.0.0.2, …) to act as another client.
+inline HttpAnswer rawExchange(quint16 port, const QByteArray& bytes, int timeoutMs = 10'000,
+                              const QHostAddress& from = {}) {
+    QTcpSocket s;
+    if (!from.isNull()) s.bind(from);
+    s.connectToHost(QStringLiteral("127.0.0.1"), port);
+    if (!s.waitForConnected(timeoutMs)) return {};
+    s.write(bytes);
+    QByteArray in;
+    while (s.state() == QAbstractSocket::ConnectedState && s.waitForReadyRead(timeoutMs))
+        in += s.readAll();
+    in += s.readAll();
+    return parseAnswer(in);
 }
 
 inline HttpAnswer request(quint16 port, const QByteArray& method, const QByteArray& target,
@@ -138,7 +155,10 @@ public:
         process_ = std::make_unique<QProcess>();
         process_->setProcessChannelMode(QProcess::SeparateChannels);
         // A test killed on its time-out must not leave its service running.
-        process_->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+        process_->setChildProcessModifier([setup = childSetup] {
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (setup) setup();
+        });
         QStringList args{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
                          QStringLiteral("--data-dir"), dir_->path()};
         if (!database.isEmpty()) args << QStringLiteral("--database") << database;
@@ -147,7 +167,7 @@ public:
         if (!process_->waitForStarted(10'000)) return false;
         QByteArray out;
         static const QRegularExpression listening(
-            QStringLiteral("listening on http://127\\.0\\.0\\.1:(\\d+)"));
+            QStringLiteral("listening on https?://127\\.0\\.0\\.1:(\\d+)"));
         while (process_->waitForReadyRead(10'000)) {
             out += process_->readAllStandardOutput();
             const auto m = listening.match(QString::fromUtf8(out));
@@ -181,7 +201,11 @@ public:
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     }
 
+    // Runs in the child before the program starts (resource limits, for instance).
+    std::function<void()> childSetup;
+
     quint16 port() const { return port_; }
+    qint64 pid() const { return process_ ? process_->processId() : 0; }
     QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(port_); }
     QString dataDir() const { return dir_->path(); }
     QString startError() const { return startError_; }

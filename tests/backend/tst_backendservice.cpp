@@ -1,6 +1,12 @@
 // The service's own behaviour, against the real program and a real database (SQLite, or
 // PostgreSQL when VELMOR_BACKEND_DB=postgresql).
 #include "backendprocess.h"
+#include <arpa/inet.h>
+#include <latch>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -375,13 +381,19 @@ private Q_SLOTS:
                     {{"Authorization", "Bearer " + token.toLatin1()}});
         QCOMPARE(a.status, 413);
         // Announced but never sent: answered at once all the same.
-        a = rawExchange(port(), "POST /api/v1/playlists HTTP/1.1\r\nContent-Length: 1000000000\r\n\r\n");
-        QCOMPARE(a.status, 413);
         a = rawExchange(
             port(),
-            "POST /api/v1/playlists HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n");
+            "POST /api/v1/playlists HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 1000000000\r\n\r\n");
+        QCOMPARE(a.status, 413);
+        a = rawExchange(port(), "POST /api/v1/playlists HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: "
+                                "chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n");
         QCOMPARE(a.status, 411);
-        a = rawExchange(port(), "GET /" + QByteArray(20 * 1024, 'a') + " HTTP/1.1\r\n\r\n");
+        // A request line past the header cap is "URI too long", a field past it 431.
+        a = rawExchange(port(),
+                        "GET /" + QByteArray(20 * 1024, 'a') + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        QCOMPARE(a.status, 414);
+        a = rawExchange(port(), "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nX-A: " + QByteArray(20 * 1024, 'a') +
+                                    "\r\n\r\n");
         QCOMPARE(a.status, 431);
     }
 
@@ -483,6 +495,32 @@ private Q_SLOTS:
         QCOMPARE(list[0][u"url"].toString(), QStringLiteral("https://l.example/a.m3u?x=1&y=2"));
     }
 
+    // The grant a right key earns ends 30 minutes after the check, however many forms follow it.
+    // (Before the rate-limit tests, which use up this address's key checks.)
+    void activationGrantDoesNotSlide() {
+        const QJsonObject r = registerDevice(newHardwareId());
+        const PageSession s = openPage(r[u"device_code"].toString().toLatin1());
+        const QString csrf = QString::fromLatin1(s.csrf);
+        static const QRegularExpression grantRe(QStringLiteral("name=\"grant\" value=\"([^\"]+)\""));
+        const HttpAnswer keyPage = postForm(
+            "/aktivasyon", s,
+            {{"csrf", csrf}, {"code", r[u"device_code"].toString()}, {"key", r[u"device_key"].toString()}});
+        const QString grant = grantRe.match(QString::fromUtf8(keyPage.body)).captured(1);
+        QVERIFY(!grant.isEmpty());
+        QTest::qWait(1100); // a grant made now would end a second later
+        const HttpAnswer next = postForm("/aktivasyon/yeni", s, {{"csrf", csrf}, {"grant", grant}});
+        QCOMPARE(next.status, 200);
+        QCOMPARE(grantRe.match(QString::fromUtf8(next.body)).captured(1), grant);
+        const HttpAnswer added = postForm("/aktivasyon/playlist", s,
+                                          {{"csrf", csrf},
+                                           {"grant", grant},
+                                           {"kind", "m3u"},
+                                           {"name", "Liste"},
+                                           {"m3u_url", "https://l.example/a.m3u"}});
+        QCOMPARE(added.status, 200);
+        QCOMPARE(grantRe.match(QString::fromUtf8(added.body)).captured(1), grant);
+    }
+
     void wrongKeysAreRateLimited() {
         const QJsonObject r = registerDevice(newHardwareId());
         const QString code = r[u"device_code"].toString();
@@ -567,8 +605,9 @@ private Q_SLOTS:
         form.addQueryItem("code", code);
         form.addQueryItem("key", wrong);
         const QByteArray body = form.toString(QUrl::FullyEncoded).toLatin1();
-        const QByteArray bytes = "POST /aktivasyon HTTP/1.1\r\nConnection: close\r\nCookie: " + s.cookie +
-                                 "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+        const QByteArray bytes =
+            "POST /aktivasyon HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nCookie: " + s.cookie +
+            "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
         // All at once, spread over the worker threads.
         std::vector<std::unique_ptr<QTcpSocket>> sockets;
         for (int i = 0; i < 16; ++i) {
@@ -611,8 +650,9 @@ private Q_SLOTS:
             }
             QVERIFY(db.isOpen());
             QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("DROP TABLE registrations")));
             QVERIFY(q.exec(QStringLiteral("DROP TABLE key_failures")));
-            QVERIFY(q.exec(QStringLiteral("DELETE FROM schema_migrations WHERE version = 2")));
+            QVERIFY(q.exec(QStringLiteral("DELETE FROM schema_migrations WHERE version >= 2")));
             db.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("downgrade"));
@@ -622,7 +662,9 @@ private Q_SLOTS:
             json(call("GET", "/playlists", r[u"token"].toString(), {}, b.port()))[u"data"].toArray();
         QCOMPARE(list.size(), 1);
         QCOMPARE(list[0][u"password"].toString(), QStringLiteral("gizli şifre"));
-        // The table of version 2 is back and in use.
+        // The tables of versions 2 and 3 are back and in use.
+        QCOMPARE(call("POST", "/device/register", {}, {{"hardware_id", newHardwareId()}}, b.port()).status,
+                 201);
         const PageSession s = [&] {
             const HttpAnswer g = request(b.port(), "GET", "/aktivasyon");
             static const QRegularExpression csrf(QStringLiteral("name=\"csrf\" value=\"([^\"]+)\""));
@@ -663,6 +705,139 @@ private Q_SLOTS:
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(QStringLiteral("undo"));
         }
+    }
+
+    // One address registers a few new devices, then waits; a known device and another address do not.
+    void newRegistrationsAreLimitedPerAddress() {
+        std::unique_ptr<PgDatabase> fresh;
+        if (pg_) fresh = std::make_unique<PgDatabase>();
+        BackendProcess b;
+        QVERIFY2(b.start(fresh ? fresh->url() : QString(),
+                         {QStringLiteral("--registrations-per-address"), QStringLiteral("3")}),
+                 qPrintable(b.startError()));
+        const auto registerFrom = [&b](const QString& hardwareId, const char* from) {
+            const QByteArray body =
+                QJsonDocument(QJsonObject{{"hardware_id", hardwareId}}).toJson(QJsonDocument::Compact);
+            return rawExchange(b.port(),
+                               "POST /api/v1/device/register HTTP/1.1\r\nHost: a\r\nConnection: close\r\n"
+                               "Content-Length: " +
+                                   QByteArray::number(body.size()) + "\r\n\r\n" + body,
+                               10'000, QHostAddress(QString::fromLatin1(from)));
+        };
+        const QString first = newHardwareId();
+        QCOMPARE(registerFrom(first, "127.0.0.1").status, 201);
+        QCOMPARE(registerFrom(newHardwareId(), "127.0.0.1").status, 201);
+        QCOMPARE(registerFrom(newHardwareId(), "127.0.0.1").status, 201);
+        const HttpAnswer limited = registerFrom(newHardwareId(), "127.0.0.1");
+        QCOMPARE(limited.status, 429);
+        QCOMPARE(json(limited)[u"error"].toString(), QStringLiteral("too_many_registrations"));
+        const int retry = limited.header("Retry-After").toInt();
+        QVERIFY2(retry > 0 && retry <= 600, limited.header("Retry-After").constData());
+        QCOMPARE(registerFrom(first, "127.0.0.1").status, 200);
+        QCOMPARE(registerFrom(newHardwareId(), "127.0.0.2").status, 201);
+    }
+
+    // Many first registrations of one hardware id at once: every caller gets the one device.
+    void parallelFirstRegistrationsShareOneDevice() {
+        std::unique_ptr<PgDatabase> fresh;
+        if (pg_) fresh = std::make_unique<PgDatabase>();
+        BackendProcess b;
+        QVERIFY2(
+            b.start(fresh ? fresh->url() : QString(), {QStringLiteral("--threads"), QStringLiteral("8")}),
+            qPrintable(b.startError()));
+        // A few rounds, each a new hardware id sent on 32 connections by 32 threads at once.
+        constexpr int callers = 32;
+        for (int round = 0; round < 4; ++round) {
+            const QByteArray body =
+                QJsonDocument(QJsonObject{{"hardware_id", newHardwareId()}}).toJson(QJsonDocument::Compact);
+            const QByteArray bytes =
+                "POST /api/v1/device/register HTTP/1.1\r\nHost: a\r\nConnection: close\r\n"
+                "Content-Length: " +
+                QByteArray::number(body.size()) + "\r\n\r\n" + body;
+            std::vector<int> fds;
+            for (int i = 0; i < callers; ++i) {
+                fds.push_back(::socket(AF_INET, SOCK_STREAM, 0));
+                sockaddr_in a{};
+                a.sin_family = AF_INET;
+                a.sin_port = htons(b.port());
+                a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+                timeval tv{10, 0};
+                ::setsockopt(fds.back(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+                QCOMPARE(::connect(fds.back(), reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+            }
+            QTest::qWait(200); // taken in by the server's threads before the requests come
+            std::vector<QByteArray> answers(callers);
+            std::latch go(callers);
+            std::vector<std::thread> threads;
+            for (int i = 0; i < callers; ++i)
+                threads.emplace_back([&, i] {
+                    go.arrive_and_wait();
+                    ::send(fds[i], bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL);
+                    char chunk[4096];
+                    ssize_t n;
+                    while ((n = ::recv(fds[i], chunk, sizeof chunk, 0)) > 0)
+                        answers[i].append(chunk, n);
+                    ::close(fds[i]);
+                });
+            for (auto& t : threads)
+                t.join();
+            int created = 0, known = 0;
+            QSet<QString> codes;
+            for (const QByteArray& in : answers) {
+                created += in.startsWith("HTTP/1.1 201");
+                known += in.startsWith("HTTP/1.1 200");
+                codes.insert(QJsonDocument::fromJson(in.mid(in.indexOf("\r\n\r\n") + 4))
+                                 .object()[u"device_code"]
+                                 .toString());
+            }
+            QCOMPARE(created, 1);
+            QCOMPARE(known, callers - 1);
+            QCOMPARE(codes.size(), 1);
+        }
+    }
+
+    // Text with half a surrogate pair has no exact stored form: refused, and nothing is stored.
+    void loneSurrogatesAreRefused_data() {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("field");
+        const QByteArray rest = R"(,"type":"xtream","url":"http://p.example","username":"u")";
+        QTest::newRow("high half in name") << QByteArray("/playlists") << R"({"name":"\ud800x")" + rest + "}"
+                                           << "name";
+        QTest::newRow("high half in password")
+            << QByteArray("/playlists") << R"({"name":"L")" + rest + R"(,"password":"\ud800p"})"
+            << "password";
+        QTest::newRow("low half alone") << QByteArray("/playlists") << R"({"name":"\uDC00")" + rest + "}"
+                                        << "name";
+        QTest::newRow("high half before another escape")
+            << QByteArray("/playlists") << R"({"name":"a\ud800\u0041")" + rest + "}"
+            << "name";
+        QTest::newRow("two high halves")
+            << QByteArray("/playlists") << R"({"name":"\ud800\ud800")" + rest + "}"
+            << "name";
+        QTest::newRow("hardware id") << QByteArray("/device/register")
+                                     << QByteArray(R"({"hardware_id":"\ud800"})") << "hardware_id";
+    }
+    void loneSurrogatesAreRefused() {
+        QFETCH(QByteArray, path);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, field);
+        const QString token = registerDevice(newHardwareId())[u"token"].toString();
+        const HttpAnswer a = request(port(), "POST", "/api/v1" + path, body,
+                                     {{"Authorization", "Bearer " + token.toLatin1()}});
+        QCOMPARE(a.status, 422);
+        QCOMPARE(json(a)[u"errors"].toObject().keys(), QStringList{field});
+        QCOMPARE(json(call("GET", "/playlists", token))[u"data"].toArray().size(), 0);
+    }
+    void pairedSurrogatesAreStoredAsSent() {
+        const QString token = registerDevice(newHardwareId())[u"token"].toString();
+        const QByteArray body =
+            R"({"name":"\ud83d\ude00 Liste","type":"m3u","url":"http://p.example/a.m3u"})";
+        const HttpAnswer a = request(port(), "POST", "/api/v1/playlists", body,
+                                     {{"Authorization", "Bearer " + token.toLatin1()}});
+        QCOMPARE(a.status, 201);
+        QCOMPARE(json(call("GET", "/playlists", token))[u"data"].toArray()[0][u"name"].toString(),
+                 QString::fromUtf8("\xF0\x9F\x98\x80 Liste"));
     }
 
     void keepAliveServesSeveralRequestsOnOneConnection() {

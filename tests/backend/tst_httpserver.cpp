@@ -5,16 +5,20 @@
 #include "backendprocess.h"
 #include "httpserver.h"
 
+#include <QFile>
 #include <QTest>
 #include <arpa/inet.h>
 #include <atomic>
+#include <cerrno>
 #include <memory>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
 
 using namespace velmor::testing;
+using velmor::backend::HttpHandler;
 using velmor::backend::HttpRequest;
 using velmor::backend::HttpResponse;
 using velmor::backend::HttpServer;
@@ -24,8 +28,16 @@ namespace {
 // A blocking loopback client that reads only when told to.
 struct RawClient {
     int fd = -1;
-    explicit RawClient(quint16 port) {
+    bool peerClosed = false; // the last receive() ended on the server's close
+    // from: a loopback source address such as 127.0.0.7, so that tests can be several clients.
+    explicit RawClient(quint16 port, const char* from = nullptr) {
         fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (from) {
+            sockaddr_in local{};
+            local.sin_family = AF_INET;
+            ::inet_pton(AF_INET, from, &local.sin_addr);
+            ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
+        }
         int small = 16 * 1024;
         ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
         timeval tv{10, 0};
@@ -39,6 +51,12 @@ struct RawClient {
             ::close(fd);
             fd = -1;
         }
+    }
+    // Still open: the server neither closed nor reset it.
+    bool open() const {
+        char c;
+        const ssize_t n = ::recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT);
+        return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
     }
     ~RawClient() {
         if (fd >= 0) ::close(fd);
@@ -58,6 +76,7 @@ struct RawClient {
         char chunk[64 * 1024];
         while (in.size() < total) {
             const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+            peerClosed = n == 0 || (n < 0 && errno == ECONNRESET);
             if (n <= 0) break;
             in.append(chunk, n);
         }
@@ -69,22 +88,36 @@ struct RawClient {
 QList<HttpAnswer> splitAnswers(QByteArray in) {
     QList<HttpAnswer> answers;
     while (!in.isEmpty()) {
-        const qsizetype end = in.indexOf("\r\n\r\n");
-        if (end < 0) break;
         HttpAnswer a;
-        const QList<QByteArray> lines = in.left(end).split('\n');
-        a.status = lines.value(0).split(' ').value(1).toInt();
-        for (qsizetype i = 1; i < lines.size(); ++i) {
-            const QByteArray l = lines[i].trimmed();
-            const qsizetype c = l.indexOf(':');
-            if (c > 0) a.headers.append({l.left(c), l.mid(c + 1).trimmed()});
-        }
-        in.remove(0, end + 4);
+        const qsizetype bodyStart = readAnswerHead(in, a);
+        if (bodyStart < 0) break;
+        in.remove(0, bodyStart);
         a.body = in.left(a.header("Content-Length").toLongLong());
         in.remove(0, a.body.size());
         answers.append(a);
     }
     return answers;
+}
+
+// Resident memory and CPU time of a process, from /proc.
+qint64 residentKiB(qint64 pid) {
+    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+double cpuSeconds(qint64 pid) {
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray text = f.readAll();
+    // Fields after the command name: state is the 3rd, utime the 14th and stime the 15th.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    return (fields.value(11).toDouble() + fields.value(12).toDouble()) / double(::sysconf(_SC_CLK_TCK));
+}
+
+HttpResponse okAnswer(const HttpRequest&) {
+    return HttpResponse::json(200, R"({"ok":true})");
 }
 
 } // namespace
@@ -122,7 +155,8 @@ private Q_SLOTS:
         QTest::newRow("obs-fold space") << get + "X-A: a\r\n b\r\n\r\n" << 400;
         QTest::newRow("obs-fold tab") << get + "X-A: a\r\n\tb\r\n\r\n" << 400;
         QTest::newRow("name not a token") << get + "X(A): a\r\n\r\n" << 400;
-        QTest::newRow("name empty") << get + ": a\r\n\r\n" << 400;
+        // The HTTP library drops a field line without a name; nothing in it is read.
+        QTest::newRow("name empty") << get + ": a\r\n\r\n" << 200;
         QTest::newRow("bare lf inside block") << get + "X-A: a\nContent-Length: 5\r\n\r\n" << 400;
         QTest::newRow("bare cr inside line") << get + "X-A: a\rb\r\n\r\n" << 400;
         QTest::newRow("bare lf after request line")
@@ -130,7 +164,14 @@ private Q_SLOTS:
         QTest::newRow("transfer-encoding empty") << post + "Transfer-Encoding:\r\n\r\n" << 411;
         QTest::newRow("transfer-encoding and length")
             << post + "Transfer-Encoding: chunked\r\nContent-Length: 2\r\n\r\n{}" << 411;
-        QTest::newRow("http/1.2") << QByteArray("GET /aktivasyon HTTP/1.2\r\n\r\n") << 505;
+        // A later 1.x minor version is read as 1.1, and 1.1 needs its Host.
+        QTest::newRow("http/1.2") << QByteArray("GET /aktivasyon HTTP/1.2\r\nHost: a\r\n\r\n") << 200;
+        QTest::newRow("http/1.2 without host") << QByteArray("GET /aktivasyon HTTP/1.2\r\n\r\n") << 400;
+        QTest::newRow("http/1.1 without host") << QByteArray("GET /aktivasyon HTTP/1.1\r\n\r\n") << 400;
+        QTest::newRow("fold onto a name") << post + "Content-: 5\r\n Length\r\n\r\n" << 400;
+        QTest::newRow("fold carrying a field") << get + "X-A: a\r\n Content-Length: 5\r\n\r\n" << 400;
+        QTest::newRow("bare lf between fields") << get + "X-A: a\nX-B: b\r\n\r\n" << 400;
+        QTest::newRow("control character in value") << get + "X-A: a\x01b\r\n\r\n" << 400;
         QTest::newRow("http/2.0") << QByteArray("GET /aktivasyon HTTP/2.0\r\n\r\n") << 505;
         QTest::newRow("http/0.9") << QByteArray("GET /aktivasyon HTTP/0.9\r\n\r\n") << 505;
         QTest::newRow("version lower case") << QByteArray("GET /aktivasyon http/1.1\r\n\r\n") << 400;
@@ -146,8 +187,8 @@ private Q_SLOTS:
     // HEAD gets the GET's headers and Content-Length but no body, so the answer to a request
     // pipelined after it is read from the right place.
     void headHasNoBody() {
-        const HttpAnswer get =
-            rawExchange(backend_.port(), "GET /aktivasyon HTTP/1.1\r\nConnection: close\r\n\r\n");
+        const HttpAnswer get = rawExchange(
+            backend_.port(), "GET /aktivasyon HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
         QCOMPARE(get.status, 200);
         QVERIFY(!get.body.isEmpty());
         RawClient client(backend_.port());
@@ -206,6 +247,119 @@ private Q_SLOTS:
             return splitAnswers(again.back()->receive(1 << 20)).value(0).status == 200;
         };
         QTRY_VERIFY_WITH_TIMEOUT(fillAndServeLast(), 30000);
+    }
+
+    // A few busy addresses fill the open slots and a little of the reserve; a new address still gets in.
+    void busyAddressesLeaveRoomForNewOnes() {
+        HttpServer server;
+        server.setMaxConnections(64);
+        server.setMaxConnectionsPerPeer(16);
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        QVERIFY(server.start(1, [] { return HttpHandler(okAnswer); }));
+        std::vector<std::unique_ptr<RawClient>> held;
+        for (int a = 0; a < 6; ++a) {
+            const QByteArray from = "127.0.0." + QByteArray::number(10 + a);
+            for (int i = 0; i < 16; ++i) {
+                held.push_back(std::make_unique<RawClient>(server.port(), from.constData()));
+                held.back()->sendAll("GET / HTTP/1.1\r\n");
+            }
+        }
+        // 48 open slots for anyone; in the reserve of 16 each further address holds at most 4.
+        QTRY_COMPARE(std::count_if(held.begin(), held.end(), [](const auto& c) { return c->open(); }), 60);
+        RawClient newcomer(server.port(), "127.0.0.99");
+        QVERIFY(newcomer.sendAll("GET /x HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n"));
+        QCOMPARE(splitAnswers(newcomer.receive(1 << 20)).value(0).status, 200);
+        server.stop();
+    }
+
+    // A request followed by the end of the peer's sending is answered, then the connection closes.
+    void halfClosedPeerIsAnsweredThenClosed() {
+        RawClient client(backend_.port());
+        QVERIFY(client.sendAll(
+            "GET /healthz HTTP/1.1\r\nHost: a\r\n\r\nGET /aktivasyon HTTP/1.1\r\nHost: a\r\n\r\n"));
+        ::shutdown(client.fd, SHUT_WR);
+        const QList<HttpAnswer> answers = splitAnswers(client.receive(1 << 20));
+        QVERIFY(client.peerClosed);
+        QCOMPARE(answers.size(), 2);
+        QCOMPARE(answers[0].status, 200);
+        QCOMPARE(answers[1].status, 200);
+    }
+
+    // A header block sent a byte now and then does not hold the connection past its deadline.
+    void trickledHeaderBlockIsCut() {
+        HttpServer server;
+        server.setHeaderDeadlineMs(1000);
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        QVERIFY(server.start(1, [] { return HttpHandler(okAnswer); }));
+        RawClient client(server.port());
+        const QByteArray request = "GET / HTTP/1.1\r\nHost: a\r\nX-Slow: aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa";
+        bool cut = false;
+        // 32 bytes, one each 200 ms: 6 s of header block, well past the second it is given.
+        for (const char c : request) {
+            if (!client.sendAll(QByteArray(1, c)) || !client.open()) {
+                cut = true;
+                break;
+            }
+            QTest::qWait(200);
+        }
+        QVERIFY(cut);
+        server.stop();
+    }
+
+    // Started with few open files, the service raises its limit, caps connections below it and
+    // refuses the rest cleanly: it neither spins nor stops serving.
+    void fileLimitBoundsConnections() {
+        BackendProcess own;
+        own.childSetup = [] {
+            rlimit lim{128, 256};
+            ::setrlimit(RLIMIT_NOFILE, &lim);
+        };
+        QVERIFY2(own.start({}, {QStringLiteral("--max-per-address"), QStringLiteral("1000")}),
+                 qPrintable(own.startError()));
+        QFile limits(QStringLiteral("/proc/%1/limits").arg(own.pid()));
+        QVERIFY(limits.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromLatin1(limits.readAll())
+                    .contains(QRegularExpression(QStringLiteral("Max open files\\s+256\\s+256"))));
+        std::vector<std::unique_ptr<RawClient>> held;
+        for (int i = 0; i < 300; ++i) {
+            held.push_back(std::make_unique<RawClient>(own.port()));
+            held.back()->sendAll("GET /aktivasyon HTTP/1.1\r\n");
+        }
+        // Connections still waiting in the listen queue look open too: give the server time to take them.
+        const auto open = [&held] {
+            return std::count_if(held.begin(), held.end(), [](const auto& c) { return c->open(); });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(open() < 256, 15000);
+        QVERIFY2(open() > 100, qPrintable(QString::number(open())));
+        // Idle at its cap: a spinning server would burn the whole of these two seconds.
+        const double before = cpuSeconds(own.pid());
+        QTest::qWait(2000);
+        const double used = cpuSeconds(own.pid()) - before;
+        QVERIFY2(used < 1.0, qPrintable(QStringLiteral("%1 s of CPU while idle").arg(used)));
+        held.resize(held.size() / 2); // frees slots (some of them held ones)
+        QTRY_COMPARE_WITH_TIMEOUT(request(own.port(), "GET", "/healthz").status, 200, 10000);
+    }
+
+    // Peers that pipeline and never read cost the server one answer and the library's arena each.
+    void unreadAnswersCostLittleMemory() {
+        BackendProcess own;
+        QVERIFY2(own.start({}, {QStringLiteral("--max-per-address"), QStringLiteral("2000")}),
+                 qPrintable(own.startError()));
+        constexpr int peers = 512;
+        QByteArray pipelined;
+        for (int i = 0; i < 200; ++i)
+            pipelined += "GET /aktivasyon HTTP/1.1\r\nHost: a\r\n\r\n";
+        QCOMPARE(request(own.port(), "GET", "/aktivasyon").status, 200); // every worker's first costs
+        const qint64 base = residentKiB(own.pid());
+        std::vector<std::unique_ptr<RawClient>> clients;
+        for (int i = 0; i < peers; ++i) {
+            clients.push_back(std::make_unique<RawClient>(own.port()));
+            QVERIFY(clients.back()->sendAll(pipelined));
+        }
+        QTest::qWait(2000);
+        const qint64 grown = residentKiB(own.pid()) - base;
+        qInfo("%d unread peers: %lld KiB more resident memory (%lld KiB each)", peers, grown, grown / peers);
+        QVERIFY2(grown < peers * 64, qPrintable(QStringLiteral("%1 KiB").arg(grown)));
     }
 
     // A peer that pipelines requests and never reads must not make the server queue an answer

@@ -1,8 +1,10 @@
 // The activation page in a real headless Chromium: wrong key, right key, a panel playlist,
 // then an M3U one, each seen afterwards through the API.
 // usage: node activation.mjs PATH/TO/velmor-backend [SCREENSHOT_DIR]
-import { spawn } from 'node:child_process';
-import { mkdtempSync, rmSync, existsSync } from 'node:fs';
+// With VELMOR_BROWSER_TLS=1 the service runs over HTTPS with a certificate made for the run.
+import { spawn, execFileSync } from 'node:child_process';
+import { mkdtempSync, rmSync, existsSync, readFileSync } from 'node:fs';
+import { request as httpsRequest } from 'node:https';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { randomUUID } from 'node:crypto';
@@ -10,6 +12,8 @@ import { randomUUID } from 'node:crypto';
 const SKIP = 77;
 const [backendPath, shotDir] = process.argv.slice(2);
 const chromiumPath = process.env.VELMOR_CHROMIUM || '/usr/bin/chromium';
+const tls = process.env.VELMOR_BROWSER_TLS === '1';
+let ca = null; // the run's certificate, trusted by the API calls below
 
 let chromium;
 try {
@@ -27,9 +31,20 @@ function fail(message) {
   throw new Error(message);
 }
 
+function makeCertificate(dir) {
+  const key = join(dir, 'key.pem');
+  const cert = join(dir, 'cert.pem');
+  execFileSync('openssl', ['req', '-x509', '-newkey', 'ec', '-pkeyopt', 'ec_paramgen_curve:prime256v1', '-nodes',
+    '-keyout', key, '-out', cert, '-days', '2', '-subj', '/CN=127.0.0.1', '-addext', 'subjectAltName=IP:127.0.0.1'],
+  { stdio: 'ignore' });
+  ca = readFileSync(cert);
+  return ['--tls-cert', cert, '--tls-key', key];
+}
+
 function startBackend(dataDir) {
   return new Promise((resolve, reject) => {
-    const child = spawn(backendPath, ['--listen', '127.0.0.1:0', '--data-dir', dataDir], {
+    const tlsArgs = tls ? makeCertificate(dataDir) : [];
+    const child = spawn(backendPath, ['--listen', '127.0.0.1:0', '--data-dir', dataDir, ...tlsArgs], {
       stdio: ['ignore', 'pipe', 'pipe'],
     });
     let out = '';
@@ -38,7 +53,7 @@ function startBackend(dataDir) {
     child.stderr.on('data', (d) => (err += d));
     child.stdout.on('data', (d) => {
       out += d;
-      const m = out.match(/listening on (http:\/\/127\.0\.0\.1:\d+)/);
+      const m = out.match(/listening on (https?:\/\/127\.0\.0\.1:\d+)/);
       if (m) {
         clearTimeout(timer);
         resolve({ child, url: m[1] });
@@ -49,12 +64,35 @@ function startBackend(dataDir) {
 }
 
 async function api(url, method, path, token, body) {
+  if (tls) return apiOverTls(url, method, path, token, body);
   const res = await fetch(`${url}/api/v1${path}`, {
     method,
     headers: { 'Content-Type': 'application/json', ...(token ? { Authorization: `Bearer ${token}` } : {}) },
     body: body ? JSON.stringify(body) : undefined,
   });
   return { status: res.status, json: await res.json() };
+}
+
+// The same call over HTTPS, trusting only the run's certificate.
+function apiOverTls(url, method, path, token, body) {
+  return new Promise((resolve, reject) => {
+    const data = body ? JSON.stringify(body) : undefined;
+    const req = httpsRequest(`${url}/api/v1${path}`, {
+      method,
+      ca,
+      headers: {
+        'Content-Type': 'application/json',
+        ...(data ? { 'Content-Length': Buffer.byteLength(data) } : {}),
+        ...(token ? { Authorization: `Bearer ${token}` } : {}),
+      },
+    }, (res) => {
+      let text = '';
+      res.on('data', (d) => (text += d));
+      res.on('end', () => resolve({ status: res.statusCode, json: JSON.parse(text) }));
+    });
+    req.on('error', reject);
+    req.end(data);
+  });
 }
 
 const dataDir = mkdtempSync(join(tmpdir(), 'velmor-browser-'));
@@ -80,7 +118,9 @@ try {
     // Chromium's sandbox cannot run as root; Playwright then passes --no-sandbox.
     chromiumSandbox: process.getuid?.() !== 0,
   });
-  const context = await browser.newContext({ viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true });
+  // Chromium is not given the run's certificate; the API calls above and below check it.
+  const context = await browser.newContext({ viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true,
+    ignoreHTTPSErrors: tls });
   const page = await context.newPage();
   const cspViolations = [];
   page.on('console', (msg) => {
@@ -92,6 +132,7 @@ try {
   const first = await page.goto(link);
   if (first.status() !== 200) fail(`page answered ${first.status()}`);
   if (!(first.headers()['content-security-policy'] || '').includes("default-src 'none'")) fail('no restrictive CSP');
+  if (tls && !(first.headers()['strict-transport-security'] || '').startsWith('max-age=')) fail('no HSTS over HTTPS');
   if ((await page.inputValue('#code')) !== code) fail('the device code is not filled in');
   if ((await page.evaluate(() => getComputedStyle(document.body).backgroundColor)) === 'rgba(0, 0, 0, 0)')
     fail('the style sheet did not load');
@@ -136,7 +177,7 @@ try {
     fail(`expected the M3U playlist second: ${JSON.stringify(list.json)}`);
 
   if (cspViolations.length) fail(`CSP violations: ${cspViolations.join(' | ')}`);
-  console.log('PASS: activation page: wrong key refused, panel and M3U playlists added and listed by the API');
+  console.log(`PASS: activation page${tls ? ' over HTTPS' : ''}: wrong key refused, panel and M3U playlists added and listed by the API`);
 } catch (e) {
   console.error(`FAIL: ${e.stack || e}`);
   exitCode = 1;
