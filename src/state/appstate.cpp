@@ -15,7 +15,10 @@
 #include <QJsonArray>
 #include <QMetaMethod>
 #include <QNetworkAccessManager>
+#include <QThreadPool>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
 
 // Tasks are created in a statement of their own and then awaited: g++ 12 destroys class-type
 // temporaries inside a co_await expression twice.
@@ -23,6 +26,10 @@
 namespace velmor {
 
 namespace {
+
+// Catalogs up to this many channels are prepared and freed on the UI thread: a worker's round trip
+// costs more than the work.
+constexpr qsizetype backgroundBelow = 2000;
 
 bool isFirstRunOrReady(Phase p) {
     return p == Phase::ready || p == Phase::needsPlaylist;
@@ -493,10 +500,15 @@ void AppState::keepActiveInList() {
 // ---- the catalog ----
 
 void AppState::setCatalog(std::shared_ptr<const ChannelCatalog> catalog) {
+    std::shared_ptr<const ChannelCatalog> old = index_->catalog();
     ++updating_;
     index_->setCatalog(std::move(catalog), CatalogIndex::Selection::all);
     --updating_;
     catalogReplaced_ = true;
+    // A large catalog takes tens of milliseconds to free; when we hold its last reference, the
+    // worker pays for it instead of the UI thread.
+    if (old && old.use_count() == 1 && old->items.size() > backgroundBelow)
+        QThreadPool::globalInstance()->start([old = std::move(old)]() mutable { old.reset(); });
 }
 
 // The personal lists of the playlist a load is for; a newer load brings its own.
@@ -545,11 +557,17 @@ QCoro::Task<void> AppState::loadCatalog(bool force) {
         co_await prefs;
         if (!self) co_return;
         auto loading = loader_.load(source);
-        ChannelCatalog result = co_await loading;
+        auto result = std::make_shared<const ChannelCatalog>(co_await loading);
         if (!self) co_return;
+        if (result->items.size() > backgroundBelow) {
+            // Names, keys and flags the screens read at once, derived off the UI thread.
+            QFuture<void> preparing = QtConcurrent::run([result] { CatalogIndex::prepare(*result); });
+            co_await preparing;
+            if (!self) co_return;
+        }
         if (loadGeneration_ == generation) {
-            const bool empty = result.items.isEmpty();
-            setCatalog(std::make_shared<const ChannelCatalog>(std::move(result)));
+            const bool empty = result->items.isEmpty();
+            setCatalog(std::move(result));
             if (empty) catalogError_ = emptyCatalogMessage;
             auto accountRequest = fetchAccount(source, generation, true);
         }
