@@ -276,6 +276,9 @@ void AppState::dispose() {
 
 QCoro::Task<void> AppState::boot() {
     QPointer<AppState> self(this);
+    // "Tekrar dene" pressed again while a start is still waiting: only the newest one goes on.
+    const int run = ++bootRun_;
+    const auto superseded = [&] { return !self || bootRun_ != run; };
     phase_ = Phase::booting;
     error_.reset();
     notify();
@@ -294,7 +297,7 @@ QCoro::Task<void> AppState::boot() {
         if (!prefs_) {
             auto loading = options_.prefsStore ? AppPrefs::load(options_.prefsStore) : AppPrefs::load();
             AppPrefs loaded = co_await loading;
-            if (!self) co_return;
+            if (superseded()) co_return;
             prefs_ = std::move(loaded);
             index_->setAppPrefs(*prefs_);
         }
@@ -307,7 +310,7 @@ QCoro::Task<void> AppState::boot() {
         std::optional<QString> apiToken = co_await token;
         auto channel = store_.lastChannelId();
         std::optional<QString> lastChannel = co_await channel;
-        if (!self) co_return;
+        if (superseded()) co_return;
         deviceCode_ = deviceCode;
         deviceKey_ = deviceKey;
         api_->setToken(apiToken);
@@ -323,7 +326,7 @@ QCoro::Task<void> AppState::boot() {
         } catch (const ApiException& e) {
             apiFailure = e;
         }
-        if (!self) co_return;
+        if (superseded()) co_return;
         if (apiFailure) {
             if (apiFailure->code() == u"device_blocked") {
                 fail(blockedMessage);
@@ -332,7 +335,7 @@ QCoro::Task<void> AppState::boot() {
             if (apiFailure->status() != 0) throw *apiFailure;
             auto cached = store_.cachedPlaylists();
             QList<PlaylistSource> list = co_await cached;
-            if (!self) co_return;
+            if (superseded()) co_return;
             qDebug().noquote() << "boot: offline," << list.size() << "cached playlists";
             offline_ = true;
             playlists_ = std::move(list);
@@ -353,7 +356,7 @@ QCoro::Task<void> AppState::boot() {
         failure = std::current_exception();
         secureStoreStage = false;
     }
-    if (!self) co_return;
+    if (superseded()) co_return;
     try {
         std::rethrow_exception(failure);
     } catch (const std::exception& e) {
