@@ -516,10 +516,15 @@ void AppState::setCatalog(std::shared_ptr<const ChannelCatalog> catalog) {
     index_->setCatalog(std::move(catalog), CatalogIndex::Selection::all);
     --updating_;
     catalogReplaced_ = true;
-    // A large catalog takes tens of milliseconds to free; when we hold its last reference, the
-    // worker pays for it instead of the UI thread.
-    if (old && old.use_count() == 1 && old->items.size() > backgroundBelow)
-        QThreadPool::globalInstance()->start([old = std::move(old)]() mutable { old.reset(); });
+    releaseOffThread(std::move(old));
+}
+
+// A large catalog takes tens of milliseconds to free; when we hold its last reference, a worker
+// pays for it instead of the UI thread. The records are immutable and shared by atomic counts.
+void AppState::releaseOffThread(std::shared_ptr<const ChannelCatalog>&& catalog) {
+    std::shared_ptr<const ChannelCatalog> last = std::move(catalog);
+    if (last && last.use_count() == 1 && last->items.size() > backgroundBelow)
+        QThreadPool::globalInstance()->start([last = std::move(last)]() mutable { last.reset(); });
 }
 
 // The personal lists of the playlist a load is for; a newer load brings its own.
@@ -568,15 +573,18 @@ QCoro::Task<void> AppState::loadCatalog(bool force) {
         co_await prefs;
         if (!self) co_return;
         auto loading = loader_.load(source);
-        auto result = std::make_shared<const ChannelCatalog>(co_await loading);
+        ChannelCatalog loaded = co_await loading;
+        auto result = std::make_shared<const ChannelCatalog>(std::move(loaded));
         if (!self) co_return;
-        if (result->items.size() > backgroundBelow) {
+        if (loadGeneration_ != generation) releaseOffThread(std::move(result));
+        if (result && result->items.size() > backgroundBelow) {
             // Names, keys and flags the screens read at once, derived off the UI thread.
             QFuture<void> preparing = QtConcurrent::run([result] { CatalogIndex::prepare(*result); });
             co_await preparing;
             if (!self) co_return;
         }
-        if (loadGeneration_ == generation) {
+        if (loadGeneration_ != generation) releaseOffThread(std::move(result));
+        if (result) {
             const bool empty = result->items.isEmpty();
             setCatalog(std::move(result));
             if (empty) catalogError_ = emptyCatalogMessage;

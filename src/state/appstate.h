@@ -245,6 +245,7 @@ private:
     QCoro::Task<void> fetchAccount(PlaylistSource source, int generation, bool applyAbsent);
     void setCatalog(std::shared_ptr<const ChannelCatalog> catalog);
     void onIndexChanged();
+    static void releaseOffThread(std::shared_ptr<const ChannelCatalog>&& catalog);
     void keepActiveInList();
 
     AppStateOptions options_;
