@@ -260,6 +260,19 @@ void AppState::retry() {
     auto running = boot();
 }
 
+bool AppState::selectPlaylistById(qint64 id) {
+    for (const PlaylistSource& p : playlists_) {
+        if (p.id != id) continue;
+        auto running = selectPlaylist(p);
+        return true;
+    }
+    return false;
+}
+
+void AppState::reloadCatalog() {
+    auto running = loadCatalog(true);
+}
+
 void AppState::dispose() {
     syncTimer_->stop();
     if (lifecycleConnected_) {
@@ -636,17 +649,21 @@ QCoro::Task<void> AppState::addPlaylist(PlaylistFields fields) {
 }
 
 QCoro::Task<void> AppState::selectPlaylist(PlaylistSource source) {
-    QPointer<AppState> self(this);
+    // The load starts at once, together with the write of the choice: between the two the screens
+    // would otherwise show the new selection with the old playlist's channels, and a second
+    // selection made meanwhile would have both loads fetch the second playlist.
     active_ = source;
-    try {
-        auto writing = store_.setActivePlaylistId(source.id);
-        co_await writing;
-    } catch (const std::exception& e) {
-        qDebug().noquote() << "select:" << e.what();
-    }
-    if (!self) co_return;
     phase_ = Phase::ready;
+    auto writing = [](SecureStore store, qint64 id) -> QCoro::Task<void> {
+        try {
+            auto w = store.setActivePlaylistId(id);
+            co_await w;
+        } catch (const std::exception& e) {
+            qDebug().noquote() << "select:" << e.what();
+        }
+    }(store_, source.id);
     auto load = loadCatalog(true);
+    co_await writing;
     co_await load;
 }
 

@@ -206,6 +206,10 @@ public Q_SLOTS:
     void onLifecycleChange(Qt::ApplicationState state);
     // "Tekrar dene": boot again, not waited for.
     void retry();
+    // For screens without a view model of their own; not waited for, the properties tell the outcome.
+    // False when no listed playlist has that id.
+    bool selectPlaylistById(qint64 id);
+    void reloadCatalog();
 
 Q_SIGNALS:
     void changed();

@@ -305,7 +305,10 @@ private Q_SLOTS:
         QVERIFY(state->hiddenCategoryIds().isEmpty());
         QCOMPARE(state->visibleChannelCount(), 1);
 
-        wait(state->selectPlaylist(one));
+        QVERIFY(!state->selectPlaylistById(987654));
+        QVERIFY(state->selectPlaylistById(one.id));
+        QCOMPARE(state->active()->id, one.id);
+        QTRY_VERIFY(!state->loading() && !state->catalog().items.isEmpty());
         QCOMPARE(state->favorites(), QStringList({firstChannel->id()}));
         QCOMPARE(state->hiddenCategoryIds(), QStringList({sport->id()}));
         QCOMPARE(state->visibleChannelCount(), 1);
