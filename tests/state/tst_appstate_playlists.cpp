@@ -68,6 +68,9 @@ private Q_SLOTS:
         QCOMPARE(state->active()->name, QStringLiteral("Bir"));
         QCOMPARE(channelNames(*state), QStringList({"Bir A", "Bir B"}));
         QCOMPARE(state->visibleChannelCount(), 2);
+        // Catalog downloads carry no user agent of ours (only the connection test does).
+        QCOMPARE(host_.requests().last().path, QStringLiteral("/one.m3u"));
+        QVERIFY(host_.requests().last().header("User-Agent") != userAgent());
         QCOMPARE(cached(device), state->playlists());
         QCOMPARE(device.stored(QStringLiteral("active_playlist")), QString::number(state->active()->id));
     }
