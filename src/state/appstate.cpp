@@ -42,6 +42,15 @@ std::optional<QString> textMember(const QJsonObject& o, const char* key) {
     return v.toString();
 }
 
+// A store write whose failure only costs the next start its value: logged, never raised.
+QCoro::Task<void> logged(QCoro::Task<void> write, const char* area) {
+    try {
+        co_await write;
+    } catch (const std::exception& e) {
+        qDebug().noquote().nospace() << area << ": " << e.what();
+    }
+}
+
 } // namespace
 
 // The values behind the property signals as the last notify() reported them.
@@ -77,14 +86,7 @@ AppState::AppState(AppStateOptions options, QObject* parent)
     api_->setTimeout(options_.apiTimeout);
     connect(index_, &CatalogIndex::changed, this, &AppState::onIndexChanged);
     connect(index_, &CatalogIndex::lastChannelRemembered, this, [this](const QString& id) {
-        auto writing = [](SecureStore store, QString id) -> QCoro::Task<void> {
-            try {
-                auto w = store.setLastChannelId(std::move(id));
-                co_await w;
-            } catch (const std::exception& e) {
-                qDebug().noquote() << "last channel:" << e.what();
-            }
-        }(store_, id);
+        auto writing = logged(store_.setLastChannelId(id), "last channel");
     });
     syncTimer_->setInterval(options_.syncInterval);
     connect(syncTimer_, &QTimer::timeout, this, &AppState::onSyncTick);
@@ -489,14 +491,10 @@ QCoro::Task<void> AppState::quietSync() {
     if (blocked && self) fail(blockedMessage);
 }
 
+// The list is the backend's; a cache that cannot be written only costs the next offline start.
 QCoro::Task<void> AppState::writeCache() {
-    // The list is the backend's; a cache that cannot be written only costs the next offline start.
-    try {
-        auto caching = store_.cachePlaylists(playlists_);
-        co_await caching;
-    } catch (const std::exception& e) {
-        qDebug().noquote() << "cache:" << e.what();
-    }
+    auto caching = logged(store_.cachePlaylists(playlists_), "cache");
+    co_await caching;
 }
 
 void AppState::keepActiveInList() {
@@ -654,14 +652,7 @@ QCoro::Task<void> AppState::selectPlaylist(PlaylistSource source) {
     // selection made meanwhile would have both loads fetch the second playlist.
     active_ = source;
     phase_ = Phase::ready;
-    auto writing = [](SecureStore store, qint64 id) -> QCoro::Task<void> {
-        try {
-            auto w = store.setActivePlaylistId(id);
-            co_await w;
-        } catch (const std::exception& e) {
-            qDebug().noquote() << "select:" << e.what();
-        }
-    }(store_, source.id);
+    auto writing = logged(store_.setActivePlaylistId(source.id), "select");
     auto load = loadCatalog(true);
     co_await writing;
     co_await load;
