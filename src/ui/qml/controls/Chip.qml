@@ -1,0 +1,35 @@
+import QtQuick
+import Velmor
+import QtQuick.Controls.Basic
+
+// A choice chip of the group filter.
+AbstractButton {
+    id: control
+    property bool selected: false
+    checkable: false
+    implicitHeight: 34
+    implicitWidth: contentItem.implicitWidth + 28
+    focusPolicy: Qt.StrongFocus
+    Accessible.role: Accessible.RadioButton
+    Accessible.checkable: true
+    Accessible.checked: selected
+    Accessible.name: text
+    Keys.onReturnPressed: control.clicked()
+    Keys.onEnterPressed: control.clicked()
+    contentItem: Text {
+        text: control.text
+        textFormat: Text.PlainText
+        font.pixelSize: 13
+        font.bold: true
+        color: control.selected ? Theme.accentInk : Theme.secondaryText
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        Accessible.ignored: true
+    }
+    background: Rectangle {
+        radius: height / 2
+        color: control.selected ? Theme.text : Theme.panel
+        border.width: control.visualFocus ? Theme.ringWidth : 1
+        border.color: control.visualFocus ? Theme.accent : control.selected ? Theme.text : Theme.border
+    }
+}
