@@ -3,6 +3,7 @@
 #include "appconfig.h"
 #include "apporientation.h"
 #include "datadir.h"
+#include "session.h"
 
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -44,9 +45,10 @@ void App::start(QQuickWindow* window, const QStringList& arguments) {
                      Qt::QueuedConnection);
 
 #ifdef VELMOR_HAVE_STATE
-    auto* state = new AppState(this);
+    auto* state = new AppState({}, this);
     appState_ = state;
-    state->startBoot();
+    Session::instance()->attach(state);
+    state->retry();
 #endif
     started_ = true;
     qCDebug(lcBoot, "boot: window shown, data in %s", qPrintable(dataDir()));
@@ -69,6 +71,44 @@ QString App::baseUrl() const {
     return AppConfig::baseUrl();
 }
 
+#ifdef VELMOR_HAVE_STATE
+PlaylistFormModel::Submitter App::playlistSubmitter() const {
+    return [](PlaylistDraft draft, std::optional<PlaylistSource> editing) -> QCoro::Task<SubmitOutcome> {
+        QPointer<AppState> state = App::instance()->appState();
+        if (!state) throw std::runtime_error("no application state");
+        const PlaylistFields fields{draft.name, draft.password, draft.type, draft.url, draft.username};
+        if (editing) {
+            auto task = state->updatePlaylist(*editing, fields);
+            co_await task;
+        } else {
+            auto task = state->addPlaylist(fields);
+            co_await task;
+        }
+        SubmitOutcome outcome;
+        if (!state) co_return outcome;
+        outcome.catalogError = state->catalogError();
+        outcome.selectedIsThis = !editing || (state->active() && state->active()->id == editing->id);
+        co_return outcome;
+    };
+}
+
+ConnectionTestModel::Tester App::connectionTester() const {
+    return []() -> QCoro::Task<ConnectionOutcome> {
+        QPointer<AppState> state = App::instance()->appState();
+        if (!state) co_return ConnectionOutcome{false, std::nullopt, QStringLiteral("Seçili liste yok")};
+        auto task = state->testConnection();
+        const ConnectionResult result = co_await task;
+        co_return ConnectionOutcome{result.ok, result.latencyMs, result.message};
+    };
+}
+
+std::optional<PlaylistSource> App::playlistById(qint64 id) const {
+    if (const AppState* state = appState())
+        for (const PlaylistSource& p : state->playlists())
+            if (p.id == id) return p;
+    return std::nullopt;
+}
+#else
 PlaylistFormModel::Submitter App::playlistSubmitter() const {
     return {};
 }
@@ -77,12 +117,13 @@ ConnectionTestModel::Tester App::connectionTester() const {
     return {};
 }
 
-HomeShellState::PlaybackHooks App::playbackHooks() const {
-    return {};
-}
-
 std::optional<PlaylistSource> App::playlistById(qint64) const {
     return std::nullopt;
+}
+#endif
+
+HomeShellState::PlaybackHooks App::playbackHooks() const {
+    return {};
 }
 
 } // namespace velmor::ui
