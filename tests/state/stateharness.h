@@ -4,6 +4,7 @@
 // "start", as a new process would), a keyring that can be switched off, the real backend as a
 // process, and a loopback panel / M3U host.
 #include "../backend/backendprocess.h"
+#include "../panel/paneltest.h"
 #include "../persistence/testsupport.h"
 #include "testpanel.h"
 
