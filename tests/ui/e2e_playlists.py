@@ -142,7 +142,7 @@ def main():
         type_into(find("text", "Kullanıcı adı"), "demo")
         type_into(find("password text"), "gizli 1")
         press(find("push button", "Ekle ve yükle"))
-        find("push button", "Canlı TV", seconds=30)
+        find("page tab", "Canlı TV", seconds=30)
         shot("e2e-shell")
         press(find("push button", "Playlistler"))
         # The name shows as typed, tags and all; the stored address has its scheme and host.
@@ -153,7 +153,7 @@ def main():
         code, key = device_from_screen()
         added_at = time.time()
         run.add_through_activation_page(code, key, "Telefondan", "demo", "gizli 1")
-        find("push button", "Canlı TV", seconds=20)
+        find("page tab", "Canlı TV", seconds=20)
         print("picked up %.1f s after the phone added it" % (time.time() - added_at))
         shot("e2e-picked-up")
     else:
