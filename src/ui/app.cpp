@@ -76,7 +76,8 @@ void App::start(QQuickWindow* window, const QStringList& arguments) {
 }
 
 void App::viewShown(const QString& view) {
-    if (!window_) return;
+    if (!window_ || view == lastView_) return;
+    lastView_ = view;
     auto once = std::make_shared<QMetaObject::Connection>();
     *once = connect(window_, &QQuickWindow::frameSwapped, this, [once, view] {
         QObject::disconnect(*once);

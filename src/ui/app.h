@@ -59,6 +59,7 @@ private:
 
     bool started_ = false;
     QPointer<QQuickWindow> window_;
+    QString lastView_;
     QPointer<QObject> appState_;
 };
 

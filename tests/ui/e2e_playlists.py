@@ -63,10 +63,10 @@ def showing(n):
     return s.contains(pyatspi.STATE_SHOWING) and s.contains(pyatspi.STATE_VISIBLE)
 
 
-def find(role, name=None, seconds=20):
+def find(role, name=None, seconds=20, within=None):
     end = time.time() + seconds
     while time.time() < end:
-        for n in nodes(app_node()):
+        for n in nodes(within or app_node()):
             try:
                 if n.getRoleName() == role and (name is None or n.name == name) and showing(n):
                     return n
@@ -149,6 +149,25 @@ def main():
         tile = find("push button", "<b>Salon</b>")
         assert tile.description == "Xtream · 127.0.0.1", tile.description
         shot("e2e-playlists")
+        # Edit: the page holds the playlist's values; a new name comes back to the list.
+        press(find("push button", "Düzenle"))
+        find("heading", "Playlisti düzenle")
+        name = find("text", "Ad (isteğe bağlı)")
+        assert name.queryText().getText(0, -1) == "<b>Salon</b>", name.queryText().getText(0, -1)
+        type_into(name, " 2")
+        press(find("push button", "Kaydet ve yükle"))
+        find("push button", "<b>Salon</b> 2", seconds=30)
+        # Delete the only playlist: the page stays on top of the root view, which is the first-run
+        # screen again underneath; back shows it.
+        press(find("push button", "Sil"))
+        dialog = find("dialog", "Playlist silinsin mi?")
+        press(find("push button", "Sil", within=dialog))
+        end = time.time() + 20
+        while any(n.name == "<b>Salon</b> 2" and showing(n) for n in nodes(app_node())):
+            assert time.time() < end, "the deleted playlist is still listed"
+            time.sleep(0.2)
+        press(find("push button", "Geri"))
+        find("heading", "Telefonla ekle", seconds=20)
     elif CASE == "activation":
         code, key = device_from_screen()
         added_at = time.time()
