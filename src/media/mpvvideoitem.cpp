@@ -108,8 +108,6 @@ MpvVideoItem::MpvVideoItem(QQuickItem* parent)
     : QQuickFramebufferObject(parent)
     , notifier_(new Notifier, [](Notifier* n) { n->deleteLater(); }) {
     notifier_->item = this;
-    // The picture is upside down in the framebuffer as OpenGL leaves it.
-    setMirrorVertically(true);
 }
 
 MpvVideoItem::~MpvVideoItem() = default;
