@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <memory>
+#include <optional>
 
 namespace velmor {
 
@@ -57,6 +58,28 @@ QString redacted(QString text, const QUrl& url) {
     return text;
 }
 
+// The timer, once started, aborts the reply and marks the state as timed out.
+template <class State> void abortWhenLate(QTimer& timer, QNetworkReply* r, const std::shared_ptr<State>& st) {
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, r, [r, st] {
+        st->timedOut = true;
+        r->abort();
+    });
+}
+
+// Waits for the reply's end within the limit (the timer aborts it); throws when the HTTP client was
+// destroyed meanwhile, which takes the reply with it.
+QCoro::Task<void> finish(const ReplyGuard& guard, QTimer& timer, std::chrono::milliseconds limit) {
+    timer.start(limit);
+    QNetworkReply* r = guard.reply;
+    if (!r->isFinished()) {
+        co_await r;
+    }
+    if (!guard.reply)
+        throw NetworkError(NetworkError::Kind::other, QStringLiteral("the HTTP client went away"));
+    timer.stop();
+}
+
 } // namespace
 
 QByteArray HttpAnswer::takeBody() {
@@ -83,11 +106,7 @@ QCoro::Task<HttpAnswer> HttpFetch::get(QPointer<QNetworkAccessManager> http, QUr
     auto st = std::make_shared<State>();
 
     QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, r, [r, st] {
-        st->timedOut = true;
-        r->abort();
-    });
+    abortWhenLate(timer, r, st);
     QObject::connect(r, &QNetworkReply::metaDataChanged, r, [r, st, maxBody] {
         bool ok = false;
         const qint64 length = r->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
@@ -111,14 +130,8 @@ QCoro::Task<HttpAnswer> HttpFetch::get(QPointer<QNetworkAccessManager> http, QUr
         st->answer.chunks.push_back(std::move(piece));
     };
     QObject::connect(r, &QIODevice::readyRead, r, drain);
-    timer.start(limit);
-
-    if (!r->isFinished()) {
-        co_await r;
-    }
-    if (!guard.reply)
-        throw NetworkError(NetworkError::Kind::other, QStringLiteral("the HTTP client went away"));
-    timer.stop();
+    auto finishing = finish(guard, timer, limit);
+    co_await finishing;
     // A last chunk may still be buffered when finished() arrives.
     drain();
 
@@ -133,6 +146,40 @@ QCoro::Task<HttpAnswer> HttpFetch::get(QPointer<QNetworkAccessManager> http, QUr
 
     st->answer.status = statusAttr.toInt();
     co_return std::move(st->answer);
+}
+
+QCoro::Task<int> HttpFetch::status(QPointer<QNetworkAccessManager> http, QUrl url,
+                                   std::chrono::milliseconds limit,
+                                   QList<QPair<QByteArray, QByteArray>> headers) {
+    if (!url.isValid() || url.host().isEmpty()) throw FormatError(QStringLiteral("invalid address"));
+    if (!http) throw NetworkError(NetworkError::Kind::other, QStringLiteral("no HTTP client"));
+
+    QNetworkRequest request(url);
+    for (const auto& [name, value] : headers)
+        request.setRawHeader(name, value);
+    const ReplyGuard guard{http->get(request)};
+    QNetworkReply* r = guard.reply;
+    struct State {
+        std::optional<int> status;
+        bool timedOut = false;
+    };
+    auto st = std::make_shared<State>();
+    QTimer timer;
+    abortWhenLate(timer, r, st);
+    // Redirects are answered with their own status: what the provider said is what counts.
+    QObject::connect(r, &QNetworkReply::metaDataChanged, r, [r, st] {
+        const QVariant s = r->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (!s.isValid() || st->status) return;
+        st->status = s.toInt();
+        r->abort();
+    });
+    auto finishing = finish(guard, timer, limit);
+    co_await finishing;
+    if (st->status) co_return *st->status;
+    if (st->timedOut) throw TimeoutError(QStringLiteral("no status line within %1 ms").arg(limit.count()));
+    const QVariant statusAttr = r->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (statusAttr.isValid()) co_return statusAttr.toInt();
+    throwTransport(r->error(), redacted(r->errorString(), url));
 }
 
 } // namespace velmor

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QCoro/QCoroTask>
+#include <QList>
+#include <QPair>
 #include <QPointer>
 #include <QUrl>
 #include <chrono>
@@ -36,6 +38,12 @@ public:
     // not read or a body over maxBody. Any HTTP status is returned, not thrown.
     static QCoro::Task<HttpAnswer> get(QPointer<QNetworkAccessManager> http, QUrl url,
                                        std::chrono::milliseconds limit, qint64 maxBody = defaultMaxBody);
+
+    // The status of a GET, read from the status line; the request is dropped once the headers are
+    // in, so an endless or huge body costs nothing. Extra headers are sent as given. Throws as get().
+    static QCoro::Task<int> status(QPointer<QNetworkAccessManager> http, QUrl url,
+                                   std::chrono::milliseconds limit,
+                                   QList<QPair<QByteArray, QByteArray>> headers = {});
 };
 
 } // namespace velmor

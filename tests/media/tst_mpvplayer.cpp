@@ -53,8 +53,8 @@ private Q_SLOTS:
         for (const auto& r : panel_.requests())
             if (r.path.startsWith(QLatin1String("/live/"))) {
                 ++media;
-                QCOMPARE(r.headers.value("user-agent"), QByteArray("Velmor/1.0.6"));
-                QCOMPARE(r.headers.value("x-test"), QByteArray("a, b"));
+                QCOMPARE(r.header("user-agent"), QByteArray("Velmor/1.0.6"));
+                QCOMPARE(r.header("x-test"), QByteArray("a, b"));
             }
         QVERIFY(media >= 2); // the playlist and at least one segment
         QCOMPARE(player.videoTracks().size(), 1);

@@ -2,7 +2,7 @@
 
 #include "dataprotection.h"
 #include "filekv.h"
-#include "taskwait.h"
+#include "../fixtures/taskwait.h"
 
 #include <QCoroTask>
 #include <QDir>

@@ -1,0 +1,726 @@
+#include "appstate.h"
+
+#include "appconfig.h"
+#include "channel.h"
+#include "errors.h"
+#include "filekv.h"
+#include "httpfetch.h"
+#include "prefsstore.h"
+#include "storageerror.h"
+#include "useragent.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QMetaMethod>
+#include <QNetworkAccessManager>
+#include <QTimer>
+
+// Tasks are created in a statement of their own and then awaited: g++ 12 destroys class-type
+// temporaries inside a co_await expression twice.
+
+namespace velmor {
+
+namespace {
+
+bool isFirstRunOrReady(Phase p) {
+    return p == Phase::ready || p == Phase::needsPlaylist;
+}
+
+std::optional<QString> textMember(const QJsonObject& o, const char* key) {
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (!v.isString())
+        throw TypeError(QStringLiteral("backend: \"%1\" is not a string").arg(QLatin1String(key)));
+    return v.toString();
+}
+
+} // namespace
+
+// The values behind the property signals as the last notify() reported them.
+struct AppState::Snapshot {
+    Phase phase;
+    std::optional<QString> error;
+    bool offline;
+    QList<PlaylistSource> playlists;
+    std::optional<PlaylistSource> active;
+    bool loading;
+    std::optional<QString> catalogError;
+    std::optional<AccountInfo> account;
+    bool listExpired;
+    bool listAccountExpired;
+    std::optional<QString> deviceCode, deviceKey;
+    qsizetype visibleChannelCount = 0;
+    QString categoryId;
+    bool showAdult = false;
+    bool hasPin = false;
+    QString liveSort;
+};
+
+AppState::AppState(AppStateOptions options, QObject* parent)
+    : QObject(parent)
+    , options_(std::move(options))
+    , baseUrl_(options_.baseUrl.isEmpty() ? AppConfig::baseUrl() : options_.baseUrl)
+    , api_(new VelmorApi(baseUrl_, this))
+    , store_(options_.secureKv ? SecureStore(options_.secureKv) : SecureStore())
+    , loaderHttp_(new QNetworkAccessManager(this))
+    , loader_(loaderHttp_, options_.catalogLimits)
+    , syncTimer_(new QTimer(this))
+    , index_(new CatalogIndex(this)) {
+    api_->setTimeout(options_.apiTimeout);
+    connect(index_, &CatalogIndex::changed, this, &AppState::onIndexChanged);
+    connect(index_, &CatalogIndex::lastChannelRemembered, this, [this](const QString& id) {
+        auto writing = [](SecureStore store, QString id) -> QCoro::Task<void> {
+            try {
+                auto w = store.setLastChannelId(std::move(id));
+                co_await w;
+            } catch (const std::exception& e) {
+                qDebug().noquote() << "last channel:" << e.what();
+            }
+        }(store_, id);
+    });
+    syncTimer_->setInterval(options_.syncInterval);
+    connect(syncTimer_, &QTimer::timeout, this, &AppState::onSyncTick);
+    shown_ = std::make_unique<Snapshot>(
+        Snapshot{phase_, error_, offline_, playlists_, active_, loading_, catalogError_, account_,
+                 listExpired_, false, deviceCode_, deviceKey_, index_->visibleChannelCount(),
+                 index_->categoryId(), index_->showAdult(), index_->hasPin(), index_->liveSort()});
+}
+
+AppState::~AppState() = default;
+
+QDateTime AppState::now() const {
+    return options_.clock ? options_.clock() : QDateTime::currentDateTimeUtc();
+}
+
+// ---- observation ----
+
+void AppState::notify() {
+    Snapshot& s = *shown_;
+    const bool accountExpired = listAccountExpired();
+    const auto update = [](auto& shown, const auto& current, auto signal, AppState* self) {
+        if (shown == current) return;
+        shown = current;
+        (self->*signal)();
+    };
+    update(s.phase, phase_, &AppState::phaseChanged, this);
+    update(s.error, error_, &AppState::errorChanged, this);
+    update(s.offline, offline_, &AppState::offlineChanged, this);
+    update(s.playlists, playlists_, &AppState::playlistsChanged, this);
+    update(s.active, active_, &AppState::activeChanged, this);
+    update(s.loading, loading_, &AppState::loadingChanged, this);
+    update(s.catalogError, catalogError_, &AppState::catalogErrorChanged, this);
+    if (!(s.account.has_value() == account_.has_value() &&
+          (!account_ ||
+           (s.account->status == account_->status && s.account->expiresAt == account_->expiresAt &&
+            s.account->maxConnections == account_->maxConnections &&
+            s.account->activeConnections == account_->activeConnections &&
+            s.account->isTrial == account_->isTrial)))) {
+        s.account = account_;
+        Q_EMIT accountChanged();
+    }
+    update(s.listExpired, listExpired_, &AppState::listExpiredChanged, this);
+    update(s.listAccountExpired, accountExpired, &AppState::listAccountExpiredChanged, this);
+    if (s.deviceCode != deviceCode_ || s.deviceKey != deviceKey_) {
+        s.deviceCode = deviceCode_;
+        s.deviceKey = deviceKey_;
+        Q_EMIT deviceChanged();
+    }
+    update(s.visibleChannelCount, index_->visibleChannelCount(), &AppState::visibleChannelCountChanged, this);
+    update(s.categoryId, index_->categoryId(), &AppState::categoryIdChanged, this);
+    update(s.showAdult, index_->showAdult(), &AppState::showAdultChanged, this);
+    update(s.hasPin, index_->hasPin(), &AppState::hasPinChanged, this);
+    update(s.liveSort, index_->liveSort(), &AppState::liveSortChanged, this);
+    if (catalogReplaced_) {
+        catalogReplaced_ = false;
+        Q_EMIT catalogChanged();
+    }
+    Q_EMIT changed();
+}
+
+// The index notifies after its own changes (selection, lists, hiding, PIN); while we change it
+// ourselves, our own notify() follows and covers it.
+void AppState::onIndexChanged() {
+    if (updating_ == 0) notify();
+}
+
+const ChannelCatalog& AppState::catalog() const {
+    const auto& c = index_->catalog();
+    return c ? *c : *ChannelCatalog::empty();
+}
+
+QString AppState::phaseName() const {
+    switch (phase_) {
+    case Phase::booting:
+        return QStringLiteral("booting");
+    case Phase::needsPlaylist:
+        return QStringLiteral("needsPlaylist");
+    case Phase::ready:
+        return QStringLiteral("ready");
+    case Phase::fatal:
+        return QStringLiteral("fatal");
+    }
+    return {};
+}
+
+QVariantMap AppState::playlistMap(const PlaylistSource& source) {
+    const auto orNull = [](const std::optional<QString>& v) { return v ? QVariant(*v) : QVariant(); };
+    return {{QStringLiteral("id"), source.id},
+            {QStringLiteral("name"), source.name},
+            {QStringLiteral("type"), sourceTypeName(source.type)},
+            {QStringLiteral("url"), source.url},
+            {QStringLiteral("username"), orNull(source.username)},
+            {QStringLiteral("epgUrl"), orNull(source.epgUrl)}};
+}
+
+QVariantList AppState::playlistsVariant() const {
+    QVariantList list;
+    list.reserve(playlists_.size());
+    for (const PlaylistSource& p : playlists_)
+        list.append(playlistMap(p));
+    return list;
+}
+
+QVariant AppState::activeVariant() const {
+    return active_ ? QVariant(playlistMap(*active_)) : QVariant();
+}
+
+QVariant AppState::accountVariant() const {
+    if (!account_) return {};
+    const auto orNull = [](const auto& v) { return v ? QVariant(*v) : QVariant(); };
+    return QVariantMap{{QStringLiteral("status"), account_->status},
+                       {QStringLiteral("expiresAt"), orNull(account_->expiresAt)},
+                       {QStringLiteral("maxConnections"), orNull(account_->maxConnections)},
+                       {QStringLiteral("activeConnections"), orNull(account_->activeConnections)},
+                       {QStringLiteral("isTrial"), account_->isTrial},
+                       {QStringLiteral("expired"), account_->expiredAt(now())}};
+}
+
+bool AppState::listAccountExpired() const {
+    if (listExpired_) return true;
+    return account_ && account_->expiredAt(now());
+}
+
+QString AppState::activationLink() const {
+    if (!deviceCode_) return {};
+    return baseUrl_ + QStringLiteral("/aktivasyon?code=") +
+           QString::fromLatin1(QUrl::toPercentEncoding(*deviceCode_));
+}
+
+// ---- phases ----
+
+void AppState::fail(const QString& message) {
+    error_ = message;
+    phase_ = Phase::fatal;
+    notify();
+}
+
+void AppState::decidePhase() {
+    phase_ = playlists_.isEmpty() ? Phase::needsPlaylist : Phase::ready;
+    notify();
+}
+
+void AppState::decidePhaseKeepingPlayback() {
+    if (isFirstRunOrReady(phase_)) decidePhase();
+}
+
+void AppState::observe() {
+    if (observing_) return;
+    observing_ = true;
+    // The window program's application object reports foreground and background; a headless one
+    // has no such signal, and then the program calls onLifecycleChange itself (or not at all).
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && app->metaObject()->indexOfSignal("applicationStateChanged(Qt::ApplicationState)") >= 0)
+        lifecycleConnected_ = connect(app, SIGNAL(applicationStateChanged(Qt::ApplicationState)), this,
+                                      SLOT(onLifecycleChange(Qt::ApplicationState)));
+    syncTimer_->start();
+}
+
+void AppState::onSyncTick() {
+    if (!isFirstRunOrReady(phase_)) return;
+    auto running = quietSync();
+}
+
+void AppState::onLifecycleChange(Qt::ApplicationState state) {
+    if (state != Qt::ApplicationActive) return;
+    decidePhaseKeepingPlayback();
+    if (!isFirstRunOrReady(phase_)) return;
+    if (lastSync_ && lastSync_->secsTo(now()) <= options_.staleAfter.count()) return;
+    auto running = quietSync();
+}
+
+void AppState::retry() {
+    auto running = boot();
+}
+
+void AppState::dispose() {
+    syncTimer_->stop();
+    if (lifecycleConnected_) {
+        disconnect(QCoreApplication::instance(), SIGNAL(applicationStateChanged(Qt::ApplicationState)), this,
+                   SLOT(onLifecycleChange(Qt::ApplicationState)));
+        lifecycleConnected_ = false;
+    }
+    observing_ = false;
+    // Screens and models listening to us let go.
+    disconnect(this, nullptr, nullptr, nullptr);
+}
+
+// ---- start-up and synchronisation ----
+
+QCoro::Task<void> AppState::boot() {
+    QPointer<AppState> self(this);
+    phase_ = Phase::booting;
+    error_.reset();
+    notify();
+    observe();
+    if (AppConfig::misconfigured(baseUrl_)) {
+        fail(misconfiguredMessage);
+        co_return;
+    }
+
+    std::exception_ptr failure;
+    // Past the preferences every storage failure is the secure store's: a keyring that cannot give
+    // its key. That must end here, before anything reads an absent token as "not registered": a new
+    // registration would cost the device its identity and its playlists.
+    bool secureStoreStage = false;
+    try {
+        if (!prefs_) {
+            auto loading = options_.prefsStore ? AppPrefs::load(options_.prefsStore) : AppPrefs::load();
+            AppPrefs loaded = co_await loading;
+            if (!self) co_return;
+            prefs_ = std::move(loaded);
+            index_->setAppPrefs(*prefs_);
+        }
+        secureStoreStage = true;
+        auto code = store_.deviceCode();
+        std::optional<QString> deviceCode = co_await code;
+        auto key = store_.deviceKey();
+        std::optional<QString> deviceKey = co_await key;
+        auto token = store_.apiToken();
+        std::optional<QString> apiToken = co_await token;
+        auto channel = store_.lastChannelId();
+        std::optional<QString> lastChannel = co_await channel;
+        if (!self) co_return;
+        deviceCode_ = deviceCode;
+        deviceKey_ = deviceKey;
+        api_->setToken(apiToken);
+        ++updating_;
+        index_->setLastChannelId(lastChannel);
+        --updating_;
+        notify();
+
+        std::optional<ApiException> apiFailure;
+        try {
+            auto syncing = synchronise();
+            co_await syncing;
+        } catch (const ApiException& e) {
+            apiFailure = e;
+        }
+        if (!self) co_return;
+        if (apiFailure) {
+            if (apiFailure->code() == u"device_blocked") {
+                fail(blockedMessage);
+                co_return;
+            }
+            if (apiFailure->status() != 0) throw *apiFailure;
+            auto cached = store_.cachedPlaylists();
+            QList<PlaylistSource> list = co_await cached;
+            if (!self) co_return;
+            qDebug().noquote() << "boot: offline," << list.size() << "cached playlists";
+            offline_ = true;
+            playlists_ = std::move(list);
+            keepActiveInList();
+        } else {
+            offline_ = false;
+        }
+        lastSync_ = now();
+        decidePhase();
+        if (phase_ == Phase::ready) {
+            auto load = loadCatalog();
+            co_await load;
+        }
+        co_return;
+    } catch (const StorageError&) {
+        failure = std::current_exception();
+    } catch (...) {
+        failure = std::current_exception();
+        secureStoreStage = false;
+    }
+    if (!self) co_return;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        qDebug().noquote() << "boot:" << e.what();
+    } catch (...) {
+        qDebug() << "boot: unknown error";
+    }
+    if (secureStoreStage) {
+        fail(keyringMessage);
+        co_return;
+    }
+    fail(friendlyError(failure, QStringLiteral("Uygulama başlatılamadı. Tekrar dene.")));
+}
+
+QCoro::Task<void> AppState::registerDevice() {
+    QPointer<AppState> self(this);
+    auto hw = store_.hardwareId();
+    const QString hardwareId = co_await hw;
+    auto registering = api_->registerDevice(hardwareId, VelmorApi::osVersionText());
+    const RegisterResult result = co_await registering;
+    if (!self) co_return;
+    auto token = store_.setApiToken(result.token);
+    co_await token;
+    auto device = store_.setDevice(result.deviceCode, result.deviceKey);
+    co_await device;
+    if (!self) co_return;
+    deviceCode_ = result.deviceCode;
+    deviceKey_ = result.deviceKey;
+    notify();
+}
+
+QCoro::Task<void> AppState::syncFromServer() {
+    QPointer<AppState> self(this);
+    auto asking = api_->status();
+    const QJsonObject status = co_await asking;
+    if (!self) co_return;
+    const std::optional<QString> code = textMember(status, "device_code");
+    const std::optional<QString> key = textMember(status, "device_key");
+    auto device = store_.setDevice(*code, *key);
+    co_await device;
+    if (!self) co_return;
+    deviceCode_ = code;
+    deviceKey_ = key;
+    auto listing = api_->playlists();
+    QList<PlaylistSource> list = co_await listing;
+    if (!self) co_return;
+    playlists_ = std::move(list);
+    keepActiveInList();
+    notify();
+    auto caching = writeCache();
+    co_await caching;
+}
+
+// Registration when there is no token, then the device's status and list; a token the backend no
+// longer knows (401) is replaced by a new registration, which keeps the device's playlists.
+QCoro::Task<void> AppState::synchronise() {
+    bool rejected = false;
+    try {
+        if (!api_->token()) {
+            auto registering = registerDevice();
+            co_await registering;
+        }
+        auto syncing = syncFromServer();
+        co_await syncing;
+    } catch (const ApiException& e) {
+        if (e.status() != 401) throw;
+        qDebug() << "boot: token refused, registering again";
+        rejected = true;
+    }
+    if (!rejected) co_return;
+    auto registering = registerDevice();
+    co_await registering;
+    auto syncing = syncFromServer();
+    co_await syncing;
+}
+
+QCoro::Task<void> AppState::quietSync() {
+    QPointer<AppState> self(this);
+    bool blocked = false;
+    const bool wasOffline = offline_;
+    try {
+        if (wasOffline) {
+            // The start found no backend; now that it answers, the list and the identity it knows
+            // replace the cached copy.
+            auto syncing = synchronise();
+            co_await syncing;
+            if (!self) co_return;
+            offline_ = false;
+            qDebug() << "sync: back online with" << playlists_.size() << "playlists";
+        } else {
+            auto asking = api_->status();
+            co_await asking;
+        }
+        if (!self) co_return;
+        lastSync_ = now();
+        const bool cameOnline = wasOffline && !offline_;
+        decidePhaseKeepingPlayback();
+        // The list may have changed while we were away; a selection it lost needs a new load.
+        if (cameOnline && phase_ == Phase::ready && !active_) {
+            auto load = loadCatalog();
+            co_await load;
+        }
+    } catch (const ApiException& e) {
+        blocked = e.code() == u"device_blocked";
+        qDebug().noquote() << "sync:" << e.message();
+    } catch (const std::exception& e) {
+        qDebug().noquote() << "sync:" << e.what();
+    }
+    if (blocked && self) fail(blockedMessage);
+}
+
+QCoro::Task<void> AppState::writeCache() {
+    // The list is the backend's; a cache that cannot be written only costs the next offline start.
+    try {
+        auto caching = store_.cachePlaylists(playlists_);
+        co_await caching;
+    } catch (const std::exception& e) {
+        qDebug().noquote() << "cache:" << e.what();
+    }
+}
+
+void AppState::keepActiveInList() {
+    if (!active_) return;
+    for (const PlaylistSource& p : playlists_) {
+        if (p.id == active_->id) {
+            active_ = p;
+            return;
+        }
+    }
+    // The selected playlist is gone: its catalog goes with it, and a load still running for it
+    // must not write its result.
+    active_.reset();
+    ++loadGeneration_;
+    loading_ = false;
+    ++updating_;
+    index_->clear();
+    --updating_;
+    catalogReplaced_ = true;
+    account_.reset();
+    catalogError_.reset();
+    listExpired_ = false;
+}
+
+// ---- the catalog ----
+
+void AppState::setCatalog(std::shared_ptr<const ChannelCatalog> catalog) {
+    ++updating_;
+    index_->setCatalog(std::move(catalog), CatalogIndex::Selection::all);
+    --updating_;
+    catalogReplaced_ = true;
+}
+
+// The personal lists of the playlist a load is for; a newer load brings its own.
+QCoro::Task<void> AppState::loadPrefs(qint64 playlistId, int generation) {
+    QPointer<AppState> self(this);
+    auto loading = options_.prefsStore ? LibraryPrefs::load(options_.prefsStore, playlistId)
+                                       : LibraryPrefs::load(playlistId);
+    LibraryPrefs prefs = co_await loading;
+    if (self && loadGeneration_ == generation) index_->setLibraryPrefs(std::move(prefs));
+}
+
+QCoro::Task<void> AppState::loadCatalog(bool force) {
+    QPointer<AppState> self(this);
+    if (playlists_.isEmpty()) co_return;
+    if (!active_) {
+        std::optional<qint64> stored;
+        try {
+            auto reading = store_.activePlaylistId();
+            stored = co_await reading;
+        } catch (const std::exception& e) {
+            qDebug().noquote() << "catalog:" << e.what();
+        }
+        if (!self || playlists_.isEmpty()) co_return;
+        if (!active_) {
+            active_ = playlists_.first();
+            for (const PlaylistSource& p : playlists_)
+                if (stored && p.id == *stored) active_ = p;
+        }
+    }
+    if (!force && !catalog().items.isEmpty()) co_return;
+
+    const int generation = ++loadGeneration_;
+    const PlaylistSource source = *active_;
+    index_->setGuideSource(
+        [loader = loader_, source](const Ptr<Channel>& channel) { return loader.epgFor(source, *channel); });
+    setCatalog(ChannelCatalog::empty());
+    account_.reset();
+    listExpired_ = false;
+    loading_ = true;
+    catalogError_.reset();
+    notify();
+
+    std::exception_ptr failure;
+    try {
+        auto prefs = loadPrefs(source.id, generation);
+        co_await prefs;
+        if (!self) co_return;
+        auto loading = loader_.load(source);
+        ChannelCatalog result = co_await loading;
+        if (!self) co_return;
+        if (loadGeneration_ == generation) {
+            const bool empty = result.items.isEmpty();
+            setCatalog(std::make_shared<const ChannelCatalog>(std::move(result)));
+            if (empty) catalogError_ = emptyCatalogMessage;
+            auto accountRequest = fetchAccount(source, generation, true);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || loadGeneration_ != generation) co_return;
+    if (failure) {
+        catalogError_ = friendlyError(failure, QStringLiteral("Liste yüklenemedi"));
+        qDebug().noquote() << "catalog:" << *catalogError_;
+        try {
+            std::rethrow_exception(failure);
+        } catch (const ListExpiredException&) {
+            listExpired_ = true;
+        } catch (...) {
+        }
+        auto accountRequest = fetchAccount(source, generation, false);
+    }
+    loading_ = false;
+    notify();
+}
+
+// applyAbsent: an absent answer is applied too (after a good load); otherwise only a present one.
+QCoro::Task<void> AppState::fetchAccount(PlaylistSource source, int generation, bool applyAbsent) {
+    QPointer<AppState> self(this);
+    auto asking = loader_.account(source);
+    std::optional<AccountInfo> info = co_await asking;
+    if (!self || loadGeneration_ != generation) co_return;
+    if (!info && !applyAbsent) co_return;
+    account_ = std::move(info);
+    notify();
+}
+
+// ---- playlist management ----
+
+QCoro::Task<void> AppState::addPlaylist(PlaylistFields fields) {
+    QPointer<AppState> self(this);
+    auto adding = api_->addPlaylist(std::move(fields));
+    const PlaylistSource created = co_await adding;
+    if (!self) co_return;
+    playlists_.append(created);
+    auto caching = writeCache();
+    co_await caching;
+    if (!self) co_return;
+    auto selecting = selectPlaylist(created);
+    co_await selecting;
+}
+
+QCoro::Task<void> AppState::selectPlaylist(PlaylistSource source) {
+    QPointer<AppState> self(this);
+    active_ = source;
+    try {
+        auto writing = store_.setActivePlaylistId(source.id);
+        co_await writing;
+    } catch (const std::exception& e) {
+        qDebug().noquote() << "select:" << e.what();
+    }
+    if (!self) co_return;
+    phase_ = Phase::ready;
+    auto load = loadCatalog(true);
+    co_await load;
+}
+
+QCoro::Task<void> AppState::updatePlaylist(PlaylistSource source, PlaylistFields fields) {
+    QPointer<AppState> self(this);
+    std::optional<QString> epg = source.epgUrl;
+    if (epg && epg->isEmpty()) epg.reset();
+    auto updating = api_->updatePlaylist(source.id, std::move(fields), epg);
+    const PlaylistSource updated = co_await updating;
+    if (!self) co_return;
+    for (PlaylistSource& p : playlists_)
+        if (p.id == source.id) p = updated;
+    auto caching = writeCache();
+    co_await caching;
+    if (!self) co_return;
+    if (active_ && active_->id == source.id) {
+        auto selecting = selectPlaylist(updated);
+        co_await selecting;
+    } else {
+        notify();
+    }
+}
+
+QCoro::Task<void> AppState::deletePlaylist(PlaylistSource source) {
+    QPointer<AppState> self(this);
+    auto deleting = api_->deletePlaylist(source.id);
+    co_await deleting;
+    if (!self) co_return;
+    playlists_.removeIf([&](const PlaylistSource& p) { return p.id == source.id; });
+    keepActiveInList();
+    auto caching = writeCache();
+    co_await caching;
+    if (!self) co_return;
+    decidePhase();
+    if (phase_ == Phase::ready && !active_) {
+        auto load = loadCatalog();
+        co_await load;
+    }
+}
+
+QCoro::Task<ConnectionResult> AppState::testConnection() {
+    QPointer<AppState> self(this);
+    if (!active_) co_return ConnectionResult{false, std::nullopt, QStringLiteral("Seçili liste yok")};
+    const PlaylistSource source = *active_;
+    const auto limit = options_.connectionTestTimeout;
+    // A client of its own, so that the test neither waits behind nor disturbs a running load.
+    auto http = std::make_unique<QNetworkAccessManager>();
+    QElapsedTimer clock;
+    clock.start();
+    std::exception_ptr failure;
+    ConnectionResult result;
+    try {
+        if (source.type == SourceType::m3u) {
+            auto asking =
+                HttpFetch::status(http.get(), QUrl(source.url), limit, {{"User-Agent", userAgent()}});
+            const int status = co_await asking;
+            const qint64 ms = clock.elapsed();
+            if (status == 401 || status == 403)
+                result = {false, ms, QStringLiteral("Sağlayıcı erişime izin vermiyor (%1)").arg(status)};
+            else if (status >= 400)
+                result = {false, ms, QStringLiteral("Sağlayıcı hata verdi (%1)").arg(status)};
+            else
+                result = {true, ms, std::nullopt};
+        } else {
+            // The whole test keeps to its own limit, also where the panel client would wait longer.
+            CatalogLimits limits = options_.catalogLimits;
+            limits.xtream.request = std::min(limits.xtream.request, limit);
+            const CatalogLoader probe(http.get(), limits);
+            auto asking = probe.xtream(source).account();
+            const AccountInfo info = co_await asking;
+            const qint64 ms = clock.elapsed();
+            if (!self) co_return result;
+            account_ = info;
+            notify();
+            if (info.expiredAt(now()))
+                result = {false, ms, QStringLiteral("Liste hesabının süresi dolmuş")};
+            else
+                result = {true, ms, std::nullopt};
+        }
+    } catch (const TimeoutError&) {
+        result = {false, std::nullopt,
+                  QStringLiteral("Sağlayıcı %1 saniyede yanıt vermedi")
+                      .arg(std::chrono::duration_cast<std::chrono::seconds>(limit).count())};
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        result = {false, std::nullopt, friendlyError(failure, QStringLiteral("Sağlayıcıya ulaşılamadı"))};
+    co_return result;
+}
+
+QCoro::Task<void> AppState::checkRemotePlaylists() {
+    QPointer<AppState> self(this);
+    if (phase_ != Phase::needsPlaylist) co_return;
+    try {
+        auto listing = api_->playlists();
+        QList<PlaylistSource> list = co_await listing;
+        if (!self || list.isEmpty() || phase_ != Phase::needsPlaylist) co_return;
+        playlists_ = std::move(list);
+        keepActiveInList();
+        auto caching = writeCache();
+        co_await caching;
+        if (!self) co_return;
+        decidePhase();
+        if (phase_ == Phase::ready) {
+            auto load = loadCatalog();
+            co_await load;
+        }
+    } catch (const std::exception& e) {
+        qDebug().noquote() << "remote playlists:" << e.what();
+    }
+}
+
+} // namespace velmor

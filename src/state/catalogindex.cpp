@@ -1,0 +1,591 @@
+#include "catalogindex.h"
+
+#include "naming.h"
+
+#include <QDebug>
+#include <algorithm>
+
+namespace velmor {
+
+namespace {
+const QString allId = QStringLiteral("__all");
+const QString favId = QStringLiteral("__fav");
+const QString recentId = QStringLiteral("__recent");
+const QString newId = QStringLiteral("__new");
+const QString azOrder = QStringLiteral("az");
+
+bool isInteger(const QByteArray& folded) {
+    return !folded.isEmpty() &&
+           std::all_of(folded.begin(), folded.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+} // namespace
+
+struct CatalogIndex::Slot {
+    QString categoryId;
+    Ptr<Category> category; // null when the catalog does not list it
+    Channels channels;      // catalog order
+    bool visible = true;
+};
+
+// Everything derived from the catalog and the visibility state that is kept between reads.
+struct CatalogIndex::Caches {
+    std::optional<Channels> allVisible;
+    QHash<QString, Channels> sorted; // "az" lists per selection key
+    std::optional<Channels> newChannels;
+    std::optional<Groups> groups;
+    std::optional<SearchIndex<Channel>> search;
+    // Catalog positions of the channels with an addition date, newest first; lives with the catalog.
+    std::optional<std::vector<int>> addedOrder;
+
+    void dropVisible() {
+        allVisible.reset();
+        sorted.clear();
+        newChannels.reset();
+        groups.reset();
+        search.reset();
+    }
+};
+
+CatalogIndex::CatalogIndex(QObject* parent)
+    : QObject(parent)
+    , catalog_(ChannelCatalog::empty())
+    , caches_(std::make_unique<Caches>()) {}
+
+CatalogIndex::~CatalogIndex() = default;
+
+// --- hand-over ------------------------------------------------------------------------------------
+
+void CatalogIndex::setCatalog(std::shared_ptr<const ChannelCatalog> catalog, Selection selection) {
+    catalog_ = catalog ? std::move(catalog) : ChannelCatalog::empty();
+    indexCatalog();
+    if (selection == Selection::all && categoryId_ != allId) {
+        categoryId_ = allId;
+        ++revisions_.selection;
+    }
+    notify();
+}
+
+void CatalogIndex::setLibraryPrefs(LibraryPrefs prefs) {
+    libraryPrefs_ = std::move(prefs);
+    hasLibraryPrefs_ = true;
+    favorites_ = libraryPrefs_.favorites();
+    favoriteSet_ = QSet<QString>(favorites_.cbegin(), favorites_.cend());
+    recentChannelIds_ = libraryPrefs_.recentChannels();
+    recentCategoryIds_ = libraryPrefs_.recentCategories();
+    hiddenOrder_.clear();
+    hidden_.clear();
+    for (const QString& id : libraryPrefs_.hiddenCategories())
+        if (!hidden_.contains(id)) {
+            hidden_.insert(id);
+            hiddenOrder_.append(id);
+        }
+    showAdult_ = libraryPrefs_.showAdult();
+    ++revisions_.favorites;
+    ++revisions_.recents;
+    recount();
+    notify();
+}
+
+void CatalogIndex::setAppPrefs(AppPrefs prefs) {
+    appPrefs_ = std::move(prefs);
+    const QString sort = appPrefs_.liveSort();
+    if (sort != liveSort_) {
+        liveSort_ = sort;
+        caches_->sorted.clear();
+        ++revisions_.order;
+    }
+    // The adult switch is global: known before any playlist's lists are.
+    if (!hasLibraryPrefs_ && appPrefs_.isLoaded()) {
+        const bool adult = globalPrefs().showAdult();
+        if (adult != showAdult_) {
+            showAdult_ = adult;
+            recount();
+        }
+    }
+    notify();
+}
+
+void CatalogIndex::setLastChannelId(std::optional<QString> id) {
+    lastChannelId_ = std::move(id);
+}
+
+void CatalogIndex::setGuideSource(GuideSource source) {
+    guide_ = std::move(source);
+}
+
+void CatalogIndex::clear() {
+    catalog_ = ChannelCatalog::empty();
+    libraryPrefs_ = LibraryPrefs();
+    hasLibraryPrefs_ = false;
+    favorites_.clear();
+    favoriteSet_.clear();
+    recentChannelIds_.clear();
+    recentCategoryIds_.clear();
+    hiddenOrder_.clear();
+    hidden_.clear();
+    guide_ = {};
+    categoryId_ = allId;
+    ++revisions_.selection;
+    ++revisions_.favorites;
+    ++revisions_.recents;
+    indexCatalog();
+    notify();
+}
+
+// --- index maintenance ----------------------------------------------------------------------------
+
+void CatalogIndex::indexCatalog() {
+    const auto& categories = catalog_->categories;
+    const auto& channels = catalog_->items;
+    categoriesById_.clear();
+    categoriesById_.reserve(categories.size());
+    for (const auto& c : categories)
+        categoriesById_.insert(c->id(), c);
+
+    channelsById_.clear();
+    channelsById_.reserve(channels.size());
+    slots_.clear();
+    slotByCategory_.clear();
+    channelSlot_.clear();
+    channelSlot_.reserve(size_t(channels.size()));
+    // Channels of one category id share a slot, so that visibility is decided once per category.
+    int last = -1;
+    for (const auto& ch : channels) {
+        channelsById_.insert(ch->id(), ch);
+        const QString& cid = ch->categoryId();
+        int slot;
+        if (last >= 0 && slots_[size_t(last)].categoryId == cid) {
+            slot = last; // providers list a category's channels together
+        } else {
+            const auto it = slotByCategory_.constFind(cid);
+            if (it == slotByCategory_.cend()) {
+                slot = int(slots_.size());
+                slotByCategory_.insert(cid, slot);
+                slots_.push_back(Slot{cid, categoriesById_.value(cid), {}, true});
+            } else {
+                slot = *it;
+            }
+        }
+        slots_[size_t(slot)].channels.append(ch);
+        channelSlot_.push_back(slot);
+        last = slot;
+    }
+    caches_->addedOrder.reset();
+    ++revisions_.catalog;
+    recount();
+}
+
+void CatalogIndex::recount() {
+    qsizetype count = 0;
+    for (Slot& s : slots_) {
+        s.visible = !s.category || categoryVisible(*s.category);
+        if (s.visible) count += s.channels.size();
+    }
+    visibleChannelCount_ = count;
+    caches_->dropVisible();
+    ++revisions_.visibility;
+}
+
+// --- visibility -----------------------------------------------------------------------------------
+
+bool CatalogIndex::categoryVisible(const Category& category) const {
+    if (hidden_.contains(category.id())) return false;
+    return showAdult_ || !category.isAdult();
+}
+
+bool CatalogIndex::channelVisible(const Channel& channel) const {
+    const auto it = categoriesById_.constFind(channel.categoryId());
+    return it == categoriesById_.cend() || categoryVisible(**it);
+}
+
+// --- queries --------------------------------------------------------------------------------------
+
+const CatalogIndex::Channels& CatalogIndex::allVisible() const {
+    auto& cached = caches_->allVisible;
+    if (cached) return *cached;
+    if (visibleChannelCount_ == catalog_->items.size()) {
+        cached = catalog_->items; // nothing hidden: the catalog's own list, shared
+        return *cached;
+    }
+    Channels out;
+    out.reserve(visibleChannelCount_);
+    const auto& items = catalog_->items;
+    for (qsizetype i = 0; i < items.size(); ++i)
+        if (slots_[size_t(channelSlot_[size_t(i)])].visible) out.append(items[i]);
+    cached = std::move(out);
+    return *cached;
+}
+
+CatalogIndex::Channels CatalogIndex::sorted(const QString& key, const Channels& list) const {
+    if (liveSort_ != azOrder) return list;
+    auto& cache = caches_->sorted;
+    const auto it = cache.constFind(key);
+    if (it != cache.cend()) return *it;
+    // Sort positions by key, ties in catalog order, so the result does not depend on the algorithm.
+    std::vector<std::pair<const QByteArray*, int>> order;
+    order.reserve(size_t(list.size()));
+    for (qsizetype i = 0; i < list.size(); ++i)
+        order.emplace_back(&list[i]->searchKey(), int(i));
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+        const int c = a.first->compare(*b.first);
+        return c != 0 ? c < 0 : a.second < b.second;
+    });
+    Channels out;
+    out.reserve(list.size());
+    for (const auto& e : order)
+        out.append(list[e.second]);
+    cache.insert(key, out);
+    return out;
+}
+
+CatalogIndex::Channels CatalogIndex::visibleChannels() const {
+    return channelsFor(categoryId_);
+}
+
+CatalogIndex::Channels CatalogIndex::channelsFor(const QString& id) const {
+    if (id == allId) return sorted(allId, allVisible());
+    if (id == favId) return favoriteChannels();
+    if (id == recentId) return recentChannels();
+    if (id == newId) return newChannels();
+    const auto it = slotByCategory_.constFind(id);
+    if (it == slotByCategory_.cend()) return {};
+    return sorted(id, slots_[size_t(*it)].channels);
+}
+
+namespace {
+template <class T> QList<Ptr<T>> byIds(const QStringList& ids, const QHash<QString, Ptr<T>>& map) {
+    QList<Ptr<T>> out;
+    out.reserve(ids.size());
+    for (const QString& id : ids) {
+        const auto it = map.constFind(id);
+        if (it != map.cend()) out.append(*it);
+    }
+    return out;
+}
+} // namespace
+
+CatalogIndex::Channels CatalogIndex::favoriteChannels() const {
+    return byIds(favorites_, channelsById_);
+}
+
+CatalogIndex::Channels CatalogIndex::recentChannels() const {
+    return byIds(recentChannelIds_, channelsById_);
+}
+
+const CatalogIndex::Channels& CatalogIndex::newChannels() const {
+    auto& cached = caches_->newChannels;
+    if (cached) return *cached;
+    const auto& items = catalog_->items;
+    auto& order = caches_->addedOrder;
+    if (!order) {
+        std::vector<std::pair<qint64, int>> dated;
+        for (qsizetype i = 0; i < items.size(); ++i)
+            if (const auto at = items[i]->addedAt()) dated.emplace_back(at->toMSecsSinceEpoch(), int(i));
+        std::sort(dated.begin(), dated.end(), [](const auto& a, const auto& b) {
+            return a.first != b.first ? a.first > b.first : a.second < b.second;
+        });
+        order.emplace();
+        order->reserve(dated.size());
+        for (const auto& d : dated)
+            order->push_back(d.second);
+    }
+    Channels out;
+    for (const int i : *order) {
+        if (out.size() >= maxNewChannels) break;
+        if (slots_[size_t(channelSlot_[size_t(i)])].visible) out.append(items[i]);
+    }
+    cached = std::move(out);
+    return *cached;
+}
+
+CatalogIndex::Categories CatalogIndex::visibleCategories() const {
+    Categories out;
+    for (const auto& c : catalog_->categories)
+        if (categoryVisible(*c)) out.append(c);
+    return out;
+}
+
+CatalogIndex::Categories CatalogIndex::recentCategories() const {
+    Categories out;
+    for (const auto& c : byIds(recentCategoryIds_, categoriesById_))
+        if (categoryVisible(*c)) out.append(c);
+    return out;
+}
+
+const CatalogIndex::Groups& CatalogIndex::groupedCategories() const {
+    auto& cached = caches_->groups;
+    if (cached) return *cached;
+    Groups groups;
+    QHash<QString, qsizetype> at;
+    const QString other = QStringLiteral("Diğer");
+    for (const auto& c : visibleCategories()) {
+        const QString& name = c->prefix() ? *c->prefix() : other;
+        const auto it = at.constFind(name);
+        if (it == at.cend()) {
+            at.insert(name, groups.size());
+            groups.append({name, {c}});
+        } else {
+            groups[*it].second.append(c);
+        }
+    }
+    if (groups.size() == 1) groups[0].first = QString();
+    cached = std::move(groups);
+    return *cached;
+}
+
+std::optional<Ptr<Category>> CatalogIndex::categoryById(const QString& id) const {
+    const auto it = categoriesById_.constFind(id);
+    if (it == categoriesById_.cend()) return std::nullopt;
+    return *it;
+}
+
+std::optional<Ptr<Category>> CatalogIndex::categoryOf(const Channel& channel) const {
+    return categoryById(channel.categoryId());
+}
+
+Ptr<Channel> CatalogIndex::channelById(const QString& id) const {
+    return channelsById_.value(id);
+}
+
+QString CatalogIndex::labelOf(const QString& id, const std::optional<Ptr<Category>>& category) {
+    if (id == allId) return QStringLiteral("Tüm kanallar");
+    if (id == favId) return QStringLiteral("Favoriler");
+    if (id == recentId) return QStringLiteral("Son izlenenler");
+    if (id == newId) return QStringLiteral("Yeni eklenenler");
+    if (!category) return QStringLiteral("Kategori");
+    const Category& c = **category;
+    if (c.prefix()) return *c.prefix() + QStringLiteral(" · ") + c.displayName();
+    return c.displayName();
+}
+
+QString CatalogIndex::selectionLabel() const {
+    return labelOf(categoryId_, categoryById(categoryId_));
+}
+
+CatalogIndex::Channels CatalogIndex::search(const QString& query) const {
+    auto& index = caches_->search;
+    if (!index) index.emplace(allVisible());
+    return index->rank(query, favoriteSet_);
+}
+
+CatalogIndex::Categories CatalogIndex::searchCategories(const QString& query) const {
+    Categories out;
+    const QByteArray q = foldForSearch(query);
+    if (q.isEmpty() || isInteger(q)) return out;
+    QList<QByteArray> words = q.split(' ');
+    words.removeAll(QByteArray());
+    for (const auto& c : visibleCategories()) {
+        const QList<QByteArray> keyWords = c->displayKey().split(' ');
+        const bool all = std::all_of(words.cbegin(), words.cend(), [&](const QByteArray& w) {
+            return std::any_of(keyWords.cbegin(), keyWords.cend(),
+                               [&](const QByteArray& k) { return k.startsWith(w); });
+        });
+        if (all) out.append(c);
+    }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Ptr<Category>& a, const Ptr<Category>& b) { return a->count() > b->count(); });
+    if (out.size() > maxCategoryResults) out.resize(maxCategoryResults);
+    return out;
+}
+
+QCoro::Task<QList<EpgEntry>> CatalogIndex::epgFor(Ptr<Channel> channel) const {
+    if (!guide_ || !channel) co_return QList<EpgEntry>{};
+    const GuideSource guide = guide_; // the owner may change it while this waits
+    try {
+        auto request = guide(channel);
+        co_return co_await request;
+    } catch (const std::exception& e) {
+        qDebug().noquote().nospace() << "epg: " << e.what();
+    }
+    co_return QList<EpgEntry>{};
+}
+
+// --- changes --------------------------------------------------------------------------------------
+
+void CatalogIndex::notify() {
+    Q_EMIT changed();
+}
+
+QCoro::Task<void> CatalogIndex::writePref(QCoro::Task<void> write, const char* what) {
+    try {
+        co_await write;
+    } catch (const std::exception& e) {
+        qDebug().noquote().nospace() << "prefs: " << what << ": " << e.what();
+    }
+}
+
+void CatalogIndex::selectCategory(const QString& id) {
+    categoryId_ = id;
+    ++revisions_.selection;
+    if (!isVirtualId(id)) {
+        recentCategoryIds_ =
+            LibraryPrefs::pushFront(recentCategoryIds_, id, LibraryPrefs::maxRecentCategories);
+        ++revisions_.recents;
+        if (hasLibraryPrefs_) writePref(libraryPrefs_.pushRecentCategory(id), "recent categories");
+    }
+    notify();
+}
+
+void CatalogIndex::rememberChannel(const Channel& channel) {
+    const QString id = channel.id();
+    lastChannelId_ = id;
+    Q_EMIT lastChannelRemembered(id);
+    recentChannelIds_ = LibraryPrefs::pushFront(recentChannelIds_, id, LibraryPrefs::maxRecentChannels);
+    ++revisions_.recents;
+    if (hasLibraryPrefs_) writePref(libraryPrefs_.pushRecentChannel(id), "recent channels");
+}
+
+bool CatalogIndex::toggleFavorite(const Channel& channel) {
+    const QString& id = channel.id();
+    const bool nowFavorite = !favoriteSet_.contains(id);
+    QStringList next = favorites_;
+    if (nowFavorite) {
+        next.append(id);
+        favoriteSet_.insert(id);
+    } else {
+        next.removeAll(id);
+        favoriteSet_.remove(id);
+    }
+    favorites_ = std::move(next);
+    ++revisions_.favorites;
+    if (hasLibraryPrefs_) writePref(libraryPrefs_.setFavorites(favorites_), "favorites");
+    notify();
+    return nowFavorite;
+}
+
+void CatalogIndex::clearRecentChannels() {
+    recentChannelIds_.clear();
+    ++revisions_.recents;
+    if (hasLibraryPrefs_) writePref(libraryPrefs_.setRecentChannels({}), "recent channels");
+    notify();
+}
+
+void CatalogIndex::removeRecentChannel(const Channel& channel) {
+    removeRecentChannel(channel.id());
+}
+
+void CatalogIndex::removeRecentChannel(const QString& channelId) {
+    recentChannelIds_.removeAll(channelId);
+    ++revisions_.recents;
+    if (hasLibraryPrefs_) writePref(libraryPrefs_.setRecentChannels(recentChannelIds_), "recent channels");
+    notify();
+}
+
+void CatalogIndex::removeRecentCategory(const Category& category) {
+    removeRecentCategory(category.id());
+}
+
+void CatalogIndex::removeRecentCategory(const QString& categoryId) {
+    recentCategoryIds_.removeAll(categoryId);
+    ++revisions_.recents;
+    if (hasLibraryPrefs_)
+        writePref(libraryPrefs_.setRecentCategories(recentCategoryIds_), "recent categories");
+    notify();
+}
+
+QCoro::Task<void> CatalogIndex::setLiveSort(QString value) {
+    auto write = writePref(appPrefs_.setLiveSort(value), "live sort");
+    co_await write;
+    // What the store holds now (unchanged when the preferences are not loaded).
+    const QString stored = appPrefs_.isLoaded() ? appPrefs_.liveSort() : liveSort_;
+    liveSort_ = stored;
+    caches_->sorted.clear();
+    ++revisions_.order;
+    notify();
+}
+
+// --- personal library settings and parental lock --------------------------------------------------
+
+CatalogIndex::Categories CatalogIndex::hiddenCategories() const {
+    Categories out;
+    if (hidden_.isEmpty()) return out;
+    for (const auto& c : catalog_->categories)
+        if (hidden_.contains(c->id())) out.append(c);
+    return out;
+}
+
+void CatalogIndex::applyHidden(const QStringList& ids, bool hidden) {
+    for (const QString& id : ids) {
+        if (hidden) {
+            if (hidden_.contains(id)) continue;
+            hidden_.insert(id);
+            hiddenOrder_.append(id);
+        } else if (hidden_.remove(id)) {
+            hiddenOrder_.removeOne(id);
+        }
+    }
+    if (hasLibraryPrefs_) writePref(libraryPrefs_.setHiddenCategories(hiddenOrder_), "hidden categories");
+    recount();
+    if (hidden && hidden_.contains(categoryId_)) {
+        categoryId_ = allId;
+        ++revisions_.selection;
+    }
+    notify();
+}
+
+void CatalogIndex::setCategoryHidden(const Category& category, bool hidden) {
+    applyHidden({category.id()}, hidden);
+}
+
+void CatalogIndex::setCategoriesHidden(const Categories& categories, bool hidden) {
+    QStringList ids;
+    ids.reserve(categories.size());
+    for (const auto& c : categories)
+        ids.append(c->id());
+    applyHidden(ids, hidden);
+}
+
+void CatalogIndex::setCategoriesHidden(const QStringList& categoryIds, bool hidden) {
+    applyHidden(categoryIds, hidden);
+}
+
+LibraryPrefs CatalogIndex::globalPrefs() const {
+    if (hasLibraryPrefs_) return libraryPrefs_;
+    return LibraryPrefs(appPrefs_.store(), 0); // the adult switch is not per playlist
+}
+
+void CatalogIndex::setShowAdult(bool value) {
+    showAdult_ = value;
+    LibraryPrefs prefs = globalPrefs();
+    if (hasLibraryPrefs_ || appPrefs_.isLoaded()) writePref(prefs.setShowAdult(value), "adult switch");
+    recount();
+    if (!value) {
+        const auto selected = categoryById(categoryId_);
+        if (selected && (*selected)->isAdult()) {
+            categoryId_ = allId;
+            ++revisions_.selection;
+        }
+    }
+    notify();
+}
+
+bool CatalogIndex::checkPin(const QString& pin) const {
+    if (!appPrefs_.isLoaded()) return true;
+    return appPrefs_.checkPin(pin);
+}
+
+QCoro::Task<void> CatalogIndex::setPin(std::optional<QString> pin) {
+    auto write = writePref(appPrefs_.setPin(std::move(pin)), "parental PIN");
+    co_await write;
+    notify();
+}
+
+QCoro::Task<void> CatalogIndex::setAudioLang(QString value) {
+    auto write = writePref(appPrefs_.setAudioLang(std::move(value)), "audio language");
+    co_await write;
+    notify();
+}
+
+QCoro::Task<void> CatalogIndex::setSubtitleLang(QString value) {
+    auto write = writePref(appPrefs_.setSubtitleLang(std::move(value)), "subtitle language");
+    co_await write;
+    notify();
+}
+
+QCoro::Task<void> CatalogIndex::setVodSort(QString value) {
+    auto write = writePref(appPrefs_.setVodSort(std::move(value)), "movie order");
+    co_await write;
+    notify();
+}
+
+} // namespace velmor

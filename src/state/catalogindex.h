@@ -1,0 +1,221 @@
+#pragma once
+
+#include "appprefs.h"
+#include "catalog.h"
+#include "category.h"
+#include "channel.h"
+#include "epgentry.h"
+#include "libraryprefs.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace velmor {
+
+// The live catalog as the screens read it: lookups, the visibility rule (hidden categories, adult
+// content), the current selection, the personal lists of the selected playlist (favourites, recent
+// channels and categories, hidden categories), the application preferences (sort orders,
+// languages, parental PIN) and every query over them, with the caches that keep a 100 000-channel
+// catalog cheap to read on every rebuild of a screen. UI thread only.
+//
+// Hand-over from the owner (AppState):
+//  - setAppPrefs(prefs) once the preferences are loaded at start-up;
+//  - setLibraryPrefs(prefs) when a catalog load starts (the personal lists of that playlist);
+//  - setCatalog(catalog, Selection::all) with the empty catalog when a load starts, and again with
+//    the loaded one; records are shared, never copied;
+//  - setLastChannelId(id) with the value read from the secure store; rememberChannel() then emits
+//    lastChannelRemembered(id), which the owner writes to the secure store;
+//  - setGuideSource(fn) while a playlist is selected (epgFor asks it), setGuideSource({}) when none;
+//  - clear() when no playlist is selected any more.
+// Every change made here updates memory first and then starts the store write without waiting
+// (except where a setter returns a task to wait for); the memory value rules while the program runs.
+class CatalogIndex : public QObject {
+    Q_OBJECT
+
+public:
+    using Channels = QList<Ptr<Channel>>;
+    using Categories = QList<Ptr<Category>>;
+    // Group name and its categories, in order of first appearance.
+    using Groups = QList<std::pair<QString, Categories>>;
+    using GuideSource = std::function<QCoro::Task<QList<EpgEntry>>(const Ptr<Channel>&)>;
+    enum class Selection { keep, all };
+
+    static constexpr qsizetype maxNewChannels = 200;
+    static constexpr qsizetype maxSearchResults = 300;
+    static constexpr qsizetype maxCategoryResults = 12;
+
+    // What changed since a given moment: each counter grows when its part changes. The list models
+    // use them to update in place instead of resetting.
+    struct Revisions {
+        quint64 catalog = 0;    // a new catalog (all lookups rebuilt)
+        quint64 visibility = 0; // hidden categories or the adult switch
+        quint64 order = 0;      // the live sort order
+        quint64 selection = 0;  // categoryId
+        quint64 favorites = 0;
+        quint64 recents = 0; // recent channels or categories
+    };
+
+    explicit CatalogIndex(QObject* parent = nullptr);
+    ~CatalogIndex() override;
+
+    // --- hand-over -----------------------------------------------------------------------------
+    // Rebuilds the lookups (indexCatalog) and notifies. A null pointer is the empty catalog.
+    void setCatalog(std::shared_ptr<const ChannelCatalog> catalog, Selection selection = Selection::keep);
+    // Copies the four personal lists and the adult switch from the store; recount; notify.
+    void setLibraryPrefs(LibraryPrefs prefs);
+    // The application-wide preferences (sort orders, languages, PIN); notifies.
+    void setAppPrefs(AppPrefs prefs);
+    void setLastChannelId(std::optional<QString> id);
+    void setGuideSource(GuideSource source);
+    // Empty catalog, no personal lists, selection "__all", no guide source. Keeps the preferences
+    // and the adult switch (both are global). Notifies.
+    void clear();
+
+    const std::shared_ptr<const ChannelCatalog>& catalog() const { return catalog_; }
+    const LibraryPrefs& libraryPrefs() const { return libraryPrefs_; }
+    bool hasLibraryPrefs() const { return hasLibraryPrefs_; }
+    const AppPrefs& appPrefs() const { return appPrefs_; }
+    const Revisions& revisions() const { return revisions_; }
+
+    // --- index maintenance ---------------------------------------------------------------------
+    void indexCatalog();
+    // The visible count and the caches that depend on visibility or order.
+    void recount();
+
+    // --- visibility ----------------------------------------------------------------------------
+    bool categoryVisible(const Category& category) const;
+    bool channelVisible(const Channel& channel) const;
+    qsizetype visibleChannelCount() const { return visibleChannelCount_; }
+
+    // --- queries -------------------------------------------------------------------------------
+    const QString& categoryId() const { return categoryId_; }
+    // The channels of the current selection (see selectCategory for the virtual ids).
+    Channels visibleChannels() const;
+    // The same for any selection id, without selecting it.
+    Channels channelsFor(const QString& selectionId) const;
+    Channels favoriteChannels() const;
+    Channels recentChannels() const;
+    // Visible channels with an addition date, newest first, at most 200; cached per visibility state.
+    const Channels& newChannels() const;
+    bool hasNewChannels() const { return !newChannels().isEmpty(); }
+    Categories visibleCategories() const;
+    Categories recentCategories() const;
+    // By name prefix ("Diğer" without one); a single group comes back under the empty name.
+    const Groups& groupedCategories() const;
+    std::optional<Ptr<Category>> categoryById(const QString& id) const;
+    std::optional<Ptr<Category>> categoryOf(const Channel& channel) const;
+    Ptr<Channel> channelById(const QString& id) const;
+    QString selectionLabel() const;
+    static QString labelOf(const QString& selectionId, const std::optional<Ptr<Category>>& category);
+    bool isFavorite(const Channel& channel) const { return favoriteSet_.contains(channel.id()); }
+    bool isFavorite(const QString& channelId) const { return favoriteSet_.contains(channelId); }
+    // "default" (catalog order) or "az".
+    const QString& liveSort() const { return liveSort_; }
+    // Ranked over the visible channels, favourites first among equals; at most 300.
+    Channels search(const QString& query) const;
+    // Every query word begins a word of the category's display name; most channels first, at most 12.
+    Categories searchCategories(const QString& query) const;
+    // The short guide of the channel; empty without a guide source. Never fails.
+    QCoro::Task<QList<EpgEntry>> epgFor(Ptr<Channel> channel) const;
+
+    const QStringList& favorites() const { return favorites_; }
+    const QStringList& recentChannelIds() const { return recentChannelIds_; }
+    const QStringList& recentCategoryIds() const { return recentCategoryIds_; }
+    const std::optional<QString>& lastChannelId() const { return lastChannelId_; }
+
+    // --- changes -------------------------------------------------------------------------------
+    // A real id (not beginning with "__") also becomes the first recent category.
+    void selectCategory(const QString& id);
+    // The channel is being played: last channel, first recent channel. Does not notify.
+    void rememberChannel(const Channel& channel);
+    // True when the channel is now a favourite.
+    bool toggleFavorite(const Channel& channel);
+    void clearRecentChannels();
+    void removeRecentChannel(const Channel& channel);
+    void removeRecentChannel(const QString& channelId);
+    void removeRecentCategory(const Category& category);
+    void removeRecentCategory(const QString& categoryId);
+    // Stored and waited for; clears the sorted lists.
+    QCoro::Task<void> setLiveSort(QString value);
+
+    // --- personal library settings and parental lock -------------------------------------------
+    // The catalog's categories whose id is hidden, in catalog order.
+    Categories hiddenCategories() const;
+    // In the order they were hidden.
+    QStringList hiddenCategoryIds() const { return hiddenOrder_; }
+    bool isHidden(const QString& categoryId) const { return hidden_.contains(categoryId); }
+    void setCategoryHidden(const Category& category, bool hidden);
+    // One store write, one recount, one notification for the whole list.
+    void setCategoriesHidden(const Categories& categories, bool hidden);
+    void setCategoriesHidden(const QStringList& categoryIds, bool hidden);
+    bool showAdult() const { return showAdult_; }
+    void setShowAdult(bool value);
+    bool hasPin() const { return appPrefs_.hasPin(); }
+    // True while the preferences are not loaded (only before start-up has loaded them).
+    bool checkPin(const QString& pin) const;
+    // Absent removes the PIN. Stored and waited for, then notifies.
+    QCoro::Task<void> setPin(std::optional<QString> pin);
+    QString audioLang() const { return appPrefs_.audioLang(); }
+    QString subtitleLang() const { return appPrefs_.subtitleLang(); }
+    QString vodSort() const { return appPrefs_.vodSort(); }
+    QCoro::Task<void> setAudioLang(QString value);
+    QCoro::Task<void> setSubtitleLang(QString value);
+    QCoro::Task<void> setVodSort(QString value);
+
+    static bool isVirtualId(QStringView id) { return id.startsWith(u"__"); }
+
+Q_SIGNALS:
+    // After every change (the one notification of the state).
+    void changed();
+    // rememberChannel ran: the owner keeps the id in the secure store.
+    void lastChannelRemembered(const QString& id);
+
+private:
+    struct Slot; // the channels of one category id, and whether they are visible
+    struct Caches;
+
+    void notify();
+    void applyHidden(const QStringList& ids, bool hidden);
+    void reselectIfGone();
+    const Channels& allVisible() const;
+    Channels sorted(const QString& key, const Channels& list) const;
+    LibraryPrefs globalPrefs() const;
+    static QCoro::Task<void> writePref(QCoro::Task<void> write, const char* what);
+
+    std::shared_ptr<const ChannelCatalog> catalog_;
+    QHash<QString, Ptr<Category>> categoriesById_;
+    QHash<QString, Ptr<Channel>> channelsById_;
+    QHash<QString, int> slotByCategory_;
+    std::vector<Slot> slots_;
+    std::vector<int> channelSlot_; // per catalog channel
+    qsizetype visibleChannelCount_ = 0;
+    std::unique_ptr<Caches> caches_;
+
+    LibraryPrefs libraryPrefs_;
+    bool hasLibraryPrefs_ = false;
+    AppPrefs appPrefs_;
+    QString liveSort_ = QStringLiteral("default");
+    QString categoryId_ = QStringLiteral("__all");
+    QStringList favorites_;
+    QSet<QString> favoriteSet_;
+    QStringList recentChannelIds_;
+    QStringList recentCategoryIds_;
+    QStringList hiddenOrder_;
+    QSet<QString> hidden_;
+    bool showAdult_ = false;
+    std::optional<QString> lastChannelId_;
+    GuideSource guide_;
+    Revisions revisions_;
+};
+
+} // namespace velmor
