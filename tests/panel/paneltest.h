@@ -13,11 +13,18 @@
 namespace velmor::test {
 
 namespace detail {
+template <class T> using Slot = std::optional<std::conditional_t<std::is_void_v<T>, bool, T>>;
+
 template <class T>
-QCoro::Task<void> settle(QCoro::Task<T>& task, std::optional<T>& result, std::exception_ptr& error,
-                         bool& done, QEventLoop& loop) {
+QCoro::Task<void> settle(QCoro::Task<T>& task, Slot<T>& result, std::exception_ptr& error, bool& done,
+                         QEventLoop& loop) {
     try {
-        result.emplace(co_await task);
+        if constexpr (std::is_void_v<T>) {
+            co_await task;
+            result.emplace(true);
+        } else {
+            result.emplace(co_await task);
+        }
     } catch (...) {
         error = std::current_exception();
     }
@@ -30,13 +37,13 @@ QCoro::Task<void> settle(QCoro::Task<T>& task, std::optional<T>& result, std::ex
 // QCoro::waitFor would hang on a task that throws.
 template <class T> T await(QCoro::Task<T>&& task) {
     QEventLoop loop;
-    std::optional<T> result;
+    detail::Slot<T> result;
     std::exception_ptr error;
     bool done = false;
     auto runner = detail::settle(task, result, error, done, loop);
     if (!done) loop.exec();
     if (error) std::rethrow_exception(error);
-    return std::move(*result);
+    if constexpr (!std::is_void_v<T>) return std::move(*result);
 }
 
 // Runs a task to its end and gives back the error it raised (null when it succeeded).

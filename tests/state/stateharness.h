@@ -4,6 +4,7 @@
 // "start", as a new process would), a keyring that can be switched off, the real backend as a
 // process, and a loopback panel / M3U host.
 #include "../backend/backendprocess.h"
+#include "../panel/paneltest.h"
 #include "../persistence/testsupport.h"
 #include "testpanel.h"
 
@@ -64,6 +65,11 @@ public:
     std::optional<QString> stored(const QString& key) const {
         FileSecureStore store(dir_.path(), boxWith(fixedKey()));
         return wait(store.read(key));
+    }
+
+    void store(const QString& key, const QString& value) {
+        FileSecureStore store(dir_.path(), boxWith(fixedKey()));
+        wait(store.write(key, value));
     }
 
     QDateTime clock_ = QDateTime(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC);

@@ -132,6 +132,16 @@ private Q_SLOTS:
         QCOMPARE(SecureStore::decodePlaylists(*device.stored(QStringLiteral("playlists"))).size(), 2);
     }
 
+    void damagedCacheAtAnOfflineStart() {
+        Device device;
+        { auto state = deviceWithPlaylist(device); }
+        device.store(QStringLiteral("playlists"), QStringLiteral("[{\"id\":\"bozuk\"}"));
+        auto state = device.boot(QStringLiteral("http://127.0.0.1:%1").arg(closedPort()));
+        QVERIFY(state->offline());
+        QCOMPARE(state->phase(), Phase::needsPlaylist);
+        QVERIFY(!state->error());
+    }
+
     void refusedTokenLeadsToANewRegistration() {
         Device device;
         QString code;
@@ -344,7 +354,7 @@ private Q_SLOTS:
     void newerSelectionWins_data() {
         QTest::addColumn<int>("firstDelay");
         QTest::addColumn<int>("secondDelay");
-        QTest::newRow("the first answers first") << 0 << 2000;
+        QTest::newRow("the first answers first") << 300 << 1500;
         QTest::newRow("the second answers first") << 1500 << 0;
     }
     void newerSelectionWins() {
@@ -362,7 +372,15 @@ private Q_SLOTS:
         state = device.boot(backend_.baseUrl());
         QCOMPARE(channelNames(*state), QStringList({"A1", "A2"}));
 
+        const auto asked = [&] {
+            int n = 0;
+            for (const auto& r : host.requests())
+                n += r.path == QLatin1String("/a.m3u");
+            return n;
+        };
+        const int before = asked();
         auto first = state->selectPlaylist(a);
+        QTRY_COMPARE(asked(), before + 1); // the first load is on its way
         auto second = state->selectPlaylist(b);
         QCOMPARE(state->active()->id, b.id);
         if (firstDelay < secondDelay) {
