@@ -245,6 +245,7 @@ private:
     QCoro::Task<void> fetchAccount(PlaylistSource source, int generation, bool applyAbsent);
     void setCatalog(std::shared_ptr<const ChannelCatalog> catalog);
     void onIndexChanged();
+    static void releaseOffThread(std::shared_ptr<const ChannelCatalog>&& catalog);
     void keepActiveInList();
 
     AppStateOptions options_;
@@ -273,6 +274,7 @@ private:
     std::optional<AccountInfo> account_;
     bool listExpired_ = false;
     int loadGeneration_ = 0;
+    int bootRun_ = 0;
 
     std::unique_ptr<Snapshot> shown_; // what the last notify() reported
     bool catalogReplaced_ = false;

@@ -14,6 +14,9 @@
 
 #ifdef VELMOR_HAVE_STATE
 #include "appstate.h"
+#include "mpvplayer.h"
+#include "playback.h"
+#include "vodstate.h"
 #endif
 
 Q_LOGGING_CATEGORY(lcBoot, "velmor.boot")
@@ -62,6 +65,14 @@ void App::start(QQuickWindow* window, const QStringList& arguments) {
     options.baseUrl = qEnvironmentVariable("VELMOR_API_BASE_URL");
     auto* state = new AppState(options, this);
     appState_ = state;
+    auto* playback = new Playback(state, this);
+    playback_ = playback;
+    vodState_ = new VodState(state, this);
+    // The live player goes before the window does; its disposal is synchronous.
+    orientation->addBeforeClose([playback = QPointer<Playback>(playback)](std::function<void()> done) {
+        if (playback) playback->dispose();
+        done();
+    });
     Session::instance()->attach(state);
     state->retry();
     connect(state, &AppState::loadingChanged, this, [state] {
@@ -157,7 +168,19 @@ std::optional<PlaylistSource> App::playlistById(qint64) const {
 #endif
 
 HomeShellState::PlaybackHooks App::playbackHooks() const {
+#ifdef VELMOR_HAVE_STATE
+    auto playback = [] { return qobject_cast<Playback*>(App::instance()->playback_.data()); };
+    return {[playback] { return playback() && playback()->current() != nullptr; },
+            [playback] { return playback() && playback()->player()->playing(); },
+            [playback] {
+                if (playback()) playback()->player()->pause();
+            },
+            [playback] {
+                if (playback()) playback()->retryCurrent();
+            }};
+#else
     return {};
+#endif
 }
 
 } // namespace velmor::ui

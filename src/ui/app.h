@@ -29,6 +29,9 @@ class App : public QObject {
     QML_SINGLETON
     Q_PROPERTY(bool started READ started NOTIFY startedChanged)
     Q_PROPERTY(QObject* appState READ appStateObject NOTIFY startedChanged)
+    // The live playback controller and the movie and series state, for the screens that come next.
+    Q_PROPERTY(QObject* playback READ playback NOTIFY startedChanged)
+    Q_PROPERTY(QObject* vodState READ vodState NOTIFY startedChanged)
     Q_PROPERTY(QString baseUrl READ baseUrl CONSTANT)
 public:
     static App* instance();
@@ -42,6 +45,8 @@ public:
     Q_INVOKABLE void viewShown(const QString& view);
 
     QObject* appStateObject() const;
+    QObject* playback() const { return playback_; }
+    QObject* vodState() const { return vodState_; }
     AppState* appState() const;
     QString baseUrl() const;
 
@@ -61,6 +66,8 @@ private:
     QPointer<QQuickWindow> window_;
     QString lastView_;
     QPointer<QObject> appState_;
+    QPointer<QObject> playback_;
+    QPointer<QObject> vodState_;
 };
 
 } // namespace velmor::ui

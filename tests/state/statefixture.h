@@ -5,6 +5,7 @@
 #include "prefsstore.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
@@ -59,6 +60,34 @@ struct PrefsDir {
     QTemporaryDir dir;
     QString file() const { return dir.filePath(QStringLiteral("prefs.jsonl")); }
     std::shared_ptr<PrefsStore> open() const { return std::make_shared<PrefsStore>(file()); }
+    // The store as a later run reads it from disk: a copy of the file under another name, so that
+    // nothing comes from the settings cache the running stores share.
+    std::shared_ptr<PrefsStore> reread() const {
+        const QString copy = dir.filePath(QStringLiteral("reread%1.jsonl").arg(++copies));
+        QFile::copy(file(), copy);
+        return std::make_shared<PrefsStore>(copy);
+    }
+    mutable int copies = 0;
+};
+
+// An index over a catalog (the sample one unless given) with the personal lists of one playlist
+// in a real preferences file.
+struct IndexFixture {
+    PrefsDir prefs;
+    std::shared_ptr<PrefsStore> store = prefs.open();
+    CatalogIndex index;
+
+    explicit IndexFixture(std::shared_ptr<const ChannelCatalog> catalog = sampleCatalog(),
+                          qint64 playlist = 3) {
+        index.setAppPrefs(AppPrefs(store));
+        index.setLibraryPrefs(LibraryPrefs(store, playlist));
+        index.setCatalog(std::move(catalog), CatalogIndex::Selection::all);
+    }
+    Ptr<Channel> ch(const char* id) const { return index.channelById(QString::fromLatin1(id)); }
+    Ptr<Category> category(const char* id) const { return *index.categoryById(QString::fromLatin1(id)); }
+    QStringList stored(const char* name, qint64 playlist = 3) const {
+        return store->list(QStringLiteral("pl.%1.%2").arg(playlist).arg(QString::fromLatin1(name)));
+    }
 };
 
 } // namespace velmor::test

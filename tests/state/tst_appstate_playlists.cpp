@@ -311,9 +311,18 @@ private Q_SLOTS:
         QCOMPARE(state->visibleChannelCount(), 1);
         QCOMPARE(state->favoriteChannels().size(), 1);
 
+        // The channel being played is kept for the next start.
+        state->rememberChannel(*firstChannel);
+        QCOMPARE(state->lastChannelId(), std::optional<QString>(firstChannel->id()));
+        QCOMPARE(state->recentChannelIds(), QStringList({firstChannel->id()}));
+        QTRY_COMPARE(device.stored(QStringLiteral("last_channel")),
+                     std::optional<QString>(firstChannel->id()));
+
         // And after a restart of the application.
         state = device.boot(backend_.baseUrl());
         QCOMPARE(state->active()->id, one.id);
+        QCOMPARE(state->lastChannelId(), std::optional<QString>(firstChannel->id()));
+        QCOMPARE(state->recentChannelIds(), QStringList({firstChannel->id()}));
         QCOMPARE(state->favorites(), QStringList({firstChannel->id()}));
         QCOMPARE(state->hiddenCategoryIds(), QStringList({sport->id()}));
     }
