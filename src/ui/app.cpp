@@ -65,14 +65,6 @@ void App::start(QQuickWindow* window, const QStringList& arguments) {
     options.baseUrl = qEnvironmentVariable("VELMOR_API_BASE_URL");
     auto* state = new AppState(options, this);
     appState_ = state;
-    auto* playback = new Playback(state, this);
-    playback_ = playback;
-    vodState_ = new VodState(state, this);
-    // The live player goes before the window does; its disposal is synchronous.
-    orientation->addBeforeClose([playback = QPointer<Playback>(playback)](std::function<void()> done) {
-        if (playback) playback->dispose();
-        done();
-    });
     Session::instance()->attach(state);
     state->retry();
     connect(state, &AppState::loadingChanged, this, [state] {
@@ -95,6 +87,30 @@ void App::viewShown(const QString& view) {
         qCDebug(lcBoot, "boot: first frame of %s at %lld ms", qPrintable(view), qint64(monotonicMs()));
     });
     window_->update();
+}
+
+QObject* App::playback() {
+#ifdef VELMOR_HAVE_STATE
+    // Made when a screen first asks: its player costs memory that a first run never needs.
+    if (!playback_ && appState()) {
+        auto* playback = new Playback(appState(), this);
+        playback_ = playback;
+        // The live player goes before the window does; its disposal is synchronous.
+        AppOrientation::instance()->addBeforeClose(
+            [guard = QPointer<Playback>(playback)](std::function<void()> done) {
+                if (guard) guard->dispose();
+                done();
+            });
+    }
+#endif
+    return playback_;
+}
+
+QObject* App::vodState() {
+#ifdef VELMOR_HAVE_STATE
+    if (!vodState_ && appState()) vodState_ = new VodState(appState(), this);
+#endif
+    return vodState_;
 }
 
 QObject* App::appStateObject() const {

@@ -29,7 +29,7 @@ class App : public QObject {
     QML_SINGLETON
     Q_PROPERTY(bool started READ started NOTIFY startedChanged)
     Q_PROPERTY(QObject* appState READ appStateObject NOTIFY startedChanged)
-    // The live playback controller and the movie and series state, for the screens that come next.
+    // The live playback controller and the movie and series state, each made when first read.
     Q_PROPERTY(QObject* playback READ playback NOTIFY startedChanged)
     Q_PROPERTY(QObject* vodState READ vodState NOTIFY startedChanged)
     Q_PROPERTY(QString baseUrl READ baseUrl CONSTANT)
@@ -45,8 +45,8 @@ public:
     Q_INVOKABLE void viewShown(const QString& view);
 
     QObject* appStateObject() const;
-    QObject* playback() const { return playback_; }
-    QObject* vodState() const { return vodState_; }
+    QObject* playback();
+    QObject* vodState();
     AppState* appState() const;
     QString baseUrl() const;
 
