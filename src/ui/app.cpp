@@ -67,6 +67,9 @@ void App::start(QQuickWindow* window, const QStringList& arguments) {
     appState_ = state;
     Session::instance()->attach(state);
     state->retry();
+    connect(state, &AppState::phaseChanged, this, [state] {
+        qCDebug(lcBoot, "boot: phase %s at %lld ms", qPrintable(state->phaseName()), qint64(monotonicMs()));
+    });
     connect(state, &AppState::loadingChanged, this, [state] {
         if (!state->loading())
             qCDebug(lcBoot, "boot: catalog of %d channels ready at %lld ms",
