@@ -149,6 +149,8 @@ mpv_handle* createHandle(const PlayerConfig& c) {
     setOption(h, "sub-margin-y", "24");
     setOption(h, "background", "#000000");
     setOption(h, "keepaspect", "yes");
+    for (const auto& [name, value] : c.extraOptions)
+        setOption(h, name.constData(), value);
     if (mpv_initialize(h) < 0) {
         mpv_terminate_destroy(h);
         return nullptr;
