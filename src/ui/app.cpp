@@ -6,6 +6,7 @@
 #include "session.h"
 
 #include <QGuiApplication>
+#include <QLocale>
 #include <QLoggingCategory>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -52,6 +53,8 @@ void App::start(QQuickWindow* window, const QStringList& arguments) {
     setDataDirOverride(dataDirArgument(arguments));
 
     window_ = window;
+    // The toolkit's own words (none of the application's texts) follow the one supported locale.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     AppOrientation* orientation = AppOrientation::instance();
     orientation->detect();
     orientation->initDesktop(window);
