@@ -1,0 +1,37 @@
+#include "commontext.h"
+
+#include "enums.h"
+
+namespace velmor::ui {
+
+QString CommonText::rootView(int phase) {
+    switch (Phase(phase)) {
+    case Phase::booting:
+        return QStringLiteral("splash");
+    case Phase::needsPlaylist:
+        return QStringLiteral("firstRun");
+    case Phase::ready:
+        return QStringLiteral("shell");
+    case Phase::fatal:
+        return QStringLiteral("error");
+    }
+    return QStringLiteral("splash");
+}
+
+QString CommonText::errorText(const QString& error) {
+    return error.trimmed().isEmpty() ? QStringLiteral("Bir hata oluştu") : error;
+}
+
+QString CommonText::problemTitle(bool expired) {
+    return expired ? QStringLiteral("Liste hesabının süresi dolmuş") : QStringLiteral("Liste yüklenemedi");
+}
+
+QString CommonText::problemIcon(bool expired) {
+    return expired ? QStringLiteral("event_busy") : QStringLiteral("cloud_off");
+}
+
+QString CommonText::problemButton(bool expired) {
+    return expired ? QStringLiteral("Listeleri yönet") : QStringLiteral("Listeler");
+}
+
+} // namespace velmor::ui

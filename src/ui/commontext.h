@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+namespace velmor::ui {
+
+// Wording and choices shared by the root view and the common views.
+class CommonText : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+public:
+    using QObject::QObject;
+    // Which root view a phase shows: "splash", "firstRun", "shell" or "error" (phase as Phase's value).
+    Q_INVOKABLE static QString rootView(int phase);
+    Q_INVOKABLE static QString errorText(const QString& error);
+
+    // The list problem view, for an expired provider account or any other failure.
+    Q_INVOKABLE static QString problemTitle(bool expired);
+    Q_INVOKABLE static QString problemIcon(bool expired);
+    Q_INVOKABLE static QString problemButton(bool expired);
+};
+
+} // namespace velmor::ui

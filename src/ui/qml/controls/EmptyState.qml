@@ -1,0 +1,31 @@
+import QtQuick
+import Velmor
+import QtQuick.Layouts
+
+// An icon and a centred message in place of an empty list.
+Item {
+    property alias iconName: glyph.name
+    property alias text: message.text
+    ColumnLayout {
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 64, 520)
+        spacing: 12
+        Icon {
+            id: glyph
+            size: 36
+            Layout.alignment: Qt.AlignHCenter
+        }
+        Text {
+            id: message
+            Layout.fillWidth: true
+            textFormat: Text.PlainText
+            wrapMode: Text.WordWrap
+            horizontalAlignment: Text.AlignHCenter
+            color: Theme.secondaryText
+            font.pixelSize: 15
+            lineHeight: 1.5
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+    }
+}

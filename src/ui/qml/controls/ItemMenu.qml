@@ -1,0 +1,168 @@
+import QtQuick
+import Velmor
+import QtQuick.Controls.Basic
+import QtQuick.Templates as T
+import QtQuick.Layouts
+
+// The item menu: a pop-up at the pointer after a right click, a bottom sheet with a title after a
+// long press. Actions are [{icon, label, destructive, run}]; the chosen one runs after the menu has
+// closed, and closing it any other way runs nothing.
+Item {
+    id: root
+    property var actions: []
+    property string title
+    property string subtitle
+    property var chosen: null
+
+    // at: a point in the overlay's coordinates, or null for the sheet.
+    function show(list, at, menuTitle, menuSubtitle) {
+        if (!list || list.length === 0) return
+        actions = list
+        title = menuTitle || ""
+        subtitle = menuSubtitle || ""
+        chosen = null
+        if (at) {
+            popup.x = at.x
+            popup.y = at.y
+            popup.open()
+        } else {
+            sheet.open()
+        }
+    }
+    function pick(action, from) {
+        chosen = action
+        from.close()
+    }
+    function runChosen() {
+        const action = chosen
+        chosen = null
+        if (action && action.run) action.run()
+    }
+
+    Popup {
+        id: popup
+        parent: T.Overlay.overlay
+        padding: 6
+        focus: true
+        width: 260
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        background: Rectangle { radius: 12; color: Theme.raised; border.width: 1; border.color: Theme.border }
+        property Item opener: null
+        onAboutToShow: opener = parent ? parent.Window.activeFocusItem : null
+        onOpened: menuRows.itemAt(0).forceActiveFocus()
+        onClosed: {
+            if (opener) opener.forceActiveFocus()
+            root.runChosen()
+        }
+        Column {
+            id: menuColumn
+            width: popup.availableWidth
+            Accessible.role: Accessible.PopupMenu
+            Repeater {
+                id: menuRows
+                model: root.actions
+                delegate: MenuRow {
+                    required property var modelData
+                    required property int index
+                    entry: modelData
+                    height: 42
+                    width: menuColumn.width
+                    onClicked: root.pick(modelData, popup)
+                    KeyNavigation.down: menuRows.itemAt(index + 1)
+                    KeyNavigation.up: menuRows.itemAt(index - 1)
+                }
+            }
+        }
+    }
+
+    BottomSheet {
+        id: sheet
+        onOpened: sheetRepeater.itemAt(0).forceActiveFocus()
+        onClosed: root.runChosen()
+        ColumnLayout {
+            width: sheet.availableWidth
+            spacing: 0
+            Text {
+                Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                text: root.title
+                textFormat: Text.PlainText
+                font.pixelSize: 17
+                font.weight: 800
+                color: Theme.text
+                maximumLineCount: 2
+                wrapMode: Text.WordWrap
+                elide: Text.ElideRight
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+            }
+            Text {
+                Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                Layout.topMargin: 2
+                visible: root.subtitle.length > 0
+                text: root.subtitle
+                textFormat: Text.PlainText
+                font.pixelSize: 13
+                color: Theme.secondaryText
+                elide: Text.ElideRight
+            }
+            Column {
+                id: sheetRows
+                Layout.fillWidth: true
+                Layout.topMargin: 12
+                Repeater {
+                    id: sheetRepeater
+                    model: root.actions
+                    delegate: MenuRow {
+                        required property var modelData
+                        required property int index
+                        entry: modelData
+                        height: 52
+                        width: sheetRows.width
+                        leftPadding: 16
+                        onClicked: root.pick(modelData, sheet)
+                        KeyNavigation.down: sheetRepeater.itemAt(index + 1)
+                        KeyNavigation.up: sheetRepeater.itemAt(index - 1)
+                    }
+                }
+            }
+        }
+    }
+
+    component MenuRow: ItemDelegate {
+        id: row
+        property var entry
+        text: entry ? entry.label : ""
+        Accessible.role: Accessible.MenuItem
+        Accessible.name: text
+        Keys.onReturnPressed: clicked()
+        Accessible.onPressAction: clicked()
+        Keys.onEnterPressed: clicked()
+        contentItem: RowLayout {
+            spacing: 12
+            Icon {
+                name: row.entry ? row.entry.icon : ""
+                size: 18
+                color: row.entry && row.entry.destructive ? Theme.error : Theme.secondaryText
+            }
+            Text {
+                Layout.fillWidth: true
+                text: row.text
+                textFormat: Text.PlainText
+                font.weight: Font.DemiBold
+                font.pixelSize: 14
+                color: row.entry && row.entry.destructive ? Theme.error : Theme.text
+                elide: Text.ElideRight
+            }
+        }
+        background: Rectangle {
+            radius: 8
+            color: row.visualFocus || row.hovered ? Theme.floating : "transparent"
+            border.width: row.visualFocus ? 2 : 0
+            border.color: Theme.accent
+        }
+    }
+}

@@ -1,0 +1,24 @@
+import QtQuick
+import Velmor
+
+// A short label on a stadium-shaped ground.
+Rectangle {
+    property alias text: label.text
+    property color textColor: Theme.text
+    property color fill: Theme.raised
+    implicitWidth: label.implicitWidth + 20
+    implicitHeight: label.implicitHeight + 8
+    radius: height / 2
+    color: fill
+    Accessible.role: Accessible.StaticText
+    Accessible.name: label.text
+    Text {
+        id: label
+        anchors.centerIn: parent
+        textFormat: Text.PlainText
+        font.pixelSize: 12
+        font.bold: true
+        color: parent.textColor
+        Accessible.ignored: true
+    }
+}

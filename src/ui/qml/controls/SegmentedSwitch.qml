@@ -1,0 +1,64 @@
+import QtQuick
+import Velmor
+import QtQuick.Controls.Basic
+import QtQuick.Templates as T
+
+// Two or more segments, exactly one selected. Left and right move between them.
+Rectangle {
+    id: root
+    property var labels: []
+    property int currentIndex: 0
+    signal activated(int index)
+    implicitHeight: 46
+    radius: 12
+    color: Theme.panel
+    border.width: 1
+    border.color: Theme.border
+    Accessible.role: Accessible.Grouping
+
+    Row {
+        id: row
+        anchors.fill: parent
+        anchors.margins: 3
+        Repeater {
+            id: repeater
+            model: root.labels
+            delegate: T.RadioButton {
+                id: segment
+                required property int index
+                required property string modelData
+                readonly property bool selected: root.currentIndex === index
+                width: row.width / Math.max(1, repeater.count)
+                height: row.height
+                text: modelData
+                checkable: false
+                checked: selected
+                autoExclusive: false
+                focusPolicy: Qt.StrongFocus
+                Accessible.name: modelData
+                onClicked: root.activated(index)
+                Keys.onReturnPressed: root.activated(index)
+                Accessible.onPressAction: root.activated(index)
+                Keys.onEnterPressed: root.activated(index)
+                Keys.onLeftPressed: if (index > 0) { root.activated(index - 1); repeater.itemAt(index - 1).forceActiveFocus() }
+                Keys.onRightPressed: if (index < repeater.count - 1) { root.activated(index + 1); repeater.itemAt(index + 1).forceActiveFocus() }
+                contentItem: Text {
+                    text: segment.modelData
+                    textFormat: Text.PlainText
+                    font.pixelSize: 14
+                    font.weight: Font.DemiBold
+                    color: segment.selected ? Theme.accentInk : Theme.secondaryText
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    Accessible.ignored: true
+                }
+                background: Rectangle {
+                    radius: 10
+                    color: segment.selected ? Theme.accent : segment.hovered ? Theme.hoverOverlay : "transparent"
+                    border.width: segment.visualFocus ? Theme.ringWidth : 0
+                    border.color: segment.selected ? "white" : Theme.accent
+                }
+            }
+        }
+    }
+}

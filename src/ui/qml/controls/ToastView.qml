@@ -1,0 +1,32 @@
+import QtQuick
+import Velmor
+
+// Where toasts and snackbars appear: above everything, 16 from the sides and the bottom.
+Rectangle {
+    id: root
+    readonly property bool shown: ToastHost.shown
+    anchors.horizontalCenter: parent.horizontalCenter
+    anchors.bottom: parent.bottom
+    anchors.bottomMargin: 16
+    width: Math.min(parent.width - 32, label.implicitWidth + 40)
+    height: label.implicitHeight + 28
+    radius: 12
+    color: Theme.floating
+    z: 1000
+    opacity: shown ? 1 : 0
+    visible: opacity > 0
+    Behavior on opacity { NumberAnimation { duration: 150 } }
+    Accessible.role: Accessible.AlertMessage
+    Accessible.name: ToastHost.text
+    Text {
+        id: label
+        anchors.centerIn: parent
+        width: Math.min(implicitWidth, root.parent.width - 72)
+        text: ToastHost.text
+        textFormat: Text.PlainText
+        wrapMode: Text.WordWrap
+        color: Theme.text
+        font.pixelSize: 14
+        Accessible.ignored: true
+    }
+}

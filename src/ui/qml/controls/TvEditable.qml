@@ -1,0 +1,60 @@
+import QtQuick
+import Velmor
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+
+// Every text field goes through here: label above, field, and the field's error below. On the
+// desktop it behaves as an ordinary field; Return runs `accepted` (next field or submit).
+ColumnLayout {
+    id: root
+    property alias label: labelText.text
+    property alias text: field.text
+    property alias placeholder: field.placeholderText
+    property alias echoMode: field.echoMode
+    property alias inputMethodHints: field.inputMethodHints
+    property alias field: field
+    property bool readOnly: false
+    property string errorText
+    signal accepted()
+    spacing: 6
+    // The field takes the focus whenever the wrapper is given it.
+    onActiveFocusChanged: if (activeFocus && !field.activeFocus) field.forceActiveFocus()
+
+    Text {
+        id: labelText
+        textFormat: Text.PlainText
+        color: Theme.secondaryText
+        font.pixelSize: 13
+        Accessible.ignored: true
+    }
+    TextField {
+        id: field
+        Layout.fillWidth: true
+        readOnly: root.readOnly
+        color: Theme.text
+        placeholderTextColor: Theme.hintText
+        selectionColor: Theme.focusOverlay
+        selectedTextColor: Theme.text
+        font.pixelSize: 15
+        padding: 14
+        activeFocusOnTab: true
+        Accessible.name: root.label
+        Accessible.description: root.errorText
+        onAccepted: root.accepted()
+        background: Rectangle {
+            radius: 12
+            color: Theme.panel
+            border.width: field.activeFocus ? 2 : 1
+            border.color: root.errorText.length > 0 ? Theme.error : field.activeFocus ? Theme.accent : Theme.border
+        }
+    }
+    Text {
+        visible: root.errorText.length > 0
+        text: root.errorText
+        textFormat: Text.PlainText
+        color: Theme.error
+        font.pixelSize: 12
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+}

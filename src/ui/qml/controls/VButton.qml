@@ -1,0 +1,67 @@
+import QtQuick
+import Velmor
+import QtQuick.Controls.Basic
+
+// The filled, outlined and text buttons. Enter and Return press it like Space does.
+Button {
+    id: control
+    property string kind: "filled" // "filled", "outlined" or "text"
+    property string iconName
+    property bool busy: false
+    readonly property bool filled: kind === "filled"
+    readonly property bool outlined: kind === "outlined"
+    readonly property color labelColor: filled ? Theme.accentInk : outlined ? Theme.text : Theme.accent
+
+    implicitHeight: kind === "text" ? 40 : 52
+    implicitWidth: Math.max(kind === "text" ? 0 : 48, contentItem.implicitWidth + leftPadding + rightPadding)
+    leftPadding: kind === "text" ? 10 : 20
+    rightPadding: leftPadding
+    focusPolicy: Qt.StrongFocus
+    Accessible.name: text
+
+    Keys.onReturnPressed: if (enabled) control.clicked()
+    Accessible.onPressAction: if (enabled) control.clicked()
+    Keys.onEnterPressed: if (enabled) control.clicked()
+
+    contentItem: Item {
+        implicitWidth: control.busy ? 24 : children[0].implicitWidth
+        implicitHeight: children[0].implicitHeight
+        Row {
+            anchors.centerIn: parent
+            spacing: 8
+            visible: !control.busy
+            Icon {
+                visible: control.iconName.length > 0
+                name: control.iconName
+                size: 20
+                color: control.labelColor
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            Text {
+                text: control.text
+                textFormat: Text.PlainText
+                font.pixelSize: control.filled ? 16 : 15
+                font.weight: control.filled ? Font.Bold : Font.DemiBold
+                color: control.labelColor
+                opacity: control.enabled ? 1 : 0.5
+                anchors.verticalCenter: parent.verticalCenter
+                Accessible.ignored: true
+            }
+        }
+        BusyIndicator {
+            anchors.centerIn: parent
+            visible: control.busy
+            running: control.busy
+            width: 24
+            height: 24
+        }
+    }
+
+    background: Rectangle {
+        radius: 14
+        color: control.filled ? (control.enabled ? Theme.accent : Qt.darker(Theme.accent, 1.8))
+                              : control.hovered ? Theme.hoverOverlay : "transparent"
+        border.width: control.visualFocus ? Theme.ringWidth : control.outlined ? 1 : 0
+        border.color: control.visualFocus ? (control.filled ? "white" : Theme.accent) : Theme.border
+    }
+}

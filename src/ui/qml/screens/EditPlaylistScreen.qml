@@ -1,0 +1,35 @@
+import QtQuick
+import Velmor
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+
+// A pushed page holding the form in edit mode.
+FocusScope {
+    id: root
+    property int playlistId: 0
+    Rectangle { anchors.fill: parent; color: Theme.background }
+    TopBar {
+        id: bar
+        width: parent.width
+        title: "Playlisti düzenle"
+        onBackClicked: Navigator.back()
+    }
+    Flickable {
+        anchors.top: bar.bottom
+        anchors.bottom: parent.bottom
+        width: parent.width
+        contentHeight: formBox.implicitHeight + 40
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        ScrollBar.vertical: ScrollBar {}
+        AddPlaylistForm {
+            id: formBox
+            focus: true
+            playlistId: root.playlistId
+            width: Math.min(parent.width - 32, 560)
+            x: (parent.width - width) / 2
+            y: 16
+            onDone: Navigator.back()
+        }
+    }
+}

@@ -1,0 +1,49 @@
+import QtQuick
+import Velmor
+import QtQuick.Controls.Basic
+
+// The view of the start-up phase under a stack of pages; pushed pages stay when the phase changes.
+FocusScope {
+    id: root
+    readonly property string view: CommonText.rootView(Session.phase)
+    onViewChanged: App.viewShown(view)
+    Component.onCompleted: App.viewShown(view)
+
+    StackView {
+        id: stack
+        anchors.fill: parent
+        focus: true
+        initialItem: phaseView
+        onDepthChanged: Navigator.depth = depth - 1
+        Keys.onEscapePressed: event => {
+            if (depth > 1) { pop(); event.accepted = true }
+        }
+    }
+
+    Loader {
+        id: phaseView
+        focus: true
+        sourceComponent: root.view === "firstRun" ? firstRun
+                       : root.view === "shell" ? shell
+                       : root.view === "error" ? errorView : splash
+        onLoaded: if (stack.depth === 1) phaseView.forceActiveFocus()
+    }
+
+    Component { id: splash; SplashView {} }
+    Component { id: firstRun; PlaylistsScreen { firstRun: true } }
+    Component { id: shell; HomeShell {} }
+    Component { id: errorView; ErrorView {} }
+    Component { id: playlistsPage; PlaylistsScreen { firstRun: false } }
+    Component { id: editPage; EditPlaylistScreen {} }
+
+    Connections {
+        target: Navigator
+        function onPushRequested(page, properties) {
+            stack.push(page === "EditPlaylistScreen" ? editPage : playlistsPage, properties)
+        }
+        function onPopRequested() {
+            if (stack.depth > 1) stack.pop()
+            if (stack.depth === 1) phaseView.forceActiveFocus()
+        }
+    }
+}

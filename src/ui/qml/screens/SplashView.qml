@@ -1,0 +1,11 @@
+import QtQuick
+import Velmor
+
+// While start-up runs: the product mark, centred.
+FocusScope {
+    Rectangle { anchors.fill: parent; color: Theme.background }
+    BrandMark {
+        anchors.centerIn: parent
+        size: 40
+    }
+}

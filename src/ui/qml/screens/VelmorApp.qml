@@ -1,0 +1,28 @@
+import QtQuick
+import Velmor
+import QtQuick.Controls.Basic
+import QtQuick.Templates as T
+
+// The application root: the window the launcher loads. It starts hidden; App.start sizes,
+// centres and shows it, creates the state objects, and then the root view appears.
+Window {
+    id: window
+    property var launchArguments: []
+    visible: false
+    width: 1280
+    height: 800
+    title: "Velmor"
+    color: Theme.background
+    Behavior on color { ColorAnimation { duration: Theme.changeMs; easing.type: Easing.Linear } }
+
+    Component.onCompleted: App.start(window, launchArguments)
+
+    Loader {
+        anchors.fill: parent
+        active: App.started
+        focus: true
+        sourceComponent: RootGate {}
+    }
+    // Above pages, sheets and dialogs alike.
+    ToastView { parent: T.Overlay.overlay }
+}

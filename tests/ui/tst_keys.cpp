@@ -1,0 +1,3 @@
+// Qt Quick Test runner for the key handling of the playlists screens (tst_*.qml beside this file).
+#include <QtQuickTest>
+QUICK_TEST_MAIN(velmor_keys)
