@@ -68,6 +68,9 @@ private Q_SLOTS:
         QCOMPARE(state->active()->name, QStringLiteral("Bir"));
         QCOMPARE(channelNames(*state), QStringList({"Bir A", "Bir B"}));
         QCOMPARE(state->visibleChannelCount(), 2);
+        // Catalog downloads carry no user agent of ours (only the connection test does).
+        QCOMPARE(host_.requests().last().path, QStringLiteral("/one.m3u"));
+        QVERIFY(host_.requests().last().header("User-Agent") != userAgent());
         QCOMPARE(cached(device), state->playlists());
         QCOMPARE(device.stored(QStringLiteral("active_playlist")), QString::number(state->active()->id));
     }
@@ -305,7 +308,10 @@ private Q_SLOTS:
         QVERIFY(state->hiddenCategoryIds().isEmpty());
         QCOMPARE(state->visibleChannelCount(), 1);
 
-        wait(state->selectPlaylist(one));
+        QVERIFY(!state->selectPlaylistById(987654));
+        QVERIFY(state->selectPlaylistById(one.id));
+        QCOMPARE(state->active()->id, one.id);
+        QTRY_VERIFY(!state->loading() && !state->catalog().items.isEmpty());
         QCOMPARE(state->favorites(), QStringList({firstChannel->id()}));
         QCOMPARE(state->hiddenCategoryIds(), QStringList({sport->id()}));
         QCOMPARE(state->visibleChannelCount(), 1);
