@@ -158,11 +158,16 @@ qsizetype findQuality(QStringView s) {
     qsizetype best = -1;
     tail[n] = 0;
     for (qsizetype i = n - 1; i >= 0; --i) {
+        // A unit's leading white space absorbs any more of it: from a space, a tail starts exactly
+        // when one starts at the next character. Scanning the run from every space would be quadratic.
+        if (isSpace(s[i].unicode())) {
+            tail[i] = tail[i + 1];
+            if (tail[i]) best = i;
+            continue;
+        }
         tail[i] = 0;
         qsizetype a = i;
-        while (a < n && isSpace(s[a].unicode()))
-            ++a;
-        if (a < n && (s[a] == u'(' || s[a] == u'[')) ++a;
+        if (s[a] == u'(' || s[a] == u'[') ++a;
         while (a < n && isSpace(s[a].unicode()))
             ++a;
         std::array<qsizetype, 2> ends{};
@@ -372,6 +377,9 @@ bool needsCollapse(QStringView s) {
 
 } // namespace
 
+// Real tags are a few letters; a long one is kept out of the pool, which would hold it for good.
+constexpr qsizetype kPooledLength = 64;
+
 QString internTags(QStringView v) {
     // Prefixes and quality tags repeat across a catalog: one string per distinct value. The pool is
     // per thread (records are built on workers too) and small, so a linear look-up is enough.
@@ -379,7 +387,7 @@ QString internTags(QStringView v) {
     for (const QString& p : pool)
         if (p.size() == v.size() && QStringView(p) == v) return p;
     QString s = v.toString();
-    if (pool.size() < 256) pool.push_back(s);
+    if (pool.size() < 256 && s.size() <= kPooledLength) pool.push_back(s);
     return s;
 }
 
@@ -391,7 +399,7 @@ QString internTags(QStringView prefix, QStringView quality) {
             p[prefix.size()] == QChar(0x1F) && QStringView(p).mid(prefix.size() + 1) == quality)
             return p;
     QString s = prefix.toString() + QChar(0x1F) + quality.toString();
-    if (pool.size() < 256) pool.push_back(s);
+    if (pool.size() < 256 && s.size() <= kPooledLength) pool.push_back(s);
     return s;
 }
 
@@ -445,7 +453,19 @@ ParsedName parseName(const QString& raw, bool stripQuality) {
 QString upperTr(const QString& text) {
     QString t = text;
     t.replace(u'i', u'İ').replace(u'ı', u'I');
-    return t.toUpper();
+    // Qt grows the text once per letter whose capital is longer (ß, ligatures), which is quadratic
+    // in their count. Capitals do not depend on the neighbours, so piece by piece gives the same text.
+    constexpr qsizetype piece = 256;
+    if (t.size() <= piece) return t.toUpper();
+    QString out;
+    out.reserve(t.size());
+    for (qsizetype at = 0; at < t.size();) {
+        qsizetype end = std::min(at + piece, t.size());
+        if (end < t.size() && QChar::isLowSurrogate(t[end].unicode())) ++end; // keep pairs whole
+        out.append(QStringView(t).mid(at, end - at).toString().toUpper());
+        at = end;
+    }
+    return out;
 }
 
 QString lowerTr(const QString& text) {
@@ -477,8 +497,18 @@ QString smartCase(const QString& s) {
             ++chars;
             i += len;
         }
+        bool ascii = true;
+        for (QChar c : w)
+            ascii = ascii && c.unicode() < 0x80;
         if (chars <= 2 || digit || isKeptWord(w)) {
             out.append(w);
+        } else if (ascii) {
+            // lowerTr and toLower of ASCII letters, without a text per word
+            out.append(w[0]);
+            for (qsizetype i = 1; i < w.size(); ++i) {
+                const char16_t c = w[i].unicode();
+                out.append(turkish && c == u'I' ? QChar(u'ı') : QChar(c >= u'A' && c <= u'Z' ? c + 32 : c));
+            }
         } else {
             out.append(w.left(firstLen));
             const QString rest = w.mid(firstLen).toString();
@@ -561,9 +591,10 @@ bool isSeparatorName(QStringView t) {
 
 QString initialsOf(const QString& displayName) {
     // Keep letters, digits and spaces, split at spaces, take the first characters.
+    // Only the first two words count: stop there, however many follow.
     QList<QString> words;
     QString word;
-    for (qsizetype i = 0; i < displayName.size();) {
+    for (qsizetype i = 0; i < displayName.size() && words.size() < 2;) {
         int len = 1;
         const char32_t cp = codePointAt(displayName, i, len);
         if (cp == U' ') {
@@ -574,7 +605,7 @@ QString initialsOf(const QString& displayName) {
         }
         i += len;
     }
-    if (!word.isEmpty()) words.append(word);
+    if (!word.isEmpty() && words.size() < 2) words.append(word);
     auto firstChars = [](const QString& w, int count) {
         qsizetype i = 0;
         for (int k = 0; k < count && i < w.size(); ++k) {
@@ -598,8 +629,18 @@ namespace detail {
 SearchQuery::SearchQuery(const QString& query)
     : q(foldForSearch(query)) {
     if (q.isEmpty()) return;
-    for (const QByteArray& w : q.split(' '))
-        words.push_back(w);
+    // A word that occurs twice asks nothing new of a key: keep its first occurrence only.
+    QSet<QByteArrayView> seen;
+    for (qsizetype at = 0; at <= q.size();) {
+        qsizetype end = q.indexOf(' ', at);
+        if (end < 0) end = q.size();
+        const QByteArrayView w(q.constData() + at, end - at);
+        if (!seen.contains(w)) {
+            seen.insert(w);
+            words.push_back(w.toByteArray());
+        }
+        at = end + 1;
+    }
     bool ok = false;
     const qint64 v = q.toLongLong(&ok, 10);
     hasNumber = ok;
@@ -626,7 +667,8 @@ qsizetype findBytes(const char* k, qsizetype kn, const char* w, qsizetype wn, qs
 int SearchQuery::tier(const char* k, qsizetype kn, qint64 itemNumber) const {
     if (hasNumber && number == itemNumber) return 0;
     const qsizetype qn = q.size();
-    if (kn < qn && words.size() == 1) return -1;
+    // One word that is the whole query cannot occur in a shorter key.
+    if (kn < qn && words.size() == 1 && words.front().size() == qn) return -1;
     if (kn >= qn && sameBytes(k, q.constData(), qn)) return kn == qn ? 1 : 2;
     bool allAtWordStart = true;
     for (const QByteArray& word : words) {
