@@ -1,12 +1,18 @@
 #pragma once
 
+#include "errors.h"
 #include "jsonvalue.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroFuture>
+#include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTask>
+#include <QDeadlineTimer>
+#include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <type_traits>
@@ -50,32 +56,60 @@ public:
     [[noreturn]] static void throwInvalid();
 
     // Runs f in place when bytes is at most the threshold, else on a worker; exceptions come back.
-    template <class F> static QCoro::Task<std::invoke_result_t<F>> run(qsizetype bytes, F f);
+    template <class F> static QCoro::Task<std::invoke_result_t<F>> run(qsizetype bytes, F f) {
+        return run(bytes, std::move(f), QDeadlineTimer(QDeadlineTimer::Forever));
+    }
+    // The same within a deadline: when it passes first, TimeoutError is raised then, and whatever the
+    // worker still makes is thrown away when it is done.
+    template <class F>
+    static QCoro::Task<std::invoke_result_t<F>> run(qsizetype bytes, F f, QDeadlineTimer deadline);
 
-    // How many decodes went to the worker so far (tests watch it).
+    // How many decodes went to the worker so far, and how many of them still run (tests watch them).
     static int backgroundRuns() { return backgroundRuns_.load(); }
+    static int inFlight() { return inFlight_.load(); }
 
 private:
     static inline std::atomic<int> backgroundRuns_{0};
+    static inline std::atomic<int> inFlight_{0};
 };
 
-template <class F> QCoro::Task<std::invoke_result_t<F>> JsonDecode::run(qsizetype bytes, F f) {
+template <class F>
+QCoro::Task<std::invoke_result_t<F>> JsonDecode::run(qsizetype bytes, F f, QDeadlineTimer deadline) {
     using R = std::invoke_result_t<F>;
-    if (bytes <= backgroundThreshold) co_return f();
+    const auto late = [] { return TimeoutError(QStringLiteral("decoding did not finish in time")); };
+    if (bytes <= backgroundThreshold) {
+        if (deadline.hasExpired()) throw late();
+        R result = f();
+        if (deadline.hasExpired()) throw late();
+        co_return result;
+    }
     ++backgroundRuns_;
     // The result travels in a slot of our own, not in the future's result store: the store (and the
     // watcher that reads it) would keep a second reference to the catalog alive until a later turn of
     // the event loop, and the records of the one it replaces would then be freed there.
     using Outcome = std::variant<std::monostate, std::exception_ptr, R>;
     auto slot = std::make_shared<Outcome>();
+    ++inFlight_;
     QFuture<void> done = QtConcurrent::run([f = std::move(f), slot]() mutable {
         try {
             slot->template emplace<2>(f());
         } catch (...) {
             slot->template emplace<1>(std::current_exception());
         }
+        --inFlight_;
     });
-    co_await done;
+    if (deadline.isForever()) {
+        co_await done;
+    } else {
+        QFutureWatcher<void> watcher;
+        watcher.setFuture(done);
+        if (!done.isFinished()) {
+            const auto left = std::chrono::milliseconds(std::max<qint64>(0, deadline.remainingTime()));
+            auto finished = qCoro(&watcher, &QFutureWatcherBase::finished, left);
+            const auto in = co_await finished;
+            if (!in && !done.isFinished()) throw late();
+        }
+    }
     if (slot->index() == 1) std::rethrow_exception(std::get<1>(*slot));
     co_return std::move(std::get<2>(*slot));
 }

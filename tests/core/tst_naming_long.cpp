@@ -78,19 +78,35 @@ private Q_SLOTS:
         QVERIFY(upper.endsWith(u"FIFI"_qs));
     }
 
-    // The same names through the playlist reader, as a provider would send them.
-    void playlistEntries() {
+    // The playlist reader cuts absurdly long fields at the documented lengths (2048 characters for
+    // names and group titles, never inside a character) and drops an over-long logo address; the
+    // long runs of white space cost it linear time too.
+    void playlistFieldsAreClipped() {
         const QByteArray spaces(kRun, ' ');
-        const QByteArray text = "#EXTM3U\n#EXTINF:-1 tvg-name=\"A" + spaces + "B\" group-title=\"G" + spaces +
-                                "H\",A" + spaces + "B\nhttp://h/1\n#EXTINF:-1,K" + spaces +
-                                "HD\nhttp://h/2\n";
-        const ChannelCatalog c = M3uParser::parseUtf8(text);
-        QCOMPARE(c.items.size(), 2);
-        QCOMPARE(c.items[0]->displayName(), u"A B"_qs);
-        QCOMPARE(c.items[1]->displayName(), u"K"_qs);
-        QCOMPARE(c.items[1]->quality(), std::optional<QString>(u"HD"_qs));
-        QCOMPARE(c.categories.size(), 2);
-        QCOMPARE(c.categories[0]->displayName(), u"G H"_qs);
+        const QByteArray sh = QString(3000, QChar(0x15F)).toUtf8(); // ş, two bytes each
+        const QByteArray text = "#EXTM3U\n#EXTINF:-1 group-title=\"G" + spaces + "H\",A" + spaces +
+                                "B\nhttp://h/1\n#EXTINF:-1 tvg-logo=\"http://l/" + QByteArray(20000, 'x') +
+                                "\" group-title=\"" + sh + "\"," + QByteArray(3000, 'k') +
+                                " HD\nhttp://h/2\n" + "#EXTINF:-1 tvg-name=\"" + sh + "\",\nhttp://h/3\n" +
+                                "#EXTINF:-1 tvg-logo=\"http://l/1.png\",Kanal" + spaces + "HD\nhttp://h/4\n";
+        const QString shClipped(2048, QChar(0x15F));
+        for (const ChannelCatalog& c :
+             {M3uParser::parseUtf8(text), M3uParser::parse(QString::fromUtf8(text))}) {
+            QCOMPARE(c.items.size(), 4);
+            QCOMPARE(c.items[0]->name(), u"A"_qs + QString(2047, u' '));
+            QCOMPARE(c.items[0]->displayName(), u"A"_qs);
+            QCOMPARE(c.items[1]->name(), QString(2048, u'k'));
+            QCOMPARE(c.items[1]->logo(), std::nullopt);
+            QCOMPARE(c.items[2]->name(), shClipped);
+            QCOMPARE(c.items[3]->displayName(), u"Kanal"_qs);
+            QCOMPARE(c.items[3]->logo(), std::optional<QString>(u"http://l/1.png"_qs));
+            QCOMPARE(c.categories.size(), 3);
+            QCOMPARE(c.categories[0]->id(), u"G"_qs + QString(2047, u' '));
+            QCOMPARE(c.categories[0]->displayName(), u"G"_qs);
+            QCOMPARE(c.categories[1]->id(), shClipped);
+            QCOMPARE(c.categories[2]->id(), u"Diğer"_qs);
+            QCOMPARE(c.categories[2]->count(), 2);
+        }
     }
 
     // Repeated query words are one word: same results, and a query of thousands of them is cheap.

@@ -6,6 +6,7 @@
 #include "xtreamclient.h"
 
 #include <QNetworkAccessManager>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -34,6 +35,10 @@ private Q_SLOTS:
     void requestsRunInParallel();
     void earliestFailureWins();
     void largeBodyOffThread();
+    void firstFailureCancelsTheOther_data();
+    void firstFailureCancelsTheOther();
+    void compressionBomb();
+    void lateDecodeIsDropped();
 
 private:
     XtreamClient client(XtreamLimits limits = {}) const {
@@ -382,4 +387,79 @@ void TestXtreamClient::largeBodyOffThread() {
 }
 
 QTEST_GUILESS_MAIN(TestXtreamClient)
+
+void TestXtreamClient::firstFailureCancelsTheOther_data() {
+    QTest::addColumn<QString>("failing");
+    QTest::addColumn<QString>("silent");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("kind");
+    // The silent request's own limit is an hour: only a cancel ends it within the test's time.
+    QTest::newRow("categories time out")
+        << u"get_live_categories"_qs << u"get_live_streams"_qs << 0 << u"timeout"_qs;
+    QTest::newRow("streams fail at once")
+        << u"get_live_streams"_qs << u"get_live_categories"_qs << 500 << u"xtream"_qs;
+}
+
+void TestXtreamClient::firstFailureCancelsTheOther() {
+    QFETCH(QString, failing);
+    QFETCH(QString, silent);
+    QFETCH(int, status);
+    QFETCH(QString, kind);
+    using M = TestPanel::Mode;
+    panel->setAction(silent, TestPanel::Reply{200, "[]", "application/json", 0, M::silent});
+    panel->setAction(failing, status ? TestPanel::Reply{status, "[]"}
+                                     : TestPanel::Reply{200, "[]", "application/json", 0, M::silent});
+    // categories (a plain request) time out after 300 ms when they fail; the streams never would
+    const bool categoriesFail = failing == u"get_live_categories"_qs;
+    const XtreamLimits limits{categoriesFail ? 300ms : std::chrono::milliseconds(1h), 1h};
+    const std::exception_ptr e = failureOf(client(limits).loadLive());
+    QCOMPARE(kindOf(e), kind);
+    QCOMPARE(panel->countAction(silent), 1);
+}
+
+void TestXtreamClient::compressionBomb() {
+    // 64 MiB of zeros in 64 KiB of gzip: refused at the cap on what it unpacks to, worded as any
+    // answer over the cap.
+    const QByteArray bomb = TestPanel::gzip(QByteArray(1024 * 1024, 0), 64);
+    QVERIFY(bomb.size() < 512 * 1024);
+    panel->setAction(u"get_live_streams"_qs,
+                     TestPanel::Reply{200, bomb, "application/json", 0, TestPanel::Mode::normal, 0,
+                                      "Content-Encoding: gzip\r\n"});
+    const std::exception_ptr e = failureOf(client(XtreamLimits{5000ms, 20000ms, 8 * 1024 * 1024}).loadLive());
+    QCOMPARE(kindOf(e), u"format"_qs);
+    QCOMPARE(friendlyError(e, u"Liste yüklenemedi"_qs), u"Sunucudan beklenmeyen bir yanıt geldi."_qs);
+    // A compressed answer under the cap is read as usual.
+    const QByteArray list = R"([{"num":1,"name":"Kanal","stream_id":7,"category_id":"1"}])";
+    panel->setAction(u"get_live_streams"_qs,
+                     TestPanel::Reply{200, TestPanel::gzip(list), "application/json", 0,
+                                      TestPanel::Mode::normal, 0, "Content-Encoding: gzip\r\n"});
+    const ChannelCatalog c = await(client(XtreamLimits{5000ms, 20000ms, 8 * 1024 * 1024}).loadLive());
+    QCOMPARE(c.items.size(), 1);
+    QCOMPARE(c.items[0]->name(), u"Kanal"_qs);
+}
+
+void TestXtreamClient::lateDecodeIsDropped() {
+    // A decode that outlives its deadline: the caller gets the time-out at the deadline while the
+    // worker still runs, and the worker's result is freed when it is done, never delivered.
+    QSemaphore release;
+    auto result = std::make_shared<int>(42);
+    const std::weak_ptr<int> watch = result;
+    const int before = JsonDecode::inFlight();
+    auto task = JsonDecode::run(
+        JsonDecode::backgroundThreshold + 1,
+        [&release, result = std::move(result)]() mutable {
+            release.acquire();
+            return std::move(result);
+        },
+        QDeadlineTimer(100ms));
+    const std::exception_ptr e = failureOf(std::move(task));
+    QCOMPARE(kindOf(e), u"timeout"_qs);
+    QCOMPARE(friendlyError(e, u"Liste yüklenemedi"_qs),
+             u"Sunucu zamanında yanıt vermedi. Biraz sonra tekrar dene."_qs);
+    QCOMPARE(JsonDecode::inFlight(), before + 1); // the worker was still busy when the load ended
+    release.release();
+    QTRY_COMPARE_WITH_TIMEOUT(JsonDecode::inFlight(), before, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(watch.expired(), 30000);
+}
+
 #include "tst_xtreamclient.moc"
