@@ -275,6 +275,22 @@ simdjson::dom::array parseWindow(simdjson::dom::parser& parser, std::string& scr
     return window.get_array().value_unsafe();
 }
 
+// The same in the body itself, the delimiters turned into brackets for the parse and back after:
+// a window of one huge element costs no copy. Only when no other parse reads these bytes.
+simdjson::dom::array parseWindowInPlace(simdjson::dom::parser& parser, std::string& scratch, char* d,
+                                        size_t a, size_t b) {
+    const char first = d[a], last = d[b];
+    d[a] = '[';
+    d[b] = ']';
+    simdjson::dom::element window;
+    // the body keeps its padding behind its end, and every byte after b up to there is readable
+    const auto error = parser.parse(reinterpret_cast<const uint8_t*>(d + a), b - a + 1, false).get(window);
+    d[a] = first;
+    d[b] = last;
+    if (error) return parseWindow(parser, scratch, d, a, b); // repairs and reports as usual
+    return window.get_array().value_unsafe();
+}
+
 // Gives the pages strictly inside [from, to) back to the system; their bytes read as zero after.
 void releasePages(const char* from, const char* to) {
 #ifdef Q_OS_LINUX
@@ -307,7 +323,7 @@ JsonDecode::ListShape JsonDecode::readList(QByteArray& body,
                                            const std::function<void(size_t, simdjson::dom::array)>& each) {
     repairUtf8(body);
     ensurePadding(body);
-    const char* d = body.data(); // our own copy from here on
+    char* d = body.data(); // our own copy from here on
     size_t count = 0;
     if (body.size() <= 2 * backgroundThreshold) {
         simdjson::dom::parser parser;
@@ -319,27 +335,39 @@ JsonDecode::ListShape JsonDecode::readList(QByteArray& body,
     // it is read, so the body shrinks while the records grow.
     std::vector<std::exception_ptr> errors(maxWindows(body.size()));
     QSemaphore finished;
+    int waited = 0;
     std::exception_ptr scanError;
     ListShape shape = ListShape::other;
+    // Reads window i from [a, b]; inPlace only while no other read runs.
+    const auto read = [&](size_t i, size_t a, size_t b, bool inPlace) {
+        thread_local simdjson::dom::parser parser;
+        thread_local std::string scratch;
+        try {
+            each(i, inPlace ? parseWindowInPlace(parser, scratch, d, a, b)
+                            : parseWindow(parser, scratch, d, a, b));
+        } catch (...) {
+            errors[i] = std::current_exception();
+        }
+        releasePages(d + a + 1, d + b);
+        finished.release();
+    };
     try {
         shape = scanList(body, [&](size_t a, size_t b) {
             const size_t i = count++;
-            decodePool().start([&, i, a, b] {
-                thread_local simdjson::dom::parser parser;
-                thread_local std::string scratch;
-                try {
-                    each(i, parseWindow(parser, scratch, d, a, b));
-                } catch (...) {
-                    errors[i] = std::current_exception();
-                }
-                releasePages(d + a + 1, d + b);
-                finished.release();
-            });
+            if (b - a > 8 * windowBytes) {
+                // One huge element: read here in the body itself once the windows before it are
+                // done (they share its first delimiter), instead of in a copy as large as it.
+                finished.acquire(int(i) - waited);
+                waited = int(i);
+                read(i, a, b, true);
+                return;
+            }
+            decodePool().start([&read, i, a, b] { read(i, a, b, false); });
         });
     } catch (...) {
         scanError = std::current_exception();
     }
-    finished.acquire(int(count)); // the tasks use body and each
+    finished.acquire(int(count) - waited); // the tasks use body and each
     if (scanError) std::rethrow_exception(scanError);
     for (const auto& e : errors)
         if (e) std::rethrow_exception(e);

@@ -39,6 +39,7 @@ private Q_SLOTS:
     void firstFailureCancelsTheOther();
     void compressionBomb();
     void lateDecodeIsDropped();
+    void hugeFieldsAreClipped();
 
 private:
     XtreamClient client(XtreamLimits limits = {}) const {
@@ -460,6 +461,37 @@ void TestXtreamClient::lateDecodeIsDropped() {
     release.release();
     QTRY_COMPARE_WITH_TIMEOUT(JsonDecode::inFlight(), before, 30000);
     QTRY_VERIFY_WITH_TIMEOUT(watch.expired(), 30000);
+}
+
+void TestXtreamClient::hugeFieldsAreClipped() {
+    // Elements of megabytes first, in the middle and last among thousands of small ones: each is
+    // read in the body itself, names come out cut at 2048 characters, over-long logos are dropped.
+    const QByteArray huge(3 * 1024 * 1024, 'n');
+    const auto entry = [&huge](int id, const QByteArray& name, const QByteArray& icon = "http://l/1.png") {
+        return R"({"num":)" + QByteArray::number(id) + R"(,"name":")" + name + R"(","stream_id":)" +
+               QByteArray::number(id) + R"(,"stream_icon":")" + icon + R"(","category_id":")" +
+               (id == 2 ? huge : QByteArray("1")) + R"("})";
+    };
+    QByteArray streams = "[" + entry(1, huge, "http://" + huge);
+    for (int i = 2; i <= 12001; ++i)
+        streams += ',' + entry(i, i == 6000 ? huge + " HD" : "Kanal " + QByteArray::number(i));
+    streams += ',' + entry(12002, huge) + "]";
+    QByteArray categories = R"([{"category_id":"1","category_name":")" + huge + R"("}])";
+    const ChannelCatalog c = client().decodeLive(categories, streams);
+    QCOMPARE(c.items.size(), 12002);
+    const QString clipped(2048, u'n');
+    for (int i : {0, 5999, 12001}) {
+        QCOMPARE(c.items[i]->name(), clipped);
+        QCOMPARE(c.items[i]->number(), i + 1);
+    }
+    QCOMPARE(c.items[0]->logo(), std::nullopt);
+    QCOMPARE(c.items[1]->logo(), std::optional<QString>(u"http://l/1.png"_qs));
+    QCOMPARE(c.items[5998]->name(), u"Kanal 5999"_qs);
+    QCOMPARE(c.items[6000]->name(), u"Kanal 6001"_qs);
+    QCOMPARE(c.categories.size(), 2);
+    QCOMPARE(c.categories[0]->name(), clipped);
+    QCOMPARE(c.categories[1]->id(), clipped); // the long category id of stream 2, cut the same way
+    QCOMPARE(c.items[1]->categoryId(), clipped);
 }
 
 #include "tst_xtreamclient.moc"

@@ -71,7 +71,7 @@ JsonLine channelLine(const Channel& ch) {
         .add("initials", ch.initials())
         .add("logo", ch.logo())
         .add("categoryId", ch.categoryId())
-        .add("url", ch.url());
+        .addUtf8("url", ch.urlUtf8());
     return j;
 }
 
@@ -81,9 +81,9 @@ void write(const QByteArray& bytes) {
 
 void printCatalog(const ChannelCatalog& catalog) {
     for (const auto& c : catalog.categories)
-        write(categoryLine(*c).line());
+        write(categoryLine(*c).take());
     for (const auto& ch : catalog.items)
-        write(channelLine(*ch).line());
+        write(channelLine(*ch).take());
 }
 
 int m3u(const QStringList& args) {
