@@ -240,16 +240,29 @@ bool hasLowerLetter(QStringView s, bool& anyLetter) {
         if (u >= u'A' && u <= u'Z') anyLetter = true;
     }
     if (ascii) return false;
-    QString letters;
-    letters.reserve(s.size());
+    // upperTr maps each letter on its own, so the letters differ from their capitals exactly when
+    // one letter does. Most letters tell by their simple capital; the few whose capital is longer
+    // (ß, ligatures) are looked up once each and remembered.
+    std::array<char32_t, 64> known{};
+    std::array<bool, 64> knownChanges{};
     for (qsizetype i = 0; i < s.size();) {
         int len = 1;
         const char32_t cp = codePointAt(s, i, len);
-        if (QChar::isLetter(cp)) letters.append(s.mid(i, len));
         i += len;
+        if (!QChar::isLetter(cp)) continue;
+        anyLetter = true;
+        if (cp == U'i' || cp == U'ı' || QChar::toUpper(cp) != cp) return true;
+        const QChar::Category cat = QChar::category(cp);
+        if (cat != QChar::Letter_Lowercase && cat != QChar::Letter_Titlecase) continue;
+        const size_t slot = cp % known.size();
+        if (known[slot] != cp) {
+            known[slot] = cp;
+            const QString one = QString::fromUcs4(&cp, 1);
+            knownChanges[slot] = one.toUpper() != one;
+        }
+        if (knownChanges[slot]) return true;
     }
-    anyLetter = !letters.isEmpty();
-    return anyLetter && letters != upperTr(letters);
+    return false;
 }
 
 // ---- fold table: 50 entries
