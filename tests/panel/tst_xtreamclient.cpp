@@ -492,6 +492,16 @@ void TestXtreamClient::hugeFieldsAreClipped() {
     QCOMPARE(c.categories[0]->name(), clipped);
     QCOMPARE(c.categories[1]->id(), clipped); // the long category id of stream 2, cut the same way
     QCOMPARE(c.items[1]->categoryId(), clipped);
+
+    // Details: descriptions cut at 65 536 characters, an over-long image address dropped.
+    const QByteArray plot(100000, 'p');
+    const MovieInfo m = XtreamClient::readMovieInfo(
+        JsonDecode::parse(R"({"info":{"plot":")" + plot + R"(","genre":"Dram","movie_image":"https://i/)" +
+                          QByteArray(20000, 'i') + R"("}})"),
+        u"https://poster"_qs);
+    QCOMPARE(m.plot, std::optional<QString>(QString(65536, u'p')));
+    QCOMPARE(m.genre, std::optional<QString>(u"Dram"_qs));
+    QCOMPARE(m.image, std::optional<QString>(u"https://poster"_qs));
 }
 
 #include "tst_xtreamclient.moc"
