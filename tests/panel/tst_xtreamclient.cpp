@@ -39,6 +39,7 @@ private Q_SLOTS:
     void firstFailureCancelsTheOther();
     void compressionBomb();
     void lateDecodeIsDropped();
+    void listLimitBoundsTheWholeLoad();
     void hugeFieldsAreClipped();
 
 private:
@@ -461,6 +462,21 @@ void TestXtreamClient::lateDecodeIsDropped() {
     release.release();
     QTRY_COMPARE_WITH_TIMEOUT(JsonDecode::inFlight(), before, 30000);
     QTRY_VERIFY_WITH_TIMEOUT(watch.expired(), 30000);
+}
+
+void TestXtreamClient::listLimitBoundsTheWholeLoad() {
+    // The categories never come: their own limit is an hour, the load's 300 ms ends it.
+    panel->setAction(u"get_live_categories"_qs,
+                     TestPanel::Reply{200, "[]", "application/json", 0, TestPanel::Mode::silent});
+    QCOMPARE(kindOf(failureOf(client(XtreamLimits{std::chrono::milliseconds(1h), 300ms}).loadLive())),
+             u"timeout"_qs);
+    // They come after 600 ms, within their own limit but past the load's: the time-out, not a
+    // catalog delivered late.
+    panel->loadDefaults();
+    panel->setAction(u"get_live_categories"_qs, TestPanel::Reply{200, "[]", "application/json", 600});
+    QCOMPARE(kindOf(failureOf(client(XtreamLimits{25000ms, 300ms}).loadLive())), u"timeout"_qs);
+    // With room for both, the same panel gives its catalog.
+    QCOMPARE(await(client(XtreamLimits{25000ms, 20000ms}).loadLive()).items.size(), 3);
 }
 
 void TestXtreamClient::hugeFieldsAreClipped() {
