@@ -42,8 +42,9 @@ public:
                                     const std::function<void(simdjson::dom::element)>& each);
 
     // Cuts a top-level array into windows of whole elements and calls onWindow with the positions of
-    // the delimiters around each (the array's brackets or its commas), in order. The body must be
-    // valid UTF-8 with padding behind its end (readList and forEachElement see to that).
+    // the delimiters around each (the array's brackets or its commas), in order. The body must have
+    // padding behind its end (readList and forEachElement see to that); malformed UTF-8 in it is
+    // left for the windows' reader to replace.
     static ListShape scanList(QByteArray& body, const std::function<void(size_t, size_t)>& onWindow);
     // Reads a list answer window by window and calls each(window index, elements); for large lists the
     // windows are read on a pool while the scan goes on, so calls for different windows may run at
@@ -69,6 +70,9 @@ public:
     static int inFlight() { return inFlight_.load(); }
 
 private:
+    // Reads the windows one after the other on this thread (valid: the body is well-formed UTF-8).
+    static ListShape readInOrder(QByteArray& body, bool valid,
+                                 const std::function<void(size_t, simdjson::dom::array)>& each);
     static inline std::atomic<int> backgroundRuns_{0};
     static inline std::atomic<int> inFlight_{0};
 };

@@ -1,5 +1,6 @@
 // XtreamClient over real HTTP against the loopback panel: answers, failures and time limits.
 #include "errors.h"
+#include "fieldlimits.h"
 #include "jsondecode.h"
 #include "paneltest.h"
 #include "testpanel.h"
@@ -41,6 +42,7 @@ private Q_SLOTS:
     void lateDecodeIsDropped();
     void listLimitBoundsTheWholeLoad();
     void hugeFieldsAreClipped();
+    void hugeMalformedAndEscapedStrings();
 
 private:
     XtreamClient client(XtreamLimits limits = {}) const {
@@ -518,6 +520,53 @@ void TestXtreamClient::hugeFieldsAreClipped() {
     QCOMPARE(m.plot, std::optional<QString>(QString(65536, u'p')));
     QCOMPARE(m.genre, std::optional<QString>(u"Dram"_qs));
     QCOMPARE(m.image, std::optional<QString>(u"https://poster"_qs));
+}
+
+void TestXtreamClient::hugeMalformedAndEscapedStrings() {
+    // Strings of megabytes that are malformed UTF-8, all escapes, or hold an escape where a huge
+    // one is shortened, among small entries that are malformed too. The windowed reader must give
+    // what reading the whole answer at once gives.
+    const QByteArray tail = QByteArray(512 * 1024 - 1, 'x');
+    const QList<QByteArray> hugeNames = {
+        QByteArray(3 * 1024 * 1024, '\xff'),
+        QByteArray("\\u0041").repeated(400000),
+        tail + "\\\"" + tail + "\\\\" + tail + "\\u00e7" + tail,
+        "\\ud83d\\ude00" + QByteArray(2 * 1024 * 1024, 'y'),
+    };
+    QByteArray streams = "[";
+    int id = 0;
+    const auto add = [&](const QByteArray& name) {
+        ++id;
+        streams += QByteArray(id > 1 ? "," : "") + R"({"num":)" + QByteArray::number(id) + R"(,"name":")" +
+                   name + R"(","stream_id":)" + QByteArray::number(id) + ",\"category_id\":\"c\xfe\"}";
+    };
+    for (const QByteArray& huge : hugeNames) {
+        for (int i = 0; i < 3000; ++i)
+            add("Kanal \xc3 " + QByteArray::number(id));
+        add(huge);
+    }
+    streams += "]";
+    const QByteArray categories = "[{\"category_id\":\"c\xfe\",\"category_name\":\"Ulusal \xe2\x82\"}]";
+    const ChannelCatalog got = client().decodeLive(categories, streams);
+
+    // the reference: the whole answer as one document, names cut as the records cut them
+    const JsonValue whole = JsonDecode::parse(streams);
+    const QList<JsonValue> elements = whole.elements();
+    QCOMPARE(got.items.size(), elements.size());
+    for (qsizetype i = 0; i < elements.size(); ++i) {
+        const QString name = fieldlimits::decodeClipped(
+                                 elements[i]["name"].raw()->get_string().value_unsafe(), fieldlimits::name)
+                                 .trimmed();
+        QVERIFY2(got.items[i]->name() == name, qPrintable(QString::number(i)));
+        QCOMPARE(got.items[i]->categoryId(), u"c\ufffd"_qs);
+    }
+    QCOMPARE(got.items[3000]->name(), QString(2048, QChar(0xFFFD)));
+    QCOMPARE(got.items[6001]->name(), QString(2048, u'A'));
+    QCOMPARE(got.items[9002]->name(), QString(2048, u'x'));
+    QCOMPARE(got.items[12003]->name(), u"\U0001F600"_qs + QString(2046, u'y'));
+    QCOMPARE(got.items[1]->name(), u"Kanal \ufffd 1"_qs);
+    QCOMPARE(got.categories.size(), 1);
+    QCOMPARE(got.categories[0]->name(), QString::fromUtf8("Ulusal \xe2\x82")); // as Qt replaces it
 }
 
 #include "tst_xtreamclient.moc"
