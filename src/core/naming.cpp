@@ -510,22 +510,34 @@ QString smartCase(const QString& s) {
             ++chars;
             i += len;
         }
-        bool ascii = true;
-        for (QChar c : w)
-            ascii = ascii && c.unicode() < 0x80;
         if (chars <= 2 || digit || isKeptWord(w)) {
             out.append(w);
-        } else if (ascii) {
-            // lowerTr and toLower of ASCII letters, without a text per word
-            out.append(w[0]);
-            for (qsizetype i = 1; i < w.size(); ++i) {
-                const char16_t c = w[i].unicode();
-                out.append(turkish && c == u'I' ? QChar(u'ı') : QChar(c >= u'A' && c <= u'Z' ? c + 32 : c));
-            }
         } else {
+            // lowerTr or toLower of the rest, character by character instead of a text per word.
+            // The one small letter longer than its capital's (of U+0130) only occurs in Turkish
+            // names, where lowerTr maps it to i first.
             out.append(w.left(firstLen));
-            const QString rest = w.mid(firstLen).toString();
-            out.append(turkish ? lowerTr(rest) : rest.toLower());
+            for (qsizetype i = firstLen; i < w.size();) {
+                const char16_t c = w[i].unicode();
+                if (c < 0x80 && !(turkish && c == u'I')) {
+                    out.append(QChar(c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c));
+                    ++i;
+                    continue;
+                }
+                int len = 1;
+                char32_t cp = codePointAt(w, i, len);
+                i += len;
+                if (turkish && cp == U'I')
+                    cp = U'ı';
+                else if (turkish && cp == U'İ')
+                    cp = U'i';
+                else
+                    cp = QChar::toLower(cp);
+                if (QChar::requiresSurrogates(cp))
+                    out.append(QChar(QChar::highSurrogate(cp))).append(QChar(QChar::lowSurrogate(cp)));
+                else
+                    out.append(QChar(char16_t(cp)));
+            }
         }
         start = end + 1;
     }
