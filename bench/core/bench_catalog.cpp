@@ -130,5 +130,68 @@ int main(int argc, char** argv) {
             [&](const QString& q) { return rankSearch(kept.items, q, favorites); });
     measure("rankSearch through SearchIndex", [&](const QString& q) { return index.rank(q, favorites); });
     std::printf("SearchIndex build: %.1f ms\n", buildMs);
+
+    // Queries as long as a search field holds (32 767 characters, Qt's default), of the shapes
+    // that cost most: one word said a thousand times, thousands of distinct words the catalog
+    // uses, words of one letter, one endless word.
+    constexpr qsizetype fieldLength = 32767;
+    const auto fill = [](const QStringList& words) {
+        QString q;
+        for (qsizetype i = 0; q.size() < fieldLength; ++i)
+            q += (q.isEmpty() ? QString() : QStringLiteral(" ")) + words[i % words.size()];
+        return q.left(fieldLength);
+    };
+    QStringList vocabulary;
+    {
+        QSet<QByteArray> seen;
+        for (const auto& ch : kept.items)
+            for (const QByteArray& w : ch->searchKey().split(' '))
+                if (!w.isEmpty() && !seen.contains(w)) seen.insert(w), vocabulary << QString::fromLatin1(w);
+    }
+    // the words of one channel's name, over and over: every key that holds them goes through all
+    QString thousandWords;
+    {
+        const QList<QByteArray> words = kept.items[kept.items.size() / 2]->searchKey().split(' ');
+        for (int i = 0; i < 1000; ++i)
+            thousandWords +=
+                (i ? QStringLiteral(" ") : QString()) + QString::fromLatin1(words[i % words.size()]);
+    }
+    QStringList letters;
+    for (char c = 'a'; c <= 'z'; ++c)
+        letters << QString(QLatin1Char(c));
+    const std::vector<std::pair<const char*, QString>> longQueries = {
+        {"1000 repeated words", thousandWords},
+        {"distinct catalog words", fill(vocabulary)},
+        {"one-letter words", fill(letters)},
+        {"one long word", QString(fieldLength, u'a')},
+        {"the catalog's commonest words", fill(vocabulary.mid(0, 40))},
+    };
+    for (const auto& [what, q] : longQueries) {
+        std::vector<double> scan, indexed;
+        for (int round = 0; round < 5; ++round) {
+            QElapsedTimer t;
+            t.start();
+            const auto a = rankSearch(kept.items, q, favorites);
+            scan.push_back(double(t.nsecsElapsed()) / 1e6);
+            t.restart();
+            const auto b = index.rank(q, favorites);
+            indexed.push_back(double(t.nsecsElapsed()) / 1e6);
+            if (a != b) std::exit(1);
+        }
+        std::printf(
+            "query of %lld characters (%s) over %zu channels: rankSearch %.2f ms, SearchIndex %.2f ms "
+            "median (target < 50 ms)\n",
+            static_cast<long long>(q.size()), what, channels, median(scan), median(indexed));
+    }
+    // The thousand-word query over a million channels (the catalog ten times over).
+    QList<std::shared_ptr<const Channel>> million;
+    for (int copy = 0; copy < 10; ++copy)
+        million += kept.items;
+    QElapsedTimer t;
+    t.start();
+    const auto hits = rankSearch(million, longQueries[0].second, favorites);
+    std::printf("1000-word query over %lld channels: %.1f ms (%lld hits)\n",
+                static_cast<long long>(million.size()), double(t.nsecsElapsed()) / 1e6,
+                static_cast<long long>(hits.size()));
     return 0;
 }

@@ -27,6 +27,8 @@ public:
     std::optional<QString> logo() const;
     const QString& categoryId() const override { return categoryId_; }
     QString url() const { return QString::fromUtf8(addresses_.constData(), logoAt_); }
+    // The stream address as the provider wrote it (UTF-8), without decoding it.
+    QByteArrayView urlUtf8() const { return QByteArrayView(addresses_.constData(), logoAt_); }
     std::optional<qint64> streamId() const;
     std::optional<QDateTime> addedAt() const;
 

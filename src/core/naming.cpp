@@ -158,11 +158,16 @@ qsizetype findQuality(QStringView s) {
     qsizetype best = -1;
     tail[n] = 0;
     for (qsizetype i = n - 1; i >= 0; --i) {
+        // A unit's leading white space absorbs any more of it: from a space, a tail starts exactly
+        // when one starts at the next character. Scanning the run from every space would be quadratic.
+        if (isSpace(s[i].unicode())) {
+            tail[i] = tail[i + 1];
+            if (tail[i]) best = i;
+            continue;
+        }
         tail[i] = 0;
         qsizetype a = i;
-        while (a < n && isSpace(s[a].unicode()))
-            ++a;
-        if (a < n && (s[a] == u'(' || s[a] == u'[')) ++a;
+        if (s[a] == u'(' || s[a] == u'[') ++a;
         while (a < n && isSpace(s[a].unicode()))
             ++a;
         std::array<qsizetype, 2> ends{};
@@ -235,16 +240,29 @@ bool hasLowerLetter(QStringView s, bool& anyLetter) {
         if (u >= u'A' && u <= u'Z') anyLetter = true;
     }
     if (ascii) return false;
-    QString letters;
-    letters.reserve(s.size());
+    // upperTr maps each letter on its own, so the letters differ from their capitals exactly when
+    // one letter does. Most letters tell by their simple capital; the few whose capital is longer
+    // (ß, ligatures) are looked up once each and remembered.
+    std::array<char32_t, 64> known{};
+    std::array<bool, 64> knownChanges{};
     for (qsizetype i = 0; i < s.size();) {
         int len = 1;
         const char32_t cp = codePointAt(s, i, len);
-        if (QChar::isLetter(cp)) letters.append(s.mid(i, len));
         i += len;
+        if (!QChar::isLetter(cp)) continue;
+        anyLetter = true;
+        if (cp == U'i' || cp == U'ı' || QChar::toUpper(cp) != cp) return true;
+        const QChar::Category cat = QChar::category(cp);
+        if (cat != QChar::Letter_Lowercase && cat != QChar::Letter_Titlecase) continue;
+        const size_t slot = cp % known.size();
+        if (known[slot] != cp) {
+            known[slot] = cp;
+            const QString one = QString::fromUcs4(&cp, 1);
+            knownChanges[slot] = one.toUpper() != one;
+        }
+        if (knownChanges[slot]) return true;
     }
-    anyLetter = !letters.isEmpty();
-    return anyLetter && letters != upperTr(letters);
+    return false;
 }
 
 // ---- fold table: 50 entries
@@ -372,6 +390,9 @@ bool needsCollapse(QStringView s) {
 
 } // namespace
 
+// Real tags are a few letters; a long one is kept out of the pool, which would hold it for good.
+constexpr qsizetype kPooledLength = 64;
+
 QString internTags(QStringView v) {
     // Prefixes and quality tags repeat across a catalog: one string per distinct value. The pool is
     // per thread (records are built on workers too) and small, so a linear look-up is enough.
@@ -379,7 +400,7 @@ QString internTags(QStringView v) {
     for (const QString& p : pool)
         if (p.size() == v.size() && QStringView(p) == v) return p;
     QString s = v.toString();
-    if (pool.size() < 256) pool.push_back(s);
+    if (pool.size() < 256 && s.size() <= kPooledLength) pool.push_back(s);
     return s;
 }
 
@@ -391,7 +412,7 @@ QString internTags(QStringView prefix, QStringView quality) {
             p[prefix.size()] == QChar(0x1F) && QStringView(p).mid(prefix.size() + 1) == quality)
             return p;
     QString s = prefix.toString() + QChar(0x1F) + quality.toString();
-    if (pool.size() < 256) pool.push_back(s);
+    if (pool.size() < 256 && s.size() <= kPooledLength) pool.push_back(s);
     return s;
 }
 
@@ -445,7 +466,19 @@ ParsedName parseName(const QString& raw, bool stripQuality) {
 QString upperTr(const QString& text) {
     QString t = text;
     t.replace(u'i', u'İ').replace(u'ı', u'I');
-    return t.toUpper();
+    // Qt grows the text once per letter whose capital is longer (ß, ligatures), which is quadratic
+    // in their count. Capitals do not depend on the neighbours, so piece by piece gives the same text.
+    constexpr qsizetype piece = 256;
+    if (t.size() <= piece) return t.toUpper();
+    QString out;
+    out.reserve(t.size());
+    for (qsizetype at = 0; at < t.size();) {
+        qsizetype end = std::min(at + piece, t.size());
+        if (end < t.size() && QChar::isLowSurrogate(t[end].unicode())) ++end; // keep pairs whole
+        out.append(QStringView(t).mid(at, end - at).toString().toUpper());
+        at = end;
+    }
+    return out;
 }
 
 QString lowerTr(const QString& text) {
@@ -480,9 +513,31 @@ QString smartCase(const QString& s) {
         if (chars <= 2 || digit || isKeptWord(w)) {
             out.append(w);
         } else {
+            // lowerTr or toLower of the rest, character by character instead of a text per word.
+            // The one small letter longer than its capital's (of U+0130) only occurs in Turkish
+            // names, where lowerTr maps it to i first.
             out.append(w.left(firstLen));
-            const QString rest = w.mid(firstLen).toString();
-            out.append(turkish ? lowerTr(rest) : rest.toLower());
+            for (qsizetype i = firstLen; i < w.size();) {
+                const char16_t c = w[i].unicode();
+                if (c < 0x80 && !(turkish && c == u'I')) {
+                    out.append(QChar(c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c));
+                    ++i;
+                    continue;
+                }
+                int len = 1;
+                char32_t cp = codePointAt(w, i, len);
+                i += len;
+                if (turkish && cp == U'I')
+                    cp = U'ı';
+                else if (turkish && cp == U'İ')
+                    cp = U'i';
+                else
+                    cp = QChar::toLower(cp);
+                if (QChar::requiresSurrogates(cp))
+                    out.append(QChar(QChar::highSurrogate(cp))).append(QChar(QChar::lowSurrogate(cp)));
+                else
+                    out.append(QChar(char16_t(cp)));
+            }
         }
         start = end + 1;
     }
@@ -561,9 +616,10 @@ bool isSeparatorName(QStringView t) {
 
 QString initialsOf(const QString& displayName) {
     // Keep letters, digits and spaces, split at spaces, take the first characters.
+    // Only the first two words count: stop there, however many follow.
     QList<QString> words;
     QString word;
-    for (qsizetype i = 0; i < displayName.size();) {
+    for (qsizetype i = 0; i < displayName.size() && words.size() < 2;) {
         int len = 1;
         const char32_t cp = codePointAt(displayName, i, len);
         if (cp == U' ') {
@@ -574,7 +630,7 @@ QString initialsOf(const QString& displayName) {
         }
         i += len;
     }
-    if (!word.isEmpty()) words.append(word);
+    if (!word.isEmpty() && words.size() < 2) words.append(word);
     auto firstChars = [](const QString& w, int count) {
         qsizetype i = 0;
         for (int k = 0; k < count && i < w.size(); ++k) {
@@ -598,8 +654,18 @@ namespace detail {
 SearchQuery::SearchQuery(const QString& query)
     : q(foldForSearch(query)) {
     if (q.isEmpty()) return;
-    for (const QByteArray& w : q.split(' '))
-        words.push_back(w);
+    // A word that occurs twice asks nothing new of a key: keep its first occurrence only.
+    QSet<QByteArrayView> seen;
+    for (qsizetype at = 0; at <= q.size();) {
+        qsizetype end = q.indexOf(' ', at);
+        if (end < 0) end = q.size();
+        const QByteArrayView w(q.constData() + at, end - at);
+        if (!seen.contains(w)) {
+            seen.insert(w);
+            words.push_back(w.toByteArray());
+        }
+        at = end + 1;
+    }
     bool ok = false;
     const qint64 v = q.toLongLong(&ok, 10);
     hasNumber = ok;
@@ -626,7 +692,8 @@ qsizetype findBytes(const char* k, qsizetype kn, const char* w, qsizetype wn, qs
 int SearchQuery::tier(const char* k, qsizetype kn, qint64 itemNumber) const {
     if (hasNumber && number == itemNumber) return 0;
     const qsizetype qn = q.size();
-    if (kn < qn && words.size() == 1) return -1;
+    // One word that is the whole query cannot occur in a shorter key.
+    if (kn < qn && words.size() == 1 && words.front().size() == qn) return -1;
     if (kn >= qn && sameBytes(k, q.constData(), qn)) return kn == qn ? 1 : 2;
     bool allAtWordStart = true;
     for (const QByteArray& word : words) {

@@ -41,13 +41,18 @@ ChannelCatalog CatalogLoader::readM3u(int status, const QByteArray& body) {
 
 QCoro::Task<ChannelCatalog> CatalogLoader::loadM3u(QPointer<QNetworkAccessManager> http, QString url,
                                                    CatalogLimits limits) {
+    // The limit bounds the download and the parsing together.
+    const QDeadlineTimer deadline(limits.m3u);
     auto request = HttpFetch::get(http, QUrl(url), limits.m3u, limits.xtream.maxBody);
     HttpAnswer answer = co_await request;
     const qsizetype size = answer.size;
-    auto parse = JsonDecode::run(size, [answer = std::move(answer)]() mutable {
-        const int status = answer.status;
-        return readM3u(status, answer.takeBody());
-    });
+    auto parse = JsonDecode::run(
+        size,
+        [answer = std::move(answer)]() mutable {
+            const int status = answer.status;
+            return readM3u(status, answer.takeBody());
+        },
+        deadline);
     co_return co_await parse;
 }
 

@@ -92,36 +92,52 @@ QByteArray HttpAnswer::takeBody() {
 }
 
 QCoro::Task<HttpAnswer> HttpFetch::get(QPointer<QNetworkAccessManager> http, QUrl url,
-                                       std::chrono::milliseconds limit, qint64 maxBody) {
+                                       std::chrono::milliseconds limit, qint64 maxBody,
+                                       QPointer<HttpCancel> cancel) {
     if (!url.isValid() || url.host().isEmpty()) throw FormatError(QStringLiteral("invalid address"));
     if (!http) throw NetworkError(NetworkError::Kind::other, QStringLiteral("no HTTP client"));
+    if (cancel && cancel->isCancelled())
+        throw NetworkError(NetworkError::Kind::other, QStringLiteral("cancelled"));
 
-    const ReplyGuard guard{http->get(QNetworkRequest(url))};
+    QNetworkRequest request(url);
+    // Qt's own guard against compression bombs fails the reply as a transport error; our cap on the
+    // decompressed bytes below reports it as the over-large answer it is.
+    request.setDecompressedSafetyCheckThreshold(-1);
+    const ReplyGuard guard{http->get(request)};
     QNetworkReply* r = guard.reply;
     struct State {
         HttpAnswer answer;
         bool timedOut = false;
         bool tooLarge = false;
+        bool cancelled = false;
     };
     auto st = std::make_shared<State>();
 
+    // Aborting a reply from inside one of its own signal handlers makes Qt report an internal
+    // error on standard error: the abort waits for the next turn of the event loop.
+    const auto abortSoon = [r] { QMetaObject::invokeMethod(r, &QNetworkReply::abort, Qt::QueuedConnection); };
     QTimer timer;
     abortWhenLate(timer, r, st);
-    QObject::connect(r, &QNetworkReply::metaDataChanged, r, [r, st, maxBody] {
+    if (cancel)
+        QObject::connect(cancel.data(), &HttpCancel::cancelled, r, [st, abortSoon] {
+            st->cancelled = true;
+            abortSoon();
+        });
+    QObject::connect(r, &QNetworkReply::metaDataChanged, r, [r, st, maxBody, abortSoon] {
         bool ok = false;
         const qint64 length = r->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
-        if (ok && length > maxBody) {
+        if (ok && length > maxBody && !st->tooLarge) {
             st->tooLarge = true;
-            r->abort();
+            abortSoon();
         }
     });
-    const auto drain = [r, st, maxBody] {
-        if (st->tooLarge || st->timedOut) return;
+    const auto drain = [r, st, maxBody, abortSoon] {
+        if (st->tooLarge || st->timedOut || st->cancelled) return;
         const qint64 n = r->bytesAvailable();
         if (n <= 0) return;
         if (st->answer.size + n > maxBody) {
             st->tooLarge = true;
-            r->abort();
+            abortSoon();
             return;
         }
         // readAll hands over the reply's own buffer piece when it holds one, without copying.
@@ -135,6 +151,7 @@ QCoro::Task<HttpAnswer> HttpFetch::get(QPointer<QNetworkAccessManager> http, QUr
     // A last chunk may still be buffered when finished() arrives.
     drain();
 
+    if (st->cancelled) throw NetworkError(NetworkError::Kind::other, QStringLiteral("cancelled"));
     if (st->timedOut)
         throw TimeoutError(QStringLiteral("no complete answer within %1 ms").arg(limit.count()));
     if (st->tooLarge) throw FormatError(QStringLiteral("answer larger than %1 bytes").arg(maxBody));

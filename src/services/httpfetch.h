@@ -5,6 +5,7 @@
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QPair>
+#include <QObject>
 #include <QPointer>
 #include <QUrl>
 #include <chrono>
@@ -12,6 +13,25 @@
 class QNetworkAccessManager;
 
 namespace velmor {
+
+// Lets the party that started several requests stop the ones still running (UI thread only):
+// requests that took it end at once with a NetworkError that nobody needs to report.
+class HttpCancel : public QObject {
+    Q_OBJECT
+public:
+    void cancel() {
+        if (cancelled_) return;
+        cancelled_ = true;
+        Q_EMIT cancelled();
+    }
+    bool isCancelled() const { return cancelled_; }
+
+Q_SIGNALS:
+    void cancelled();
+
+private:
+    bool cancelled_ = false;
+};
 
 // Status and body of one GET. The body is kept in the pieces the network delivered, so that the
 // event loop never copies a large answer; body() joins them (on a worker for large answers).
@@ -28,16 +48,19 @@ struct HttpAnswer {
 // One GET on a QNetworkAccessManager with a real time limit and a cap on the body size.
 class HttpFetch {
 public:
-    // Bodies larger than this are refused (FormatError) without reading further.
+    // Bodies larger than this are refused (FormatError) without reading further. The cap counts the
+    // decompressed bytes when the server compressed the answer.
     static constexpr qint64 defaultMaxBody = qint64(128) * 1024 * 1024;
     // Spare bytes kept behind a body's end (the JSON decoder reads up to 64 bytes past it).
     static constexpr qsizetype padding = 64;
 
     // Throws TimeoutError when the limit passes before the answer is complete (the request is
     // aborted), NetworkError / TlsError for transport failures, FormatError for an address that does
-    // not read or a body over maxBody. Any HTTP status is returned, not thrown.
+    // not read or a body over maxBody. Any HTTP status is returned, not thrown. A request whose
+    // cancel fires ends with NetworkError at once.
     static QCoro::Task<HttpAnswer> get(QPointer<QNetworkAccessManager> http, QUrl url,
-                                       std::chrono::milliseconds limit, qint64 maxBody = defaultMaxBody);
+                                       std::chrono::milliseconds limit, qint64 maxBody = defaultMaxBody,
+                                       QPointer<HttpCancel> cancel = nullptr);
 
     // The status of a GET, read from the status line; the request is dropped once the headers are
     // in, so an endless or huge body costs nothing. Extra headers are sent as given. Throws as get().

@@ -200,7 +200,8 @@ JsonValue JsonDecode::parse(QByteArray body) {
 
 JsonDecode::ListShape JsonDecode::scanList(QByteArray& body,
                                            const std::function<void(size_t, size_t)>& onWindow) {
-    // The body was prepared (valid UTF-8, padded) by the caller.
+    // The body was padded by the caller; malformed UTF-8 does not disturb the scan, which reads
+    // only ASCII marks.
     const size_t n = size_t(body.size());
     const char* d = body.constData();
     size_t pos = 0;
@@ -255,25 +256,95 @@ JsonDecode::ListShape JsonDecode::scanList(QByteArray& body,
 namespace {
 
 // Parses the elements between the delimiters at a and b (the array's brackets or its commas) from a
-// private copy that turns them into brackets.
+// private copy that turns them into brackets; malformed UTF-8 in it is replaced when the body may
+// hold some.
 simdjson::dom::array parseWindow(simdjson::dom::parser& parser, std::string& scratch, const char* d, size_t a,
-                                 size_t b) {
+                                 size_t b, bool mayBeInvalid) {
     scratch.resize(b - a + 1 + simdjson::SIMDJSON_PADDING);
     scratch[0] = '[';
     std::memcpy(scratch.data() + 1, d + a + 1, b - a - 1);
     scratch[b - a] = ']';
+    size_t length = b - a + 1;
+    if (mayBeInvalid && !simdjson::validate_utf8(scratch.data(), length)) {
+        const QByteArray text = QString::fromUtf8(scratch.data(), qsizetype(length)).toUtf8();
+        length = size_t(text.size());
+        scratch.assign(text.constData(), length);
+        scratch.resize(length + simdjson::SIMDJSON_PADDING);
+    }
     simdjson::dom::element window;
-    auto error = parser.parse(reinterpret_cast<const uint8_t*>(scratch.data()), b - a + 1, false).get(window);
+    auto error = parser.parse(reinterpret_cast<const uint8_t*>(scratch.data()), length, false).get(window);
     if (error && repairable(error)) {
         // The document holds its own copy of the strings, so the repaired text may go after parsing.
         thread_local std::string repaired;
-        repairJson(scratch.data(), b - a + 1, repaired);
+        repairJson(scratch.data(), length, repaired);
         error = parser.parse(reinterpret_cast<const uint8_t*>(repaired.data()), repaired.size(), false)
                     .get(window);
     }
     if (error) JsonDecode::throwInvalid();
     return window.get_array().value_unsafe();
 }
+
+// Longest string a huge window keeps whole (raw bytes, escapes included). Every field the records
+// keep is cut far shorter after decoding (names at 2 048, descriptions at 65 536 characters), so
+// the cut changes nothing they hold; it spares parsing, copying and repairing megabytes of one value.
+constexpr size_t keptStringBytes = 512 * 1024;
+
+// Shortens the strings of (a, b) that are longer than keptStringBytes, in the body itself: what
+// follows moves left, and the bytes freed before b become spaces. An escape begun before the cut is
+// kept whole. Returns where the elements now end (b when nothing was cut).
+size_t shortenLongStrings(char* d, size_t a, size_t b) {
+    size_t r = a + 1, w = a + 1;
+    while (r < b) {
+        const char c = d[r++];
+        d[w++] = c;
+        if (c != '"') continue;
+        size_t kept = 0;
+        bool keeping = true;
+        int escape = 0; // 0: none; -1: after a backslash; 1..4: hex digits of \u still to come
+        while (r < b) {
+            const char s = d[r++];
+            if (escape == 0 && s == '"') {
+                d[w++] = s;
+                break;
+            }
+            if (keeping && escape == 0 && kept >= keptStringBytes) keeping = false;
+            if (keeping) {
+                d[w++] = s;
+                ++kept;
+            }
+            if (escape == 0)
+                escape = s == '\\' ? -1 : 0;
+            else if (escape == -1)
+                escape = s == 'u' ? 4 : 0;
+            else
+                --escape;
+        }
+    }
+    std::memset(d + w, ' ', b - w);
+    return w;
+}
+
+// A huge window read in the body itself, the delimiters turned into brackets for the parse and back
+// after: no copy as large as it. Only when no other parse reads these bytes.
+simdjson::dom::array parseHugeWindow(simdjson::dom::parser& parser, std::string& scratch, char* d, size_t a,
+                                     size_t b, bool mayBeInvalid) {
+    const size_t end = shortenLongStrings(d, a, b); // d[end] is the delimiter or a freed byte
+    if (mayBeInvalid && !simdjson::validate_utf8(d + a + 1, end - a - 1))
+        return parseWindow(parser, scratch, d, a, end, true); // what is left is mostly small enough to copy
+    const char first = d[a], last = d[end];
+    d[a] = '[';
+    d[end] = ']';
+    simdjson::dom::element window;
+    // the body keeps its padding behind its end, and every byte after end up to there is readable
+    const auto error = parser.parse(reinterpret_cast<const uint8_t*>(d + a), end - a + 1, false).get(window);
+    d[a] = first;
+    d[end] = last;
+    if (error) return parseWindow(parser, scratch, d, a, end, false); // repairs and reports as usual
+    return window.get_array().value_unsafe();
+}
+
+// Windows of more than this are huge: read in place and with their long strings shortened.
+constexpr size_t hugeWindowBytes = 8 * windowBytes;
 
 // Gives the pages strictly inside [from, to) back to the system; their bytes read as zero after.
 void releasePages(const char* from, const char* to) {
@@ -305,56 +376,74 @@ size_t JsonDecode::maxWindows(qsizetype bodySize) {
 
 JsonDecode::ListShape JsonDecode::readList(QByteArray& body,
                                            const std::function<void(size_t, simdjson::dom::array)>& each) {
-    repairUtf8(body);
+    // Malformed UTF-8 is replaced window by window, not in a copy of the whole body (the scan
+    // itself reads only ASCII marks, which malformed bytes never are).
+    const bool valid = simdjson::validate_utf8(body.constData(), size_t(body.size()));
     ensurePadding(body);
-    const char* d = body.data(); // our own copy from here on
+    char* d = body.data(); // our own copy from here on
     size_t count = 0;
-    if (body.size() <= 2 * backgroundThreshold) {
-        simdjson::dom::parser parser;
-        std::string scratch;
-        return scanList(body,
-                        [&](size_t a, size_t b) { each(count++, parseWindow(parser, scratch, d, a, b)); });
-    }
+    if (body.size() <= 2 * backgroundThreshold) return readInOrder(body, valid, each);
     // Windows are read on the pool while the scan goes on; each one's input pages are released once
     // it is read, so the body shrinks while the records grow.
     std::vector<std::exception_ptr> errors(maxWindows(body.size()));
     QSemaphore finished;
+    int waited = 0;
     std::exception_ptr scanError;
     ListShape shape = ListShape::other;
+    // Reads window i from [a, b]; inPlace only while no other read runs.
+    const auto read = [&](size_t i, size_t a, size_t b, bool inPlace) {
+        thread_local simdjson::dom::parser parser;
+        thread_local std::string scratch;
+        try {
+            each(i, inPlace ? parseHugeWindow(parser, scratch, d, a, b, !valid)
+                            : parseWindow(parser, scratch, d, a, b, !valid));
+        } catch (...) {
+            errors[i] = std::current_exception();
+        }
+        releasePages(d + a + 1, d + b);
+        finished.release();
+    };
     try {
         shape = scanList(body, [&](size_t a, size_t b) {
             const size_t i = count++;
-            decodePool().start([&, i, a, b] {
-                thread_local simdjson::dom::parser parser;
-                thread_local std::string scratch;
-                try {
-                    each(i, parseWindow(parser, scratch, d, a, b));
-                } catch (...) {
-                    errors[i] = std::current_exception();
-                }
-                releasePages(d + a + 1, d + b);
-                finished.release();
-            });
+            if (b - a > hugeWindowBytes) {
+                // One huge element: read here in the body itself once the windows before it are
+                // done (they share its first delimiter), instead of in a copy as large as it.
+                finished.acquire(int(i) - waited);
+                waited = int(i);
+                read(i, a, b, true);
+                return;
+            }
+            decodePool().start([&read, i, a, b] { read(i, a, b, false); });
         });
     } catch (...) {
         scanError = std::current_exception();
     }
-    finished.acquire(int(count)); // the tasks use body and each
+    finished.acquire(int(count) - waited); // the tasks use body and each
     if (scanError) std::rethrow_exception(scanError);
     for (const auto& e : errors)
         if (e) std::rethrow_exception(e);
     return shape;
 }
 
-JsonDecode::ListShape JsonDecode::forEachElement(QByteArray& body,
-                                                 const std::function<void(simdjson::dom::element)>& each) {
-    repairUtf8(body);
-    ensurePadding(body);
+JsonDecode::ListShape JsonDecode::readInOrder(QByteArray& body, bool valid,
+                                              const std::function<void(size_t, simdjson::dom::array)>& each) {
+    char* d = body.data();
+    size_t count = 0;
     simdjson::dom::parser parser;
     std::string scratch;
-    const char* d = body.constData();
     return scanList(body, [&](size_t a, size_t b) {
-        for (simdjson::dom::element e : parseWindow(parser, scratch, d, a, b))
+        each(count++, b - a > hugeWindowBytes ? parseHugeWindow(parser, scratch, d, a, b, !valid)
+                                              : parseWindow(parser, scratch, d, a, b, !valid));
+    });
+}
+
+JsonDecode::ListShape JsonDecode::forEachElement(QByteArray& body,
+                                                 const std::function<void(simdjson::dom::element)>& each) {
+    const bool valid = simdjson::validate_utf8(body.constData(), size_t(body.size()));
+    ensurePadding(body);
+    return readInOrder(body, valid, [&](size_t, simdjson::dom::array items) {
+        for (simdjson::dom::element e : items)
             each(e);
     });
 }

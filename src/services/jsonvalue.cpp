@@ -1,5 +1,7 @@
 #include "jsonvalue.h"
 
+#include "fieldlimits.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -143,7 +145,7 @@ QString textOrEmptyQ(const simdjson::dom::element* v) {
 std::optional<QString> img(const simdjson::dom::element* v) {
     std::string scratch;
     const std::string_view t = trimmed(textOrEmpty(v, scratch));
-    if (!t.starts_with("http")) return std::nullopt;
+    if (!t.starts_with("http") || qsizetype(t.size()) > fieldlimits::address) return std::nullopt;
     return qs(t);
 }
 
@@ -165,7 +167,7 @@ std::optional<QString> nonEmpty(const simdjson::dom::element* v) {
     std::string scratch;
     const std::string_view t = textOrEmpty(v, scratch);
     // Unicode white space counts too, so trim as text.
-    QString s = qs(t).trimmed();
+    QString s = fieldlimits::decodeClipped(t, fieldlimits::text).trimmed();
     if (s.isEmpty()) return std::nullopt;
     return s;
 }

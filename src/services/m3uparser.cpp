@@ -1,5 +1,6 @@
 #include "m3uparser.h"
 
+#include "fieldlimits.h"
 #include "naming.h"
 
 #include <QHash>
@@ -147,6 +148,10 @@ std::optional<qint64> readInteger(Bytes text) {
     return negative ? qint64(0 - v) : qint64(v);
 }
 
+Bytes logoOf(const std::optional<Bytes>& logo) {
+    return logo && logo->size() <= fieldlimits::address ? *logo : Bytes();
+}
+
 const QString& other() {
     static const QString s = QStringLiteral("Diğer");
     return s;
@@ -254,7 +259,8 @@ ChannelCatalog M3uParser::parseUtf8(QByteArrayView all) {
         pending = false;
         const std::optional<Bytes> entryTitle = title;
         title.reset();
-        const QString titleText = entryTitle ? QString::fromUtf8(*entryTitle) : QString();
+        const QString titleText =
+            entryTitle ? fieldlimits::decodeClipped(*entryTitle, fieldlimits::name) : QString();
         if (isSeparatorName(titleText)) continue;
 
         Bytes groupId = attrs.groupTitle && !attrs.groupTitle->isEmpty() ? *attrs.groupTitle
@@ -262,9 +268,19 @@ ChannelCatalog M3uParser::parseUtf8(QByteArrayView all) {
                                                                          : Bytes(otherUtf8);
         // Categories are told apart by their text: different malformed bytes that read as the same
         // replacement characters are one category.
-        if (!groupId.isValidUtf8()) {
-            canonical.push_back(QString::fromUtf8(groupId).toUtf8());
-            groupId = canonical.back();
+        // An absurdly long group title is cut like a name; the cut text is the category.
+        const bool tooLong = fieldlimits::mayExceed(groupId.size(), fieldlimits::name);
+        if (tooLong || !groupId.isValidUtf8()) {
+            QByteArray key = (tooLong ? fieldlimits::decodeClipped(groupId, fieldlimits::name)
+                                      : QString::fromUtf8(groupId))
+                                 .toUtf8();
+            const auto known = byId.constFind(Bytes(key));
+            if (known != byId.cend()) {
+                groupId = known.key();
+            } else {
+                canonical.push_back(std::move(key));
+                groupId = canonical.back();
+            }
         }
         std::shared_ptr<Category>& cat = byId[groupId];
         if (!cat) {
@@ -280,12 +296,12 @@ ChannelCatalog M3uParser::parseUtf8(QByteArrayView all) {
         if (!titleText.isEmpty())
             name = titleText;
         else if (attrs.name)
-            name = QString::fromUtf8(*attrs.name);
+            name = fieldlimits::decodeClipped(*attrs.name, fieldlimits::name);
         else
             name = QStringLiteral("Kanal ") + QString::number(position);
         catalog.items.append(std::make_shared<const Channel>(channelId(position), chno.value_or(position),
-                                                             std::move(name), attrs.logo.value_or(Bytes()),
-                                                             cat->id(), line));
+                                                             std::move(name), logoOf(attrs.logo), cat->id(),
+                                                             line));
     }
     catalog.items.squeeze();
     catalog.categories.reserve(order.size());

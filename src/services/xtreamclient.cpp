@@ -1,6 +1,7 @@
 #include "xtreamclient.h"
 
 #include "errors.h"
+#include "fieldlimits.h"
 #include "jsondecode.h"
 #include "naming.h"
 
@@ -48,6 +49,15 @@ bool missingOrNull(const simdjson::dom::element* v) {
     return !v || v->is_null();
 }
 
+// A name or id as text, cut at the name limit.
+QString nameOf(const simdjson::dom::element* v) {
+    std::string scratch;
+    return fieldlimits::decodeClipped(json::textOrEmpty(v, scratch), fieldlimits::name);
+}
+QString nameOf(std::string_view v) {
+    return fieldlimits::decodeClipped(v, fieldlimits::name);
+}
+
 struct StringHash {
     using is_transparent = void;
     size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
@@ -62,8 +72,10 @@ public:
         const auto shape = JsonDecode::forEachElement(body, [this](simdjson::dom::element e) {
             Fields<2> f;
             if (!json::pick(e, keys, f)) return;
-            const QString id = json::text(f[0]);
-            const QString name = missingOrNull(f[1]) ? QStringLiteral("Kategori") : json::text(f[1]);
+            std::string scratch;
+            const QString id = nameOf(json::textForm(f[0], scratch));
+            const QString name =
+                missingOrNull(f[1]) ? QStringLiteral("Kategori") : nameOf(json::textForm(f[1], scratch));
             const auto it = index_.constFind(id);
             if (it != index_.cend()) {
                 order_[*it] = std::make_shared<Category>(id, name); // keeps its first position
@@ -102,7 +114,7 @@ class Interner {
 public:
     const QString& get(std::string_view v) {
         auto it = map_.find(v);
-        if (it == map_.end()) it = map_.emplace(std::string(v), json::qs(v)).first;
+        if (it == map_.end()) it = map_.emplace(std::string(v), nameOf(v)).first;
         return it->second;
     }
 
@@ -199,8 +211,13 @@ std::chrono::milliseconds XtreamClient::limitFor(const Params& parameters) const
 }
 
 QCoro::Task<HttpAnswer> XtreamClient::fetch(XtreamClient self, Params parameters) {
-    auto request =
-        HttpFetch::get(self.http_, self.apiUri(parameters), self.limitFor(parameters), self.limits_.maxBody);
+    const std::chrono::milliseconds limit = self.limitFor(parameters);
+    return fetch(std::move(self), std::move(parameters), limit, nullptr);
+}
+
+QCoro::Task<HttpAnswer> XtreamClient::fetch(XtreamClient self, Params parameters,
+                                            std::chrono::milliseconds limit, QPointer<HttpCancel> cancel) {
+    auto request = HttpFetch::get(self.http_, self.apiUri(parameters), limit, self.limits_.maxBody, cancel);
     HttpAnswer answer = co_await request;
     if (answer.status == 401 || answer.status == 403) throw ListExpiredException();
     if (answer.status != 200)
@@ -210,28 +227,42 @@ QCoro::Task<HttpAnswer> XtreamClient::fetch(XtreamClient self, Params parameters
 }
 
 namespace {
-QCoro::Task<Settled> settle(QCoro::Task<HttpAnswer> task) {
+// A failed request makes the other one pointless: it is cancelled at once instead of running to
+// its own limit.
+QCoro::Task<Settled> settle(QCoro::Task<HttpAnswer> task, QPointer<HttpCancel> others) {
     Settled s;
     try {
         s.answer = co_await task;
     } catch (...) {
         s.error = std::current_exception();
         s.order = ++failureClock;
+        if (others) others->cancel();
     }
     co_return s;
 }
+
+std::chrono::milliseconds within(std::chrono::milliseconds limit, const QDeadlineTimer& deadline) {
+    if (deadline.isForever()) return limit;
+    return std::min(limit, std::chrono::milliseconds(std::max<qint64>(0, deadline.remainingTime())));
+}
 } // namespace
 
-QCoro::Task<std::pair<HttpAnswer, HttpAnswer>>
-XtreamClient::fetchPair(XtreamClient self, QString categoriesAction, QString itemsAction) {
-    // Both requests run at once; when both fail, the earlier failure is the one reported.
+QCoro::Task<std::pair<HttpAnswer, HttpAnswer>> XtreamClient::fetchPair(XtreamClient self,
+                                                                       QString categoriesAction,
+                                                                       QString itemsAction,
+                                                                       QDeadlineTimer deadline) {
+    // Both requests run at once; when both fail, the earlier failure is the one reported (the
+    // cancelled request fails after the one that cancelled it).
     Params pa, pb;
     pa.push_back({QStringLiteral("action"), categoriesAction});
     pb.push_back({QStringLiteral("action"), itemsAction});
-    auto fa = fetch(self, std::move(pa));
-    auto fb = fetch(self, std::move(pb));
-    auto a = settle(std::move(fa));
-    auto b = settle(std::move(fb));
+    HttpCancel cancel;
+    const auto la = within(self.limitFor(pa), deadline);
+    const auto lb = within(self.limitFor(pb), deadline);
+    auto fa = fetch(self, std::move(pa), la, &cancel);
+    auto fb = fetch(self, std::move(pb), lb, &cancel);
+    auto a = settle(std::move(fa), &cancel);
+    auto b = settle(std::move(fb), &cancel);
     Settled ra = co_await a;
     Settled rb = co_await b;
     if (ra.error && (!rb.error || ra.order < rb.order)) std::rethrow_exception(ra.error);
@@ -332,11 +363,12 @@ ChannelCatalog XtreamClient::decodeLive(QByteArray categories, QByteArray stream
                 const auto sid = intOf(f[0]);
                 if (!sid) continue;
                 std::string scratch;
-                QString name = json::qs(json::textOrEmpty(f[1], scratch)).trimmed();
+                QString name = nameOf(f[1]).trimmed();
                 if (isSeparatorName(name)) continue;
                 LiveEntry entry;
                 entry.categoryId = ids.get(json::textOrEmpty(f[2], scratch));
-                const std::string_view icon = json::textOrEmpty(f[3], scratch);
+                std::string_view icon = json::textOrEmpty(f[3], scratch);
+                if (qsizetype(icon.size()) > fieldlimits::address) icon = {};
                 entry.number = intOf(f[4]);
                 if (const auto added = intOrEmptyOf(f[5]); added && *added >= 1)
                     entry.addedAt = json::fromSecs(*added);
@@ -390,7 +422,7 @@ MovieCatalog XtreamClient::decodeMovies(QByteArray categories, QByteArray stream
                 const auto sid = intOf(f[0]);
                 if (!sid) continue;
                 std::string scratch;
-                QString name = json::qs(json::textOrEmpty(f[1], scratch)).trimmed();
+                QString name = nameOf(f[1]).trimmed();
                 if (name.isEmpty() || isSeparatorName(name)) continue;
                 std::optional<QDateTime> addedAt;
                 if (const auto added = intOrEmptyOf(f[2])) addedAt = json::fromSecs(*added);
@@ -428,7 +460,7 @@ SeriesCatalog XtreamClient::decodeSeries(QByteArray categories, QByteArray strea
                 const auto id = intOf(f[0]);
                 if (!id) continue;
                 std::string scratch;
-                QString name = json::qs(json::textOrEmpty(f[1], scratch)).trimmed();
+                QString name = nameOf(f[1]).trimmed();
                 if (name.isEmpty() || isSeparatorName(name)) continue;
                 const QString& categoryId = ids.get(json::textOrEmpty(f[2], scratch));
                 const simdjson::dom::element* date = missingOrNull(f[7]) ? f[8] : f[7];
@@ -454,36 +486,50 @@ SeriesCatalog XtreamClient::decodeSeries(QByteArray categories, QByteArray strea
 
 namespace {
 // The two answers of a catalog load, decoded by decode(categories, items): on a worker when large.
+// The list limit bounds the whole load, records included: a decode still running at the deadline
+// ends the load with the time-out, and its result is dropped.
 template <class Result, class Decode>
-QCoro::Task<Result> decodePair(QCoro::Task<std::pair<HttpAnswer, HttpAnswer>> request, Decode decode) {
+QCoro::Task<Result> decodePair(QCoro::Task<std::pair<HttpAnswer, HttpAnswer>> request, Decode decode,
+                               QDeadlineTimer deadline) {
     std::pair<HttpAnswer, HttpAnswer> answers = co_await request;
     HttpAnswer& categories = answers.first;
     HttpAnswer& items = answers.second;
     const qsizetype size = categories.size + items.size;
     auto task = JsonDecode::run(
-        size, [decode, categories = std::move(categories), items = std::move(items)]() mutable {
+        size,
+        [decode, categories = std::move(categories), items = std::move(items)]() mutable {
             return decode(categories.takeBody(), items.takeBody());
-        });
+        },
+        deadline);
     co_return co_await task;
 }
 } // namespace
 
 QCoro::Task<ChannelCatalog> XtreamClient::loadLive() const {
     const XtreamClient self = *this;
-    auto request = fetchPair(self, QStringLiteral("get_live_categories"), QStringLiteral("get_live_streams"));
-    return decodePair<ChannelCatalog>(std::move(request), [self](QByteArray categories, QByteArray streams) {
-        return self.decodeLive(std::move(categories), std::move(streams));
-    });
+    const QDeadlineTimer deadline(limits_.list);
+    auto request =
+        fetchPair(self, QStringLiteral("get_live_categories"), QStringLiteral("get_live_streams"), deadline);
+    return decodePair<ChannelCatalog>(
+        std::move(request),
+        [self](QByteArray categories, QByteArray streams) {
+            return self.decodeLive(std::move(categories), std::move(streams));
+        },
+        deadline);
 }
 
 QCoro::Task<MovieCatalog> XtreamClient::loadMovies() const {
-    auto request = fetchPair(*this, QStringLiteral("get_vod_categories"), QStringLiteral("get_vod_streams"));
-    return decodePair<MovieCatalog>(std::move(request), &XtreamClient::decodeMovies);
+    const QDeadlineTimer deadline(limits_.list);
+    auto request =
+        fetchPair(*this, QStringLiteral("get_vod_categories"), QStringLiteral("get_vod_streams"), deadline);
+    return decodePair<MovieCatalog>(std::move(request), &XtreamClient::decodeMovies, deadline);
 }
 
 QCoro::Task<SeriesCatalog> XtreamClient::loadSeries() const {
-    auto request = fetchPair(*this, QStringLiteral("get_series_categories"), QStringLiteral("get_series"));
-    return decodePair<SeriesCatalog>(std::move(request), &XtreamClient::decodeSeries);
+    const QDeadlineTimer deadline(limits_.list);
+    auto request =
+        fetchPair(*this, QStringLiteral("get_series_categories"), QStringLiteral("get_series"), deadline);
+    return decodePair<SeriesCatalog>(std::move(request), &XtreamClient::decodeSeries, deadline);
 }
 
 QList<EpgEntry> XtreamClient::readShortEpg(const JsonValue& v) {
@@ -583,7 +629,7 @@ SeriesInfo XtreamClient::readSeriesInfo(const JsonValue& v, const std::optional<
         }
         QList<Episode>& list = out.episodes[*slot].second;
         ep.episodeNum = smallInt(intOrEmptyOf(e["episode_num"].raw())).value_or(int(list.size()) + 1);
-        const QString titleText = json::textOrEmptyQ(e["title"].raw()).trimmed();
+        const QString titleText = nameOf(e["title"].raw()).trimmed();
         const QString cleaned = titleText.isEmpty() ? QString() : parseName(titleText).name;
         // A title that cleans down to nothing is shown as its number too.
         ep.title = cleaned.isEmpty() ? QStringLiteral("Bölüm ") + QString::number(ep.episodeNum) : cleaned;

@@ -13,6 +13,7 @@
 #include "seriesinfo.h"
 
 #include <QCoro/QCoroTask>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -84,8 +85,11 @@ private:
     std::chrono::milliseconds limitFor(const Params& parameters) const;
     // Status 200: the body; 401/403 and other statuses raise the panel's errors.
     static QCoro::Task<HttpAnswer> fetch(XtreamClient self, Params parameters);
+    static QCoro::Task<HttpAnswer> fetch(XtreamClient self, Params parameters,
+                                         std::chrono::milliseconds limit, QPointer<HttpCancel> cancel);
+    // Both answers of a catalog load by the deadline; the first failure cancels the other request.
     static QCoro::Task<std::pair<HttpAnswer, HttpAnswer>>
-    fetchPair(XtreamClient self, QString categoriesAction, QString itemsAction);
+    fetchPair(XtreamClient self, QString categoriesAction, QString itemsAction, QDeadlineTimer deadline);
 
     QString server_;
     QString username_;

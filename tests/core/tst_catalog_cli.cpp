@@ -1,9 +1,11 @@
 // The catalog inspector as people run it: a real process, real files, standard streams.
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/resource.h>
 
 namespace {
 
@@ -94,6 +96,49 @@ private Q_SLOTS:
         QCOMPARE(inspect({"search", file, "haber"}).out, QByteArray("m1\nm3\n"));
         QCOMPARE(inspect({"search", file, "haber", "--favorites", "m3"}).out, QByteArray("m3\nm1\n"));
         QCOMPARE(inspect({"search", file, "24"}).out, QByteArray("m3\nm1\n")); // number 24 first
+    }
+
+    // Peak memory of the inspector stays within three times its input whatever one field holds:
+    // names and group titles are cut, a long address is kept but never copied as text.
+    void memoryInProportion_data() {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        QTest::addColumn<qint64>("maxOutput");
+        QTest::newRow("a 64 MB title")
+            << QByteArray("#EXTM3U\n#EXTINF:-1,") << QByteArray("\nhttp://s/1.ts\n") << qint64(64 * 1024);
+        QTest::newRow("a 64 MB group title") << QByteArray("#EXTM3U\n#EXTINF:-1 group-title=\"")
+                                             << QByteArray("\",A\nhttp://s/1\n") << qint64(64 * 1024);
+        QTest::newRow("a 64 MB stream address")
+            << QByteArray("#EXTM3U\n#EXTINF:-1,A\nhttp://s/") << QByteArray("\n") << qint64(65 * 1024 * 1024);
+    }
+    void memoryInProportion() {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        QFETCH(qint64, maxOutput);
+        const QString in = dir.filePath(QStringLiteral("big.m3u")),
+                      out = dir.filePath(QStringLiteral("big.out"));
+        {
+            // written piece by piece: the child starts as a copy of this process, whose size counts
+            QFile f(in);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(before);
+            const QByteArray piece(1024 * 1024, 'x');
+            for (int i = 0; i < 64; ++i)
+                f.write(piece);
+            f.write(after);
+        }
+        QProcess p;
+        p.setStandardOutputFile(out);
+        p.start(qEnvironmentVariable("VELMOR_BUILD_DIR") + QStringLiteral("/tools/catalog/velmor-catalog"),
+                {"m3u", in});
+        QVERIFY(p.waitForFinished(120000));
+        QCOMPARE(p.exitCode(), 0);
+        QVERIFY(QFileInfo(out).size() > 0 && QFileInfo(out).size() <= maxOutput);
+        // the largest child so far; the other children of this test read small files
+        rusage usage{};
+        QCOMPARE(getrusage(RUSAGE_CHILDREN, &usage), 0);
+        const qint64 peak = qint64(usage.ru_maxrss) * 1024;
+        QVERIFY2(peak <= 3 * QFileInfo(in).size(), qPrintable(QStringLiteral("peak %1 MB").arg(peak >> 20)));
     }
 
     void badInput_data() {

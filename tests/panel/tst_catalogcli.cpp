@@ -20,6 +20,9 @@ private Q_SLOTS:
     void passwordFromStandardInput();
     void m3uAddressMatchesFile();
     void usage();
+    void overCapAnswersOneLine_data();
+    void overCapAnswersOneLine();
+    void namesOfLongWhiteSpace();
 
 private:
     struct Run {
@@ -152,6 +155,66 @@ void TestCatalogCli::usage() {
     QCOMPARE(r.code, 2);
     QVERIFY(r.err.contains("usage"));
     QCOMPARE(panel->requests().size(), 0);
+}
+
+void TestCatalogCli::overCapAnswersOneLine_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("bomb");
+    // past the 128 MB cap: chunked without end, or a gzip stream that unpacks to 256 MiB
+    QTest::newRow("endless m3u") << u"m3u"_qs << int(TestPanel::Mode::endless) << false;
+    QTest::newRow("compressed m3u") << u"m3u"_qs << int(TestPanel::Mode::normal) << true;
+    QTest::newRow("compressed panel list") << u"live"_qs << int(TestPanel::Mode::normal) << true;
+}
+
+void TestCatalogCli::overCapAnswersOneLine() {
+    QFETCH(QString, command);
+    QFETCH(int, mode);
+    QFETCH(bool, bomb);
+    TestPanel::Reply reply{200, QByteArray(), "application/json", 0, TestPanel::Mode(mode)};
+    if (bomb) {
+        reply.body = TestPanel::gzip(QByteArray(1024 * 1024, 0), 256);
+        reply.headers = "Content-Encoding: gzip\r\n";
+    } else {
+        reply.body = QByteArray("#EXTINF:-1,Kanal\nhttp://s/1.ts\n").repeated(2048);
+    }
+    if (command == u"m3u"_qs)
+        panel->setPath(u"/list.m3u"_qs, reply);
+    else
+        panel->setAction(u"get_live_streams"_qs, reply);
+    const QStringList args = command == u"m3u"_qs
+                                 ? QStringList{u"m3u"_qs, panel->baseUrl() + u"/list.m3u"_qs}
+                                 : QStringList{u"xtream"_qs, server(), u"user"_qs, u"live"_qs};
+    // Qt's own warnings came in some runs only: several runs, each exactly one line.
+    for (int i = 0; i < 4; ++i) {
+        const Run r = run(args);
+        QCOMPARE(r.code, 1);
+        QVERIFY(r.out.isEmpty());
+        QCOMPARE(QString::fromUtf8(r.err), u"Sunucudan beklenmeyen bir yanıt geldi.\n"_qs);
+    }
+}
+
+void TestCatalogCli::namesOfLongWhiteSpace() {
+    // Twenty names of 200 000 spaces between two letters, and shorter ones that survive the cut:
+    // once minutes of work, now an answer at once.
+    QByteArray streams = "[";
+    for (int i = 1; i <= 24; ++i) {
+        const int n = i <= 20 ? 200000 : 1000;
+        // odd: plain spaces; even: tabs written as JSON escapes
+        const QByteArray gap = i % 2 ? QByteArray(n, ' ') : QByteArray("\\t").repeated(n);
+        streams += QByteArray(i > 1 ? "," : "") + R"({"num":)" + QByteArray::number(i) + R"(,"name":"A)" +
+                   gap + R"(B","stream_id":)" + QByteArray::number(i) + R"(,"category_id":"1"})";
+    }
+    streams += "]";
+    panel->setAction(u"get_live_streams"_qs, streams);
+    const Run r = run({u"xtream"_qs, server(), u"user"_qs, u"live"_qs});
+    QCOMPARE(r.code, 0);
+    const QList<QByteArray> lines = r.out.trimmed().split('\n');
+    QCOMPARE(lines.size(), 1 + 24); // the one category in use, then the channels
+    for (int i = 0; i < 24; ++i) {
+        const QByteArray display = i < 20 ? R"("displayName":"A")" : R"("displayName":"A B")";
+        QVERIFY2(lines[1 + i].contains(display), lines[1 + i].left(200));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCatalogCli)

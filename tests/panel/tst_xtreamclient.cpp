@@ -1,11 +1,13 @@
 // XtreamClient over real HTTP against the loopback panel: answers, failures and time limits.
 #include "errors.h"
+#include "fieldlimits.h"
 #include "jsondecode.h"
 #include "paneltest.h"
 #include "testpanel.h"
 #include "xtreamclient.h"
 
 #include <QNetworkAccessManager>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -34,6 +36,13 @@ private Q_SLOTS:
     void requestsRunInParallel();
     void earliestFailureWins();
     void largeBodyOffThread();
+    void firstFailureCancelsTheOther_data();
+    void firstFailureCancelsTheOther();
+    void compressionBomb();
+    void lateDecodeIsDropped();
+    void listLimitBoundsTheWholeLoad();
+    void hugeFieldsAreClipped();
+    void hugeMalformedAndEscapedStrings();
 
 private:
     XtreamClient client(XtreamLimits limits = {}) const {
@@ -382,4 +391,182 @@ void TestXtreamClient::largeBodyOffThread() {
 }
 
 QTEST_GUILESS_MAIN(TestXtreamClient)
+
+void TestXtreamClient::firstFailureCancelsTheOther_data() {
+    QTest::addColumn<QString>("failing");
+    QTest::addColumn<QString>("silent");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("kind");
+    // The silent request's own limit is an hour: only a cancel ends it within the test's time.
+    QTest::newRow("categories time out")
+        << u"get_live_categories"_qs << u"get_live_streams"_qs << 0 << u"timeout"_qs;
+    QTest::newRow("streams fail at once")
+        << u"get_live_streams"_qs << u"get_live_categories"_qs << 500 << u"xtream"_qs;
+}
+
+void TestXtreamClient::firstFailureCancelsTheOther() {
+    QFETCH(QString, failing);
+    QFETCH(QString, silent);
+    QFETCH(int, status);
+    QFETCH(QString, kind);
+    using M = TestPanel::Mode;
+    panel->setAction(silent, TestPanel::Reply{200, "[]", "application/json", 0, M::silent});
+    panel->setAction(failing, status ? TestPanel::Reply{status, "[]"}
+                                     : TestPanel::Reply{200, "[]", "application/json", 0, M::silent});
+    // categories (a plain request) time out after 300 ms when they fail; the streams never would
+    const bool categoriesFail = failing == u"get_live_categories"_qs;
+    const XtreamLimits limits{categoriesFail ? 300ms : std::chrono::milliseconds(1h), 1h};
+    const std::exception_ptr e = failureOf(client(limits).loadLive());
+    QCOMPARE(kindOf(e), kind);
+    QCOMPARE(panel->countAction(silent), 1);
+}
+
+void TestXtreamClient::compressionBomb() {
+    // 64 MiB of zeros in 64 KiB of gzip: refused at the cap on what it unpacks to, worded as any
+    // answer over the cap.
+    const QByteArray bomb = TestPanel::gzip(QByteArray(1024 * 1024, 0), 64);
+    QVERIFY(bomb.size() < 512 * 1024);
+    panel->setAction(u"get_live_streams"_qs,
+                     TestPanel::Reply{200, bomb, "application/json", 0, TestPanel::Mode::normal, 0,
+                                      "Content-Encoding: gzip\r\n"});
+    const std::exception_ptr e = failureOf(client(XtreamLimits{5000ms, 20000ms, 8 * 1024 * 1024}).loadLive());
+    QCOMPARE(kindOf(e), u"format"_qs);
+    QCOMPARE(friendlyError(e, u"Liste yüklenemedi"_qs), u"Sunucudan beklenmeyen bir yanıt geldi."_qs);
+    // A compressed answer under the cap is read as usual.
+    const QByteArray list = R"([{"num":1,"name":"Kanal","stream_id":7,"category_id":"1"}])";
+    panel->setAction(u"get_live_streams"_qs,
+                     TestPanel::Reply{200, TestPanel::gzip(list), "application/json", 0,
+                                      TestPanel::Mode::normal, 0, "Content-Encoding: gzip\r\n"});
+    const ChannelCatalog c = await(client(XtreamLimits{5000ms, 20000ms, 8 * 1024 * 1024}).loadLive());
+    QCOMPARE(c.items.size(), 1);
+    QCOMPARE(c.items[0]->name(), u"Kanal"_qs);
+}
+
+void TestXtreamClient::lateDecodeIsDropped() {
+    // A decode that outlives its deadline: the caller gets the time-out at the deadline while the
+    // worker still runs, and the worker's result is freed when it is done, never delivered.
+    QSemaphore release;
+    auto result = std::make_shared<int>(42);
+    const std::weak_ptr<int> watch = result;
+    const int before = JsonDecode::inFlight();
+    auto task = JsonDecode::run(
+        JsonDecode::backgroundThreshold + 1,
+        [&release, result = std::move(result)]() mutable {
+            release.acquire();
+            return std::move(result);
+        },
+        QDeadlineTimer(100ms));
+    const std::exception_ptr e = failureOf(std::move(task));
+    QCOMPARE(kindOf(e), u"timeout"_qs);
+    QCOMPARE(friendlyError(e, u"Liste yüklenemedi"_qs),
+             u"Sunucu zamanında yanıt vermedi. Biraz sonra tekrar dene."_qs);
+    QCOMPARE(JsonDecode::inFlight(), before + 1); // the worker was still busy when the load ended
+    release.release();
+    QTRY_COMPARE_WITH_TIMEOUT(JsonDecode::inFlight(), before, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(watch.expired(), 30000);
+}
+
+void TestXtreamClient::listLimitBoundsTheWholeLoad() {
+    // The categories never come: their own limit is an hour, the load's 300 ms ends it.
+    panel->setAction(u"get_live_categories"_qs,
+                     TestPanel::Reply{200, "[]", "application/json", 0, TestPanel::Mode::silent});
+    QCOMPARE(kindOf(failureOf(client(XtreamLimits{std::chrono::milliseconds(1h), 300ms}).loadLive())),
+             u"timeout"_qs);
+    // They come after 600 ms, within their own limit but past the load's: the time-out, not a
+    // catalog delivered late.
+    panel->loadDefaults();
+    panel->setAction(u"get_live_categories"_qs, TestPanel::Reply{200, "[]", "application/json", 600});
+    QCOMPARE(kindOf(failureOf(client(XtreamLimits{25000ms, 300ms}).loadLive())), u"timeout"_qs);
+    // With room for both, the same panel gives its catalog.
+    QCOMPARE(await(client(XtreamLimits{25000ms, 20000ms}).loadLive()).items.size(), 3);
+}
+
+void TestXtreamClient::hugeFieldsAreClipped() {
+    // Elements of megabytes first, in the middle and last among thousands of small ones: each is
+    // read in the body itself, names come out cut at 2048 characters, over-long logos are dropped.
+    const QByteArray huge(3 * 1024 * 1024, 'n');
+    const auto entry = [&huge](int id, const QByteArray& name, const QByteArray& icon = "http://l/1.png") {
+        return R"({"num":)" + QByteArray::number(id) + R"(,"name":")" + name + R"(","stream_id":)" +
+               QByteArray::number(id) + R"(,"stream_icon":")" + icon + R"(","category_id":")" +
+               (id == 2 ? huge : QByteArray("1")) + R"("})";
+    };
+    QByteArray streams = "[" + entry(1, huge, "http://" + huge);
+    for (int i = 2; i <= 12001; ++i)
+        streams += ',' + entry(i, i == 6000 ? huge + " HD" : "Kanal " + QByteArray::number(i));
+    streams += ',' + entry(12002, huge) + "]";
+    QByteArray categories = R"([{"category_id":"1","category_name":")" + huge + R"("}])";
+    const ChannelCatalog c = client().decodeLive(categories, streams);
+    QCOMPARE(c.items.size(), 12002);
+    const QString clipped(2048, u'n');
+    for (int i : {0, 5999, 12001}) {
+        QCOMPARE(c.items[i]->name(), clipped);
+        QCOMPARE(c.items[i]->number(), i + 1);
+    }
+    QCOMPARE(c.items[0]->logo(), std::nullopt);
+    QCOMPARE(c.items[1]->logo(), std::optional<QString>(u"http://l/1.png"_qs));
+    QCOMPARE(c.items[5998]->name(), u"Kanal 5999"_qs);
+    QCOMPARE(c.items[6000]->name(), u"Kanal 6001"_qs);
+    QCOMPARE(c.categories.size(), 2);
+    QCOMPARE(c.categories[0]->name(), clipped);
+    QCOMPARE(c.categories[1]->id(), clipped); // the long category id of stream 2, cut the same way
+    QCOMPARE(c.items[1]->categoryId(), clipped);
+
+    // Details: descriptions cut at 65 536 characters, an over-long image address dropped.
+    const QByteArray plot(100000, 'p');
+    const MovieInfo m = XtreamClient::readMovieInfo(
+        JsonDecode::parse(R"({"info":{"plot":")" + plot + R"(","genre":"Dram","movie_image":"https://i/)" +
+                          QByteArray(20000, 'i') + R"("}})"),
+        u"https://poster"_qs);
+    QCOMPARE(m.plot, std::optional<QString>(QString(65536, u'p')));
+    QCOMPARE(m.genre, std::optional<QString>(u"Dram"_qs));
+    QCOMPARE(m.image, std::optional<QString>(u"https://poster"_qs));
+}
+
+void TestXtreamClient::hugeMalformedAndEscapedStrings() {
+    // Strings of megabytes that are malformed UTF-8, all escapes, or hold an escape where a huge
+    // one is shortened, among small entries that are malformed too. The windowed reader must give
+    // what reading the whole answer at once gives.
+    const QByteArray tail = QByteArray(512 * 1024 - 1, 'x');
+    const QList<QByteArray> hugeNames = {
+        QByteArray(3 * 1024 * 1024, '\xff'),
+        QByteArray("\\u0041").repeated(400000),
+        tail + "\\\"" + tail + "\\\\" + tail + "\\u00e7" + tail,
+        "\\ud83d\\ude00" + QByteArray(2 * 1024 * 1024, 'y'),
+    };
+    QByteArray streams = "[";
+    int id = 0;
+    const auto add = [&](const QByteArray& name) {
+        ++id;
+        streams += QByteArray(id > 1 ? "," : "") + R"({"num":)" + QByteArray::number(id) + R"(,"name":")" +
+                   name + R"(","stream_id":)" + QByteArray::number(id) + ",\"category_id\":\"c\xfe\"}";
+    };
+    for (const QByteArray& huge : hugeNames) {
+        for (int i = 0; i < 3000; ++i)
+            add("Kanal \xc3 " + QByteArray::number(id));
+        add(huge);
+    }
+    streams += "]";
+    const QByteArray categories = "[{\"category_id\":\"c\xfe\",\"category_name\":\"Ulusal \xe2\x82\"}]";
+    const ChannelCatalog got = client().decodeLive(categories, streams);
+
+    // the reference: the whole answer as one document, names cut as the records cut them
+    const JsonValue whole = JsonDecode::parse(streams);
+    const QList<JsonValue> elements = whole.elements();
+    QCOMPARE(got.items.size(), elements.size());
+    for (qsizetype i = 0; i < elements.size(); ++i) {
+        const QString name = fieldlimits::decodeClipped(
+                                 elements[i]["name"].raw()->get_string().value_unsafe(), fieldlimits::name)
+                                 .trimmed();
+        QVERIFY2(got.items[i]->name() == name, qPrintable(QString::number(i)));
+        QCOMPARE(got.items[i]->categoryId(), u"c\ufffd"_qs);
+    }
+    QCOMPARE(got.items[3000]->name(), QString(2048, QChar(0xFFFD)));
+    QCOMPARE(got.items[6001]->name(), QString(2048, u'A'));
+    QCOMPARE(got.items[9002]->name(), QString(2048, u'x'));
+    QCOMPARE(got.items[12003]->name(), u"\U0001F600"_qs + QString(2046, u'y'));
+    QCOMPARE(got.items[1]->name(), u"Kanal \ufffd 1"_qs);
+    QCOMPARE(got.categories.size(), 1);
+    QCOMPARE(got.categories[0]->name(), QString::fromUtf8("Ulusal \xe2\x82")); // as Qt replaces it
+}
+
 #include "tst_xtreamclient.moc"

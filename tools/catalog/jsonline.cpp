@@ -5,8 +5,12 @@
 
 QByteArray JsonLine::quoted(const QString& s) {
     QByteArray out;
-    const QByteArray utf8 = s.toUtf8();
-    out.reserve(utf8.size() + 2);
+    appendQuoted(out, s.toUtf8());
+    return out;
+}
+
+void JsonLine::appendQuoted(QByteArray& out, QByteArrayView utf8) {
+    out.reserve(out.size() + utf8.size() + 16); // quotes and the line end, without growing again
     out.append('"');
     for (char ch : utf8) {
         const auto c = static_cast<unsigned char>(ch);
@@ -37,7 +41,6 @@ QByteArray JsonLine::quoted(const QString& s) {
         }
     }
     out.append('"');
-    return out;
 }
 
 void JsonLine::key(const char* k) {
@@ -47,7 +50,13 @@ void JsonLine::key(const char* k) {
 
 JsonLine& JsonLine::add(const char* k, const QString& v) {
     key(k);
-    out_.append(quoted(v));
+    appendQuoted(out_, v.toUtf8());
+    return *this;
+}
+
+JsonLine& JsonLine::addUtf8(const char* k, QByteArrayView v) {
+    key(k);
+    appendQuoted(out_, v);
     return *this;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <optional>
 
@@ -14,6 +15,8 @@ public:
     JsonLine& add(const char* key, int v) { return add(key, qint64(v)); }
     JsonLine& add(const char* key, double v);
     JsonLine& add(const char* key, bool v);
+    // Text already in UTF-8 (long addresses), written without a decoded copy.
+    JsonLine& addUtf8(const char* key, QByteArrayView v);
     JsonLine& addNull(const char* key);
     JsonLine& addRaw(const char* key, const QByteArray& json);
     template <class T> JsonLine& add(const char* key, const std::optional<T>& v) {
@@ -21,10 +24,16 @@ public:
     }
     // The finished object followed by a newline.
     QByteArray line() const { return out_ + "}\n"; }
+    // The same, handing over the buffer instead of copying it.
+    QByteArray take() && {
+        out_ += "}\n";
+        return std::move(out_);
+    }
 
     static QByteArray quoted(const QString& s);
 
 private:
+    static void appendQuoted(QByteArray& out, QByteArrayView utf8);
     void key(const char* k);
     QByteArray out_ = "{";
 };

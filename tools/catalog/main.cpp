@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QStringDecoder>
 #include <cstdio>
 
 using namespace velmor;
@@ -33,16 +32,16 @@ QByteArray readAll(const QString& path) {
     return data;
 }
 
-QString decodeStrict(const QByteArray& bytes, const QString& what) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError()) throw InputError{QStringLiteral("%1 is not valid UTF-8").arg(what)};
-    return text;
+void requireUtf8(QByteArrayView bytes, const QString& what) {
+    if (!bytes.isValidUtf8()) throw InputError{QStringLiteral("%1 is not valid UTF-8").arg(what)};
 }
 
+// The parser reads the bytes themselves: no decoded copy of the whole file, which would cost twice
+// its size again.
 ChannelCatalog loadFile(const QString& path) {
-    return M3uParser::parse(
-        decodeStrict(readAll(path), path == QLatin1String("-") ? QStringLiteral("standard input") : path));
+    const QByteArray bytes = readAll(path);
+    requireUtf8(bytes, path == QLatin1String("-") ? QStringLiteral("standard input") : path);
+    return M3uParser::parseUtf8(bytes);
 }
 
 JsonLine categoryLine(const Category& c) {
@@ -72,7 +71,7 @@ JsonLine channelLine(const Channel& ch) {
         .add("initials", ch.initials())
         .add("logo", ch.logo())
         .add("categoryId", ch.categoryId())
-        .add("url", ch.url());
+        .addUtf8("url", ch.urlUtf8());
     return j;
 }
 
@@ -82,9 +81,9 @@ void write(const QByteArray& bytes) {
 
 void printCatalog(const ChannelCatalog& catalog) {
     for (const auto& c : catalog.categories)
-        write(categoryLine(*c).line());
+        write(categoryLine(*c).take());
     for (const auto& ch : catalog.items)
-        write(channelLine(*ch).line());
+        write(channelLine(*ch).take());
 }
 
 int m3u(const QStringList& args) {
@@ -95,10 +94,15 @@ int m3u(const QStringList& args) {
 }
 
 int names() {
-    const QString text = decodeStrict(readAll(QStringLiteral("-")), QStringLiteral("standard input"));
-    QStringList lines = text.split(u'\n');
-    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-    for (QString raw : lines) {
+    const QByteArray bytes = readAll(QStringLiteral("-"));
+    requireUtf8(bytes, QStringLiteral("standard input"));
+    // One line decoded at a time, each answer written as soon as it is made. A byte order mark is
+    // not part of the first name.
+    for (qsizetype at = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0; at < bytes.size();) {
+        qsizetype end = bytes.indexOf('\n', at);
+        if (end < 0) end = bytes.size();
+        QString raw = QString::fromUtf8(QByteArrayView(bytes).sliced(at, end - at));
+        at = end + 1;
         if (raw.endsWith(u'\r')) raw.chop(1);
         const ParsedName p = parseName(raw);
         JsonLine j;
