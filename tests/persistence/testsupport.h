@@ -2,10 +2,10 @@
 
 #include "dataprotection.h"
 #include "filekv.h"
+#include "../fixtures/taskwait.h"
 
 #include <QCoroTask>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -14,37 +14,6 @@
 #include <memory>
 
 namespace velmor::test {
-
-// Waits for a task in a local event loop and hands back its value or rethrows its error
-// (QCoro::waitFor does not return when the task throws).
-template <class T> T wait(QCoro::Task<T>&& task) {
-    QEventLoop loop;
-    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
-    std::exception_ptr error;
-    bool done = false;
-    auto runner = [&]() -> QCoro::Task<void> {
-        try {
-            if constexpr (std::is_void_v<T>) {
-                co_await task;
-                result = true;
-            } else {
-                result = co_await task;
-            }
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-        loop.quit();
-    };
-    auto running = runner();
-    if (!done) loop.exec();
-    if (error) std::rethrow_exception(error);
-    if constexpr (!std::is_void_v<T>) return std::move(*result);
-}
-
-template <class T> T wait(QCoro::Task<T>& task) {
-    return wait(std::move(task));
-}
 
 // A fixed 32-byte key handed out in-process instead of the Secret Service.
 inline KeySource fixedKey(char fill = 'k') {

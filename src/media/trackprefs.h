@@ -7,6 +7,8 @@ struct mpv_handle;
 
 namespace velmor {
 
+class MpvPlayer;
+
 // libmpv's language list for a preference value: "tr", "en", else empty.
 QString trackLanguages(const QString& value);
 
@@ -14,5 +16,7 @@ QString trackLanguages(const QString& value);
 // file. A null handle (a player without libmpv) is left alone; a failing property ends the sequence
 // quietly, keeping what was set.
 QCoro::Task<void> applyTrackPrefs(mpv_handle* player, QString audioLang, QString subtitleLang);
+// The same on a player's core (nothing once the player is disposed).
+QCoro::Task<void> applyTrackPrefs(MpvPlayer* player, QString audioLang, QString subtitleLang);
 
 } // namespace velmor

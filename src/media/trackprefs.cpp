@@ -1,6 +1,7 @@
 #include "trackprefs.h"
 
-#include <QDebug>
+#include "mpvplayer.h"
+
 #include <mpv/client.h>
 
 namespace velmor {
@@ -14,7 +15,7 @@ QString trackLanguages(const QString& value) {
 namespace {
 bool setProperty(mpv_handle* player, const char* name, const QString& value) {
     const int rc = mpv_set_property_string(player, name, value.toUtf8().constData());
-    if (rc < 0) qDebug().noquote() << "mpv error:" << name << mpv_error_string(rc);
+    if (rc < 0) qCDebug(lcMedia).noquote() << "mpv error:" << name << mpv_error_string(rc);
     return rc >= 0;
 }
 } // namespace
@@ -28,6 +29,12 @@ QCoro::Task<void> applyTrackPrefs(mpv_handle* player, QString audioLang, QString
     }
     if (!setProperty(player, "sid", QStringLiteral("auto"))) co_return;
     setProperty(player, "slang", trackLanguages(subtitleLang));
+}
+
+QCoro::Task<void> applyTrackPrefs(MpvPlayer* player, QString audioLang, QString subtitleLang) {
+    auto apply =
+        applyTrackPrefs(player ? player->handle() : nullptr, std::move(audioLang), std::move(subtitleLang));
+    co_await apply;
 }
 
 } // namespace velmor

@@ -1,4 +1,4 @@
-#include "testsupport.h"
+#include "taskwait.h"
 #include "trackprefs.h"
 
 #include <QTest>
@@ -6,7 +6,7 @@
 #include <mpv/client.h>
 
 using namespace velmor;
-using namespace velmor::test;
+using velmor::test::wait;
 
 namespace {
 QString mpvProperty(mpv_handle* h, const char* name) {
@@ -80,7 +80,8 @@ private Q_SLOTS:
     }
 
     void aPlayerWithoutLibmpvIsLeftAlone() {
-        wait(applyTrackPrefs(nullptr, QStringLiteral("tr"), QStringLiteral("tr"))); // no crash, nothing to do
+        wait(applyTrackPrefs(static_cast<mpv_handle*>(nullptr), QStringLiteral("tr"),
+                             QStringLiteral("tr"))); // no crash, nothing to do
         QCOMPARE(trackLanguages(QStringLiteral("auto")), QString());
         QCOMPARE(trackLanguages(QStringLiteral("off")), QString());
     }

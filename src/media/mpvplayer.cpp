@@ -1,0 +1,665 @@
+#include "mpvplayer.h"
+
+#include <QPointer>
+#include <QRegularExpression>
+#include <QUrl>
+#include <QUrlQuery>
+#include <atomic>
+#include <chrono>
+#include <clocale>
+#include <condition_variable>
+#include <mpv/client.h>
+#include <mutex>
+#include <thread>
+
+Q_LOGGING_CATEGORY(lcMedia, "velmor.media")
+
+namespace velmor {
+
+// What the wakeup callback needs: the player to post to, and a flag so that a burst of events
+// costs one queued call. The callback is removed before the player lets go of it.
+struct MpvPlayer::Wakeup {
+    MpvPlayer* player = nullptr;
+    std::atomic<bool> queued{false};
+
+    // libmpv's thread: post, nothing else.
+    static void fire(void* data) {
+        auto* w = static_cast<Wakeup*>(data);
+        if (w->queued.exchange(true)) return;
+        MpvPlayer* p = w->player;
+        QMetaObject::invokeMethod(
+            p, [p] { p->drainEvents(); }, Qt::QueuedConnection);
+    }
+};
+
+namespace {
+
+// Counts the cores whose shutdown runs in the background.
+struct Shutdowns {
+    std::mutex lock;
+    std::condition_variable done;
+    int pending = 0;
+};
+Shutdowns& shutdowns() {
+    static Shutdowns s;
+    return s;
+}
+
+enum ReplyKind : quint64 { propertyReply = 0 };
+
+// Property observation ids.
+enum Observed : quint64 {
+    obsTimePos = 1,
+    obsDuration,
+    obsPause,
+    obsPausedForCache,
+    obsSeeking,
+    obsVideoParams,
+    obsTrackList,
+    obsAlang,
+    obsSlang,
+    obsSid,
+    obsAid,
+};
+
+QString nodeString(const mpv_node* n) {
+    return n && n->format == MPV_FORMAT_STRING ? QString::fromUtf8(n->u.string) : QString();
+}
+
+const mpv_node* member(const mpv_node* map, const char* key) {
+    if (!map || map->format != MPV_FORMAT_NODE_MAP) return nullptr;
+    for (int i = 0; i < map->u.list->num; ++i)
+        if (qstrcmp(map->u.list->keys[i], key) == 0) return &map->u.list->values[i];
+    return nullptr;
+}
+
+qint64 nodeInt(const mpv_node* n, qint64 fallback = 0) {
+    if (!n) return fallback;
+    if (n->format == MPV_FORMAT_INT64) return n->u.int64;
+    if (n->format == MPV_FORMAT_DOUBLE) return qint64(n->u.double_);
+    return fallback;
+}
+
+bool nodeFlag(const mpv_node* n) {
+    return n && n->format == MPV_FORMAT_FLAG && n->u.flag;
+}
+
+void setOption(mpv_handle* h, const char* name, const QByteArray& value) {
+    const int rc = mpv_set_option_string(h, name, value.constData());
+    if (rc < 0) qCDebug(lcMedia).noquote() << "mpv error: option" << name << mpv_error_string(rc);
+}
+
+// A key/value option ("demuxer-lavf-o") set as a node map, so that values may hold commas.
+void setMapOption(mpv_handle* h, const char* name, const char* key, const QByteArray& value) {
+    QByteArray k(key), v(value);
+    char* keys[] = {k.data()};
+    mpv_node values[1];
+    values[0].format = MPV_FORMAT_STRING;
+    values[0].u.string = v.data();
+    mpv_node_list list{1, values, keys};
+    mpv_node node;
+    node.format = MPV_FORMAT_NODE_MAP;
+    node.u.list = &list;
+    const int rc = mpv_set_option(h, name, MPV_FORMAT_NODE, &node);
+    if (rc < 0) qCDebug(lcMedia).noquote() << "mpv error: option" << name << mpv_error_string(rc);
+}
+
+mpv_handle* createHandle(const PlayerConfig& c) {
+    // libmpv reads numbers with the C locale's decimal point.
+    std::setlocale(LC_NUMERIC, "C");
+    mpv_handle* h = mpv_create();
+    if (!h) return nullptr;
+    // Nothing from the user's mpv setup, no scripts, no youtube-dl: only what we set here.
+    setOption(h, "config", "no");
+    setOption(h, "load-scripts", "no");
+    setOption(h, "ytdl", "no");
+    setOption(h, "osc", "no");
+    setOption(h, "input-default-bindings", "no");
+    setOption(h, "input-vo-keyboard", "no");
+    setOption(h, "idle", "yes");
+    setOption(h, "keep-open", "no");
+    // Until a video item attaches, frames are decoded (so the picture size is known) but not drawn.
+    setOption(h, "vo", "null");
+    setOption(h, "hwdec", "no");
+    const QByteArray ao = qEnvironmentVariableIsSet("VELMOR_AUDIO_OUTPUT") ? qgetenv("VELMOR_AUDIO_OUTPUT")
+                                                                           : c.audioOutput.toUtf8();
+    if (!ao.isEmpty()) setOption(h, "ao", ao);
+    setOption(h, "title", c.title.toUtf8());
+    setOption(h, "demuxer-max-bytes", QByteArray::number(c.cacheBytes));
+    setOption(h, "demuxer-max-back-bytes", QByteArray::number(c.cacheBytes));
+    setOption(h, "network-timeout", QByteArray::number(c.networkTimeoutSeconds));
+    setOption(h, "demuxer-lavf-analyzeduration", QByteArray::number(c.analyzeSeconds));
+    setOption(h, "user-agent", MpvPlayer::userAgent());
+    const QByteArray whitelist = MpvPlayer::protocolWhitelist().toUtf8();
+    setMapOption(h, "demuxer-lavf-o", "protocol_whitelist", whitelist);
+    setMapOption(h, "stream-lavf-o", "protocol_whitelist", whitelist);
+    // Subtitles: white text on a translucent black box, centred near the bottom.
+    setOption(h, "sub-font-size", "32");
+    setOption(h, "sub-scale-by-window", "no");
+    setOption(h, "sub-color", "#FFFFFFFF");
+    setOption(h, "sub-back-color", "#AA000000");
+    setOption(h, "sub-border-size", "0");
+    setOption(h, "sub-shadow-offset", "4");
+    setOption(h, "sub-shadow-color", "#AA000000");
+    setOption(h, "sub-align-x", "center");
+    setOption(h, "sub-align-y", "bottom");
+    setOption(h, "sub-margin-x", "16");
+    setOption(h, "sub-margin-y", "24");
+    setOption(h, "background", "#000000");
+    setOption(h, "keepaspect", "yes");
+    if (mpv_initialize(h) < 0) {
+        mpv_terminate_destroy(h);
+        return nullptr;
+    }
+    mpv_request_log_messages(h, "error");
+    mpv_observe_property(h, obsTimePos, "time-pos", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(h, obsDuration, "duration", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(h, obsPause, "pause", MPV_FORMAT_FLAG);
+    mpv_observe_property(h, obsPausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
+    mpv_observe_property(h, obsSeeking, "seeking", MPV_FORMAT_FLAG);
+    mpv_observe_property(h, obsVideoParams, "video-params", MPV_FORMAT_NODE);
+    mpv_observe_property(h, obsTrackList, "track-list", MPV_FORMAT_NODE);
+    mpv_observe_property(h, obsAlang, "alang", MPV_FORMAT_STRING);
+    mpv_observe_property(h, obsSlang, "slang", MPV_FORMAT_STRING);
+    mpv_observe_property(h, obsSid, "sid", MPV_FORMAT_STRING);
+    mpv_observe_property(h, obsAid, "aid", MPV_FORMAT_STRING);
+    return h;
+}
+
+} // namespace
+
+// ---- MpvCore
+
+MpvCore::MpvCore(mpv_handle* handle)
+    : handle_(handle) {}
+
+MpvCore::~MpvCore() {
+    if (!handle_) return;
+    {
+        std::lock_guard g(shutdowns().lock);
+        ++shutdowns().pending;
+    }
+    std::thread([h = handle_] {
+        mpv_terminate_destroy(h);
+        std::lock_guard g(shutdowns().lock);
+        --shutdowns().pending;
+        shutdowns().done.notify_all();
+    }).detach();
+}
+
+int MpvCore::pendingShutdowns() {
+    std::lock_guard g(shutdowns().lock);
+    return shutdowns().pending;
+}
+
+bool MpvCore::waitForShutdowns(int timeoutMs) {
+    std::unique_lock g(shutdowns().lock);
+    return shutdowns().done.wait_for(g, std::chrono::milliseconds(timeoutMs),
+                                     [] { return shutdowns().pending == 0; });
+}
+
+// ---- configuration and tracks
+
+PlayerConfig PlayerConfig::live() {
+    return PlayerConfig{};
+}
+
+PlayerConfig PlayerConfig::vod() {
+    PlayerConfig c;
+    c.cacheBytes = 64 * 1024 * 1024;
+    return c;
+}
+
+QVariantMap MediaTrack::toVariant() const {
+    return {
+        {QStringLiteral("id"), id}, {QStringLiteral("language"), language}, {QStringLiteral("title"), title}};
+}
+
+namespace {
+QVariantList variants(const QList<MediaTrack>& tracks) {
+    QVariantList out;
+    for (const auto& t : tracks)
+        out.append(t.toVariant());
+    return out;
+}
+QList<MediaTrack> pseudoTracks() {
+    return {MediaTrack{QStringLiteral("auto"), {}, {}}, MediaTrack{QStringLiteral("no"), {}, {}}};
+}
+} // namespace
+
+// ---- addresses
+
+bool MpvPlayer::isAllowedAddress(const QString& url) {
+    const QUrl u(url, QUrl::StrictMode);
+    if (!u.isValid() || u.host().isEmpty()) return false;
+    const QString scheme = u.scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
+           scheme == QLatin1String("udp") || scheme == QLatin1String("rtp");
+}
+
+QByteArray MpvPlayer::userAgent() {
+    return QByteArrayLiteral("Velmor/" VELMOR_VERSION);
+}
+
+QString MpvPlayer::protocolWhitelist() {
+    // No "file": a provider's playlist must not make us read local files.
+    return QStringLiteral("http,https,tcp,tls,crypto,data,udp,rtp");
+}
+
+QString redactAddress(const QString& url) {
+    QUrl u(url);
+    if (!u.isValid()) return QStringLiteral("<adres>");
+    if (!u.userInfo().isEmpty()) u.setUserInfo(QStringLiteral("***"));
+    // Panel stream paths carry the account: /live/USER/PASS/ID.ext, /movie/…, /series/…
+    static const QRegularExpression panelPath(QStringLiteral("^/(live|movie|series|timeshift)/[^/]+/[^/]+/"));
+    QString path = u.path(QUrl::FullyEncoded);
+    path.replace(panelPath, QStringLiteral("/\\1/***/***/"));
+    u.setPath(path, QUrl::TolerantMode);
+    if (u.hasQuery()) {
+        QUrlQuery q(u);
+        static const QRegularExpression secret(
+            QStringLiteral("^(user(name)?|pass(word)?|token|key|auth|sig)$"),
+            QRegularExpression::CaseInsensitiveOption);
+        QList<std::pair<QString, QString>> items = q.queryItems(QUrl::FullyEncoded);
+        for (auto& [k, v] : items)
+            if (secret.match(k).hasMatch()) v = QStringLiteral("***");
+        q.setQueryItems(items);
+        u.setQuery(q);
+    }
+    return u.toString(QUrl::FullyEncoded);
+}
+
+// ---- player
+
+MpvPlayer::MpvPlayer(PlayerConfig config, QObject* parent)
+    : QObject(parent)
+    , config_(std::move(config)) {
+    mpv_handle* h = createHandle(config_);
+    if (!h) {
+        error_ = QStringLiteral("libmpv başlatılamadı");
+        qCDebug(lcMedia) << "mpv error: libmpv could not be initialised";
+        return;
+    }
+    core_ = std::make_shared<MpvCore>(h);
+    wakeup_ = std::make_unique<Wakeup>();
+    wakeup_->player = this;
+    mpv_set_wakeup_callback(h, &Wakeup::fire, wakeup_.get());
+    audioTracks_ = subtitleTracks_ = pseudoTracks();
+}
+
+MpvPlayer::~MpvPlayer() {
+    dispose();
+}
+
+mpv_handle* MpvPlayer::handle() const {
+    return core_ ? core_->handle() : nullptr;
+}
+
+void MpvPlayer::dispose() {
+    if (!core_) return;
+    mpv_handle* h = core_->handle();
+    // After this returns libmpv calls no more into us.
+    mpv_set_wakeup_callback(h, nullptr, nullptr);
+    mpv_command_string(h, "stop"); // quick: the demuxer is told to go, not waited for
+    core_.reset();
+    // Awaiting commands end with an error rather than hang.
+    for (quint64 id : waiting_.keys())
+        finishCommand(id, MPV_ERROR_UNINITIALIZED);
+    Q_EMIT disposedChanged();
+}
+
+void MpvPlayer::finishCommand(quint64 id, int status) {
+    const auto it = waiting_.find(id);
+    if (it == waiting_.end()) return;
+    const std::coroutine_handle<> h = *it;
+    waiting_.erase(it);
+    results_.insert(id, status);
+    h.resume();
+}
+
+void MpvPlayer::attachVideoOutput(mpv_handle* handle) {
+    const char* vo = "libmpv";
+    mpv_set_property_async(handle, propertyReply, "vo", MPV_FORMAT_STRING, &vo);
+}
+
+QCoro::Task<int> MpvPlayer::command(QList<QByteArray> args, QByteArray startOption) {
+    if (!core_) co_return MPV_ERROR_UNINITIALIZED;
+    std::vector<const char*> argv;
+    for (const auto& a : args)
+        argv.push_back(a.constData());
+    argv.push_back(nullptr);
+    const quint64 id = nextId();
+    int rc = 0;
+    if (!startOption.isEmpty()) {
+        // loadfile URL replace, with the per-file option "start" (named arguments: nothing is parsed).
+        mpv_node items[4];
+        char* keys[4] = {const_cast<char*>("name"), const_cast<char*>("url"), const_cast<char*>("flags"),
+                         const_cast<char*>("options")};
+        for (int i = 0; i < 3; ++i) {
+            items[i].format = MPV_FORMAT_STRING;
+            items[i].u.string = const_cast<char*>(argv[size_t(i)]);
+        }
+        char* optKey[1] = {const_cast<char*>("start")};
+        mpv_node optValue[1];
+        optValue[0].format = MPV_FORMAT_STRING;
+        optValue[0].u.string = startOption.data();
+        mpv_node_list optList{1, optValue, optKey};
+        items[3].format = MPV_FORMAT_NODE_MAP;
+        items[3].u.list = &optList;
+        mpv_node_list list{4, items, keys};
+        mpv_node node;
+        node.format = MPV_FORMAT_NODE_MAP;
+        node.u.list = &list;
+        rc = mpv_command_node_async(core_->handle(), id, &node);
+    } else {
+        rc = mpv_command_async(core_->handle(), id, argv.data());
+    }
+    if (rc < 0) co_return rc;
+    // Resumed by the reply (or by disposal) with libmpv's status.
+    struct Reply {
+        MpvPlayer* player;
+        quint64 id;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> h) { player->waiting_.insert(id, h); }
+        int await_resume() { return player->results_.take(id); }
+    };
+    co_return co_await Reply{this, id};
+}
+
+QCoro::Task<void> MpvPlayer::open(QString url, QHash<QString, QString> headers,
+                                  std::optional<double> startSeconds) {
+    if (!core_) co_return;
+    resetMediaState();
+    url_ = url;
+    Q_EMIT urlChanged();
+    setError(QString());
+    if (!isAllowedAddress(url)) {
+        const QString text = QStringLiteral("Bu adres açılamaz");
+        qCDebug(lcMedia).noquote() << "mpv error: refused address" << redactAddress(url);
+        // Whatever played before stops: the refused address is what the user asked for.
+        QPointer<MpvPlayer> self(this);
+        auto s = command({"stop"});
+        co_await s;
+        if (!self) co_return;
+        setError(text);
+        Q_EMIT errorOccurred(text);
+        co_return;
+    }
+    mpv_handle* h = core_->handle();
+    // Requests of one client run in the order they are sent: the headers apply to this file.
+    QList<QByteArray> fields;
+    for (auto it = headers.cbegin(); it != headers.cend(); ++it)
+        if (it.key().compare(QLatin1String("User-Agent"), Qt::CaseInsensitive) != 0)
+            fields.append((it.key() + QStringLiteral(": ") + it.value()).toUtf8());
+    std::vector<mpv_node> values(size_t(fields.size()));
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        values[size_t(i)].format = MPV_FORMAT_STRING;
+        values[size_t(i)].u.string = fields[i].data();
+    }
+    mpv_node_list list{int(fields.size()), values.data(), nullptr};
+    mpv_node node;
+    node.format = MPV_FORMAT_NODE_ARRAY;
+    node.u.list = &list;
+    mpv_set_property_async(h, propertyReply, "http-header-fields", MPV_FORMAT_NODE, &node);
+    QByteArray start;
+    if (startSeconds && *startSeconds > 0) start = QByteArray::number(*startSeconds, 'f', 3);
+    QPointer<MpvPlayer> self(this);
+    auto load = command({"loadfile", url.toUtf8(), "replace"}, start);
+    const int rc = co_await load;
+    if (!self) co_return;
+    if (rc < 0 && rc != MPV_ERROR_UNINITIALIZED) {
+        const QString text = QString::fromUtf8(mpv_error_string(rc));
+        qCDebug(lcMedia).noquote() << "mpv error:" << text << redactAddress(url);
+        setError(text);
+        Q_EMIT errorOccurred(text);
+    }
+}
+
+QCoro::Task<void> MpvPlayer::stop() {
+    auto s = command({"stop"});
+    co_await s;
+}
+
+QCoro::Task<void> MpvPlayer::setPaused(bool paused) {
+    auto s = command({"set", "pause", paused ? "yes" : "no"});
+    co_await s;
+}
+
+void MpvPlayer::openUrl(const QString& url, double startSeconds) {
+    open(url, {}, startSeconds > 0 ? std::optional<double>(startSeconds) : std::nullopt);
+}
+void MpvPlayer::stopPlayback() {
+    stop();
+}
+void MpvPlayer::pause() {
+    setPaused(true);
+}
+void MpvPlayer::resume() {
+    setPaused(false);
+}
+void MpvPlayer::togglePause() {
+    command({"cycle", "pause"});
+}
+void MpvPlayer::seek(double seconds) {
+    command({"seek", QByteArray::number(qMax(0.0, seconds), 'f', 3), "absolute"});
+}
+
+void MpvPlayer::setTrackProperty(const QString& name, const QString& value) {
+    command({"set", name.toUtf8(), value.toUtf8()});
+}
+
+QString MpvPlayer::trackProperty(const QString& name) const {
+    return trackProps_.value(name);
+}
+
+QVariantList MpvPlayer::videoTrackList() const {
+    return variants(videoTracks_);
+}
+QVariantList MpvPlayer::audioTrackList() const {
+    return variants(audioTracks_);
+}
+QVariantList MpvPlayer::subtitleTrackList() const {
+    return variants(subtitleTracks_);
+}
+
+// ---- events
+
+void MpvPlayer::drainEvents() {
+    if (!core_) return;
+    mpv_handle* h = core_->handle();
+    wakeup_->queued.store(false);
+    while (core_) {
+        mpv_event* e = mpv_wait_event(h, 0);
+        if (e->event_id == MPV_EVENT_NONE) break;
+        handleEvent(*e);
+    }
+}
+
+void MpvPlayer::handleEvent(const mpv_event& e) {
+    switch (e.event_id) {
+    case MPV_EVENT_PROPERTY_CHANGE: {
+        const auto* p = static_cast<mpv_event_property*>(e.data);
+        mpv_node node;
+        const mpv_node* value = nullptr;
+        // Every observed property arrives as one of these formats; wrap the plain ones in a node.
+        switch (p->format) {
+        case MPV_FORMAT_NODE:
+            value = static_cast<mpv_node*>(p->data);
+            break;
+        case MPV_FORMAT_DOUBLE:
+            node.format = MPV_FORMAT_DOUBLE;
+            node.u.double_ = *static_cast<double*>(p->data);
+            value = &node;
+            break;
+        case MPV_FORMAT_FLAG:
+            node.format = MPV_FORMAT_FLAG;
+            node.u.flag = *static_cast<int*>(p->data);
+            value = &node;
+            break;
+        case MPV_FORMAT_STRING:
+            node.format = MPV_FORMAT_STRING;
+            node.u.string = *static_cast<char**>(p->data);
+            value = &node;
+            break;
+        default:
+            break; // unavailable
+        }
+        handleProperty(p->name, value);
+        break;
+    }
+    case MPV_EVENT_COMMAND_REPLY:
+        finishCommand(e.reply_userdata, e.error);
+        break;
+    case MPV_EVENT_SET_PROPERTY_REPLY:
+        if (e.error < 0) qCDebug(lcMedia).noquote() << "mpv error: property" << mpv_error_string(e.error);
+        break;
+    case MPV_EVENT_START_FILE:
+        loading_ = true;
+        setCompleted(false);
+        setBuffering(true);
+        break;
+    case MPV_EVENT_FILE_LOADED:
+        loaded_ = true;
+        Q_EMIT playingChanged();
+        break;
+    case MPV_EVENT_PLAYBACK_RESTART:
+        loading_ = false;
+        setBuffering(pausedForCache_ || seeking_);
+        Q_EMIT playbackStarted();
+        break;
+    case MPV_EVENT_END_FILE: {
+        const auto* end = static_cast<mpv_event_end_file*>(e.data);
+        loading_ = false;
+        loaded_ = false;
+        setBuffering(false);
+        if (end->reason == MPV_END_FILE_REASON_EOF) setCompleted(true);
+        if (end->reason == MPV_END_FILE_REASON_ERROR) {
+            const QString text = QString::fromUtf8(mpv_error_string(end->error));
+            qCDebug(lcMedia).noquote() << "mpv error:" << text << redactAddress(url_);
+            setError(text);
+            Q_EMIT errorOccurred(text);
+        }
+        Q_EMIT playingChanged();
+        break;
+    }
+    case MPV_EVENT_LOG_MESSAGE: {
+        const auto* m = static_cast<mpv_event_log_message*>(e.data);
+        if (m->log_level > MPV_LOG_LEVEL_ERROR) break;
+        const QString text =
+            QString::fromUtf8(m->prefix) + QStringLiteral(": ") + QString::fromUtf8(m->text).trimmed();
+        setError(text);
+        Q_EMIT errorOccurred(text);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void MpvPlayer::handleProperty(const char* name, const mpv_node* value) {
+    const QByteArray n(name);
+    if (n == "time-pos") {
+        const double v = value && value->format == MPV_FORMAT_DOUBLE ? value->u.double_ : 0;
+        if (v != position_) {
+            position_ = v;
+            Q_EMIT positionChanged();
+        }
+    } else if (n == "duration") {
+        const double v = value && value->format == MPV_FORMAT_DOUBLE ? value->u.double_ : 0;
+        if (v != duration_) {
+            duration_ = v;
+            Q_EMIT durationChanged();
+        }
+    } else if (n == "pause") {
+        const bool v = nodeFlag(value);
+        if (v != paused_) {
+            paused_ = v;
+            Q_EMIT pausedChanged();
+            Q_EMIT playingChanged();
+        }
+    } else if (n == "paused-for-cache") {
+        pausedForCache_ = nodeFlag(value);
+        setBuffering(loading_ || pausedForCache_ || seeking_);
+    } else if (n == "seeking") {
+        seeking_ = nodeFlag(value);
+        setBuffering(loading_ || pausedForCache_ || seeking_);
+    } else if (n == "video-params") {
+        setVideoSize(int(nodeInt(member(value, "w"))), int(nodeInt(member(value, "h"))));
+    } else if (n == "track-list") {
+        readTracks(value);
+    } else {
+        trackProps_.insert(QString::fromLatin1(n), nodeString(value));
+    }
+}
+
+void MpvPlayer::readTracks(const mpv_node* list) {
+    QList<MediaTrack> video, audio = pseudoTracks(), subs = pseudoTracks();
+    QString selAudio = QStringLiteral("no"), selSub = QStringLiteral("no");
+    if (list && list->format == MPV_FORMAT_NODE_ARRAY) {
+        for (int i = 0; i < list->u.list->num; ++i) {
+            const mpv_node* t = &list->u.list->values[i];
+            const QString type = nodeString(member(t, "type"));
+            MediaTrack track{QString::number(nodeInt(member(t, "id"))), nodeString(member(t, "lang")),
+                             nodeString(member(t, "title"))};
+            const bool selected = nodeFlag(member(t, "selected"));
+            if (type == QLatin1String("video")) {
+                video.append(track);
+            } else if (type == QLatin1String("audio")) {
+                if (selected) selAudio = track.id;
+                audio.append(track);
+            } else if (type == QLatin1String("sub")) {
+                if (selected) selSub = track.id;
+                subs.append(track);
+            }
+        }
+    }
+    if (video == videoTracks_ && audio == audioTracks_ && subs == subtitleTracks_ &&
+        selAudio == selectedAudio_ && selSub == selectedSubtitle_)
+        return;
+    videoTracks_ = video;
+    audioTracks_ = audio;
+    subtitleTracks_ = subs;
+    selectedAudio_ = selAudio;
+    selectedSubtitle_ = selSub;
+    Q_EMIT tracksChanged();
+}
+
+void MpvPlayer::setBuffering(bool value) {
+    if (value == buffering_) return;
+    buffering_ = value;
+    Q_EMIT bufferingChanged();
+}
+
+void MpvPlayer::setCompleted(bool value) {
+    if (value == completed_) return;
+    completed_ = value;
+    Q_EMIT completedChanged();
+    Q_EMIT playingChanged();
+}
+
+void MpvPlayer::setError(const QString& text) {
+    if (text == error_) return;
+    error_ = text;
+    Q_EMIT errorChanged();
+}
+
+void MpvPlayer::setVideoSize(int width, int height) {
+    if (width == videoWidth_ && height == videoHeight_) return;
+    videoWidth_ = width;
+    videoHeight_ = height;
+    Q_EMIT videoSizeChanged();
+}
+
+void MpvPlayer::resetMediaState() {
+    setCompleted(false);
+    if (position_ != 0) {
+        position_ = 0;
+        Q_EMIT positionChanged();
+    }
+    if (duration_ != 0) {
+        duration_ = 0;
+        Q_EMIT durationChanged();
+    }
+}
+
+} // namespace velmor
