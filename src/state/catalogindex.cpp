@@ -4,6 +4,7 @@
 
 #include <QDebug>
 #include <algorithm>
+#include <cstring>
 
 namespace velmor {
 
@@ -52,6 +53,16 @@ CatalogIndex::CatalogIndex(QObject* parent)
     , caches_(std::make_unique<Caches>()) {}
 
 CatalogIndex::~CatalogIndex() = default;
+
+void CatalogIndex::prepare(const ChannelCatalog& catalog) {
+    for (const auto& c : catalog.categories) {
+        (void)c->displayKey();
+        (void)c->searchKey();
+        (void)c->isAdult();
+    }
+    for (const auto& ch : catalog.items)
+        (void)ch->searchChars(); // derives the display name and key with it
+}
 
 // --- hand-over ------------------------------------------------------------------------------------
 
@@ -150,8 +161,9 @@ void CatalogIndex::indexCatalog() {
     channelSlot_.reserve(size_t(channels.size()));
     // Channels of one category id share a slot, so that visibility is decided once per category.
     int last = -1;
-    for (const auto& ch : channels) {
-        channelsById_.insert(ch->id(), ch);
+    for (qsizetype i = 0; i < channels.size(); ++i) {
+        const Ptr<Channel>& ch = channels[i];
+        channelsById_.insert(ch->id(), qint32(i)); // a later duplicate replaces the earlier one
         const QString& cid = ch->categoryId();
         int slot;
         if (last >= 0 && slots_[size_t(last)].categoryId == cid) {
@@ -198,6 +210,12 @@ bool CatalogIndex::channelVisible(const Channel& channel) const {
     return it == categoriesById_.cend() || categoryVisible(**it);
 }
 
+bool CatalogIndex::isLocked(const Channel& channel) const {
+    if (showAdult_) return false;
+    const auto it = categoriesById_.constFind(channel.categoryId());
+    return it != categoriesById_.cend() && (*it)->isAdult();
+}
+
 // --- queries --------------------------------------------------------------------------------------
 
 const CatalogIndex::Channels& CatalogIndex::allVisible() const {
@@ -222,18 +240,38 @@ CatalogIndex::Channels CatalogIndex::sorted(const QString& key, const Channels& 
     const auto it = cache.constFind(key);
     if (it != cache.cend()) return *it;
     // Sort positions by key, ties in catalog order, so the result does not depend on the algorithm.
-    std::vector<std::pair<const QByteArray*, int>> order;
+    // The first 8 bytes of each key, read as one big-endian number, decide most comparisons without
+    // reaching into the key (keys are ASCII without NUL, so zero padding sorts a shorter key first).
+    struct Entry {
+        quint64 head;
+        const char* key;
+        qint32 length;
+        qint32 at;
+    };
+    std::vector<Entry> order;
     order.reserve(size_t(list.size()));
-    for (qsizetype i = 0; i < list.size(); ++i)
-        order.emplace_back(&list[i]->searchKey(), int(i));
-    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
-        const int c = a.first->compare(*b.first);
-        return c != 0 ? c < 0 : a.second < b.second;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const QByteArray& k = list[i]->searchKey();
+        quint64 head = 0;
+        const qsizetype n = std::min<qsizetype>(k.size(), 8);
+        for (qsizetype b = 0; b < 8; ++b)
+            head = (head << 8) | (b < n ? quint8(k[b]) : 0);
+        order.push_back({head, k.constData(), qint32(k.size()), qint32(i)});
+    }
+    std::sort(order.begin(), order.end(), [](const Entry& a, const Entry& b) {
+        if (a.head != b.head) return a.head < b.head;
+        if (a.length > 8 || b.length > 8) {
+            const int n = std::min(a.length, b.length) - 8;
+            const int c = n > 0 ? std::memcmp(a.key + 8, b.key + 8, size_t(n)) : 0;
+            if (c != 0) return c < 0;
+            if (a.length != b.length) return a.length < b.length;
+        }
+        return a.at < b.at;
     });
     Channels out;
     out.reserve(list.size());
-    for (const auto& e : order)
-        out.append(list[e.second]);
+    for (const Entry& e : order)
+        out.append(list[e.at]);
     cache.insert(key, out);
     return out;
 }
@@ -253,6 +291,7 @@ CatalogIndex::Channels CatalogIndex::channelsFor(const QString& id) const {
 }
 
 namespace {
+// The records of the ids the map knows, in the order of the ids.
 template <class T> QList<Ptr<T>> byIds(const QStringList& ids, const QHash<QString, Ptr<T>>& map) {
     QList<Ptr<T>> out;
     out.reserve(ids.size());
@@ -264,12 +303,27 @@ template <class T> QList<Ptr<T>> byIds(const QStringList& ids, const QHash<QStri
 }
 } // namespace
 
+// Hidden categories do not thin the personal lists, but the parental lock does: an adult channel
+// marked while adult content was shown must not come back through them once it is switched off.
+CatalogIndex::Channels CatalogIndex::personalChannels(const QStringList& ids) const {
+    Channels out;
+    out.reserve(ids.size());
+    for (const QString& id : ids) {
+        const auto it = channelsById_.constFind(id);
+        if (it == channelsById_.cend()) continue;
+        const Slot& slot = slots_[size_t(channelSlot_[size_t(*it)])];
+        if (!showAdult_ && slot.category && slot.category->isAdult()) continue;
+        out.append(catalog_->items[*it]);
+    }
+    return out;
+}
+
 CatalogIndex::Channels CatalogIndex::favoriteChannels() const {
-    return byIds(favorites_, channelsById_);
+    return personalChannels(favorites_);
 }
 
 CatalogIndex::Channels CatalogIndex::recentChannels() const {
-    return byIds(recentChannelIds_, channelsById_);
+    return personalChannels(recentChannelIds_);
 }
 
 const CatalogIndex::Channels& CatalogIndex::newChannels() const {
@@ -344,7 +398,8 @@ std::optional<Ptr<Category>> CatalogIndex::categoryOf(const Channel& channel) co
 }
 
 Ptr<Channel> CatalogIndex::channelById(const QString& id) const {
-    return channelsById_.value(id);
+    const auto it = channelsById_.constFind(id);
+    return it == channelsById_.cend() ? nullptr : catalog_->items[*it];
 }
 
 QString CatalogIndex::labelOf(const QString& id, const std::optional<Ptr<Category>>& category) {

@@ -31,8 +31,8 @@ namespace velmor {
 // Hand-over from the owner (AppState):
 //  - setAppPrefs(prefs) once the preferences are loaded at start-up;
 //  - setLibraryPrefs(prefs) when a catalog load starts (the personal lists of that playlist);
-//  - setCatalog(catalog, Selection::all) with the empty catalog when a load starts, and again with
-//    the loaded one; records are shared, never copied;
+//  - setCatalog(nullptr) when a load starts (the empty catalog; the selection stays), and
+//    setCatalog(loaded, Selection::all) when it arrives; records are shared, never copied;
 //  - setLastChannelId(id) with the value read from the secure store; rememberChannel() then emits
 //    lastChannelRemembered(id), which the owner writes to the secure store;
 //  - setGuideSource(fn) while a playlist is selected (epgFor asks it), setGuideSource({}) when none;
@@ -69,6 +69,10 @@ public:
     ~CatalogIndex() override;
 
     // --- hand-over -----------------------------------------------------------------------------
+    // Computes what the records derive on first use (names, search keys, group prefixes, adult
+    // flags). Any thread: run it on the worker that loaded the catalog, so that the first sort,
+    // search or screen does not pay for 100 000 names on the UI thread.
+    static void prepare(const ChannelCatalog& catalog);
     // Rebuilds the lookups (indexCatalog) and notifies. A null pointer is the empty catalog.
     void setCatalog(std::shared_ptr<const ChannelCatalog> catalog, Selection selection = Selection::keep);
     // Copies the four personal lists and the adult switch from the store; recount; notify.
@@ -96,6 +100,9 @@ public:
     bool categoryVisible(const Category& category) const;
     bool channelVisible(const Channel& channel) const;
     qsizetype visibleChannelCount() const { return visibleChannelCount_; }
+    // The channel's category is adult and adult content is not shown (the parental lock holds it
+    // back: the last channel is not started, for example).
+    bool isLocked(const Channel& channel) const;
 
     // --- queries -------------------------------------------------------------------------------
     const QString& categoryId() const { return categoryId_; }
@@ -103,6 +110,8 @@ public:
     Channels visibleChannels() const;
     // The same for any selection id, without selecting it.
     Channels channelsFor(const QString& selectionId) const;
+    // In their lists' order, skipping ids the catalog lacks; hidden categories do not thin them, but
+    // adult channels are left out while adult content is not shown.
     Channels favoriteChannels() const;
     Channels recentChannels() const;
     // Visible channels with an addition date, newest first, at most 200; cached per visibility state.
@@ -186,15 +195,15 @@ private:
 
     void notify();
     void applyHidden(const QStringList& ids, bool hidden);
-    void reselectIfGone();
     const Channels& allVisible() const;
+    Channels personalChannels(const QStringList& ids) const;
     Channels sorted(const QString& key, const Channels& list) const;
     LibraryPrefs globalPrefs() const;
     static QCoro::Task<void> writePref(QCoro::Task<void> write, const char* what);
 
     std::shared_ptr<const ChannelCatalog> catalog_;
     QHash<QString, Ptr<Category>> categoriesById_;
-    QHash<QString, Ptr<Channel>> channelsById_;
+    QHash<QString, qint32> channelsById_; // position in the catalog: no record handle to copy per entry
     QHash<QString, int> slotByCategory_;
     std::vector<Slot> slots_;
     std::vector<int> channelSlot_; // per catalog channel

@@ -43,29 +43,32 @@ quintptr CategoryListModel::keyOf(const CategoryRow& row) const {
 
 QVariant CategoryListModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
-    const CategoryRow& row = rows_[index.row()];
-    const Category* c = row.category.get();
-    const QString id = c ? c->id() : row.fixedId;
+    const CategoryRow& r = row(index.row());
+    const Category* c = r.category.get();
+    const QString id = c ? c->id() : r.fixedId;
     switch (role) {
     case Qt::DisplayRole:
     case NameRole:
-        return c ? c->displayName() : CatalogIndex::labelOf(row.fixedId, std::nullopt);
+        return c ? c->displayName() : CatalogIndex::labelOf(r.fixedId, std::nullopt);
     case IdRole:
         return id;
     case PrefixRole:
         return c ? c->prefix().value_or(QString()) : QString();
-    case BadgeRole:
-        return c && group_.isEmpty() && groupNames_.size() > 1 ? c->prefix().value_or(QString()) : QString();
+    case BadgeRole: // recent rows always show their group; the others only among several groups
+        if (!c) return QString();
+        if (r.section == recentSection || (group_.isEmpty() && groupNames_.size() > 1))
+            return c->prefix().value_or(QString());
+        return QString();
     case CountRole:
-        return c ? c->count() : row.fixedCount;
+        return c ? c->count() : r.fixedCount;
     case HiddenRole:
         return c && index_ && index_->isHidden(c->id());
     case AdultRole:
         return c && c->isAdult();
     case SectionRole:
-        return row.section;
+        return r.section;
     case SectionLabelRole:
-        switch (row.section) {
+        switch (r.section) {
         case recentSection:
             return QStringLiteral("Son açılanlar");
         case categorySection:
@@ -123,9 +126,9 @@ QString CategoryListModel::groupOfSelection() const {
     return groupNames_.contains(prefix) ? prefix : QString();
 }
 
-QString CategoryListModel::idAt(int row) const {
-    if (row < 0 || row >= rows_.size()) return {};
-    const CategoryRow& r = rows_[row];
+QString CategoryListModel::idAt(int at) const {
+    if (at < 0 || at >= rowCount()) return {};
+    const CategoryRow& r = row(at);
     return r.category ? r.category->id() : r.fixedId;
 }
 
@@ -139,8 +142,9 @@ QList<CategoryRow> CategoryListModel::build() const {
             rows.append(CategoryRow{section, c, {}, 0});
     };
     if (folded.isEmpty()) {
-        const qint64 counts[] = {idx.catalog()->items.size(), idx.favorites().size(),
-                                 idx.recentChannelIds().size(), idx.newChannels().size()};
+        // what the rows list: ids the catalog lacks and locked adult channels are not counted
+        const qint64 counts[] = {idx.catalog()->items.size(), idx.favoriteChannels().size(),
+                                 idx.recentChannels().size(), idx.newChannels().size()};
         for (int i = 0; i < 4; ++i)
             if (i < 3 || counts[i] > 0)
                 rows.append(CategoryRow{fixedSection, nullptr, fixedIds[i], counts[i]});

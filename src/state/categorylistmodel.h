@@ -41,7 +41,7 @@ public:
         IdRole = Qt::UserRole + 1,
         NameRole,   // display name, or the fixed row's text
         PrefixRole, // the category's group prefix, empty when none
-        BadgeRole,  // the prefix when the row shows a group badge, else empty
+        BadgeRole, // the prefix when the row shows a group badge (recent rows, or several groups), else empty
         CountRole,
         HiddenRole,
         AdultRole,
@@ -70,7 +70,7 @@ public:
 
     // The group of the current selection when it is one of the groups (the picker opens on it).
     Q_INVOKABLE QString groupOfSelection() const;
-    Q_INVOKABLE QString idAt(int row) const;
+    Q_INVOKABLE QString idAt(int at) const;
 
 Q_SIGNALS:
     void queryChanged();

@@ -29,7 +29,7 @@ QHash<int, QByteArray> ChannelListModel::roleNames() const {
 
 QVariant ChannelListModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
-    const Channel& ch = *rows_[index.row()];
+    const Channel& ch = *row(index.row());
     switch (role) {
     case Qt::DisplayRole:
     case DisplayNameRole:
@@ -82,18 +82,18 @@ void ChannelListModel::setQuery(const QString& query) {
     refresh(true);
 }
 
-Ptr<Channel> ChannelListModel::channelAt(int row) const {
-    return row >= 0 && row < rows_.size() ? rows_[row] : nullptr;
+Ptr<Channel> ChannelListModel::channelAt(int at) const {
+    return at >= 0 && at < rowCount() ? row(at) : nullptr;
 }
 
-QString ChannelListModel::idAt(int row) const {
-    const Ptr<Channel> ch = channelAt(row);
+QString ChannelListModel::idAt(int at) const {
+    const Ptr<Channel> ch = channelAt(at);
     return ch ? ch->id() : QString();
 }
 
 int ChannelListModel::rowOf(const QString& channelId) const {
-    for (qsizetype i = 0; i < rows_.size(); ++i)
-        if (rows_[i]->id() == channelId) return int(i);
+    for (int i = 0; i < rowCount(); ++i)
+        if (row(i)->id() == channelId) return i;
     return -1;
 }
 

@@ -47,8 +47,8 @@ public:
     void setQuery(const QString& query);
     int count() const { return rowCount(); }
 
-    Ptr<Channel> channelAt(int row) const;
-    Q_INVOKABLE QString idAt(int row) const;
+    Ptr<Channel> channelAt(int at) const;
+    Q_INVOKABLE QString idAt(int at) const;
     // -1 when the channel is not listed.
     Q_INVOKABLE int rowOf(const QString& channelId) const;
 

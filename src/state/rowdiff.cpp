@@ -2,7 +2,42 @@
 
 namespace velmor {
 
+namespace {
+
+// The rows of `from` that `sub` does not hold, as runs, when `sub` is `from` with rows left out.
+std::optional<std::vector<std::pair<qsizetype, qsizetype>>> leftOut(const std::vector<quintptr>& from,
+                                                                    const std::vector<quintptr>& sub) {
+    if (sub.size() > from.size()) return std::nullopt;
+    std::vector<std::pair<qsizetype, qsizetype>> runs;
+    size_t j = 0;
+    for (size_t i = 0; i < from.size(); ++i) {
+        if (j < sub.size() && from[i] == sub[j]) {
+            ++j;
+            continue;
+        }
+        if (!runs.empty() && runs.back().second == qsizetype(i) - 1)
+            runs.back().second = qsizetype(i);
+        else
+            runs.emplace_back(qsizetype(i), qsizetype(i));
+    }
+    if (j != sub.size()) return std::nullopt;
+    return runs;
+}
+
+} // namespace
+
 std::optional<RowDiff> RowDiff::plan(const std::vector<quintptr>& from, const std::vector<quintptr>& to) {
+    // Hiding and showing only take rows out or put rows in: found in one pass, without hashing.
+    if (auto removed = leftOut(from, to)) {
+        RowDiff diff;
+        diff.removed.assign(removed->rbegin(), removed->rend());
+        return diff;
+    }
+    if (auto inserted = leftOut(to, from)) {
+        RowDiff diff;
+        diff.inserted = std::move(*inserted);
+        return diff;
+    }
     QHash<quintptr, qsizetype> at;
     at.reserve(qsizetype(to.size()));
     for (size_t i = 0; i < to.size(); ++i) {

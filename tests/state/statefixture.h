@@ -5,6 +5,7 @@
 #include "prefsstore.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
@@ -59,6 +60,14 @@ struct PrefsDir {
     QTemporaryDir dir;
     QString file() const { return dir.filePath(QStringLiteral("prefs.jsonl")); }
     std::shared_ptr<PrefsStore> open() const { return std::make_shared<PrefsStore>(file()); }
+    // The store as a later run reads it from disk: a copy of the file under another name, so that
+    // nothing comes from the settings cache the running stores share.
+    std::shared_ptr<PrefsStore> reread() const {
+        const QString copy = dir.filePath(QStringLiteral("reread%1.jsonl").arg(++copies));
+        QFile::copy(file(), copy);
+        return std::make_shared<PrefsStore>(copy);
+    }
+    mutable int copies = 0;
 };
 
 } // namespace velmor::test

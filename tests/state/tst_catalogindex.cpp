@@ -128,7 +128,7 @@ private Q_SLOTS:
         // stored: a new index over the same file starts in that order
         wait(f.index.setLiveSort(QStringLiteral("az")));
         CatalogIndex again;
-        again.setAppPrefs(AppPrefs(f.prefs.open()));
+        again.setAppPrefs(AppPrefs(f.prefs.reread()));
         QCOMPARE(again.liveSort(), QStringLiteral("az"));
     }
 
@@ -310,12 +310,16 @@ private Q_SLOTS:
         QVERIFY(f.index.isFavorite(*f.ch("x1")));
         QVERIFY(!f.index.isFavorite(*f.ch("x2")));
         QCOMPARE(f.stored("fav"), split("x1,x3"));
-        // the adult channel is listed among favourites; unknown ids are skipped but kept
+        // unknown ids are skipped but kept; a hidden category's favourite stays listed
         f.index.toggleFavorite(*f.ch("x7"));
         f.index.toggleFavorite(*chan("gone", 1, "Gone", "1"));
+        f.index.setCategoryHidden(*f.category("1"), true);
         f.index.selectCategory(QStringLiteral("__fav"));
-        QCOMPARE(ids(f.index.visibleChannels()), split("x1,x3,x7"));
         QCOMPARE(f.stored("fav"), split("x1,x3,x7,gone"));
+        // an adult favourite only while adult content is shown
+        QCOMPARE(ids(f.index.visibleChannels()), split("x1,x3"));
+        f.index.setShowAdult(true);
+        QCOMPARE(ids(f.index.visibleChannels()), split("x1,x3,x7"));
     }
 
     void recentChannels() {
@@ -338,8 +342,21 @@ private Q_SLOTS:
         QCOMPARE(f.stored("recent"), f.index.recentChannelIds());
         QCOMPARE(ids(f.index.recentChannels()).mid(0, 2), split("x10,x31"));
 
+        // the parental lock also keeps adult channels out of the recent list
+        auto adult = std::make_shared<ChannelCatalog>(*f.index.catalog());
+        adult->categories.append(cat("xx", "XXX Gece"));
+        adult->items.append(chan("a1", 99, "Gece", "xx"));
+        f.index.setCatalog(adult);
+        f.index.rememberChannel(*f.ch("a1"));
+        QCOMPARE(f.index.recentChannelIds().first(), QStringLiteral("a1"));
+        QCOMPARE(ids(f.index.recentChannels()).first(), QStringLiteral("x10"));
+        f.index.setShowAdult(true);
+        QCOMPARE(ids(f.index.recentChannels()).first(), QStringLiteral("a1"));
+        f.index.setShowAdult(false);
+        changed.clear();
+
         f.index.removeRecentChannel(*f.ch("x31"));
-        QCOMPARE(f.index.recentChannelIds().mid(0, 2), split("x10,x30"));
+        QCOMPARE(f.index.recentChannelIds().mid(0, 3), split("a1,x10,x30"));
         QCOMPARE(f.stored("recent"), f.index.recentChannelIds());
         f.index.clearRecentChannels();
         QVERIFY(f.index.recentChannelIds().isEmpty());
@@ -425,6 +442,11 @@ private Q_SLOTS:
         f.index.setShowAdult(false);
         QCOMPARE(f.index.categoryId(), after);
         QCOMPARE(f.index.visibleChannelCount(), 8);
+        QVERIFY(f.index.isLocked(*f.ch("x7")));
+        QVERIFY(!f.index.isLocked(*f.ch("x1")));
+        QVERIFY(!f.index.isLocked(*f.ch("x9"))); // unknown category
+        f.index.setShowAdult(true);
+        QVERIFY(!f.index.isLocked(*f.ch("x7")));
     }
 
     void adultSwitchIsGlobalAndStored() {
@@ -435,11 +457,11 @@ private Q_SLOTS:
         QCOMPARE(f.index.visibleChannelCount(), 9);
         // a later run, before any playlist is loaded
         CatalogIndex again;
-        again.setAppPrefs(AppPrefs(f.prefs.open()));
+        again.setAppPrefs(AppPrefs(f.prefs.reread()));
         QVERIFY(again.showAdult());
         again.setShowAdult(false); // stored without a playlist's lists too
-        QVERIFY(!LibraryPrefs(f.prefs.open(), 12).showAdult());
-        QVERIFY(readAll(f.prefs.file()).contains("[\"showAdult\",false]"));
+        QVERIFY(!LibraryPrefs(again.appPrefs().store(), 12).showAdult());
+        QVERIFY(readAll(again.appPrefs().store()->fileName()).contains("[\"showAdult\",false]"));
     }
 
     void personalListsFollowThePlaylist() {
@@ -457,8 +479,9 @@ private Q_SLOTS:
         QCOMPARE(f.index.visibleChannelCount(), 8);
         // back, and after a restart on the same folder
         CatalogIndex again;
-        again.setAppPrefs(AppPrefs(f.prefs.open()));
-        again.setLibraryPrefs(LibraryPrefs(f.prefs.open(), 3));
+        const auto reread = f.prefs.reread();
+        again.setAppPrefs(AppPrefs(reread));
+        again.setLibraryPrefs(LibraryPrefs(reread, 3));
         again.setCatalog(sampleCatalog());
         QCOMPARE(again.favorites(), split("x2"));
         QCOMPARE(ids(again.hiddenCategories()), split("5"));
@@ -502,7 +525,7 @@ private Q_SLOTS:
         wait(f.index.setSubtitleLang(QStringLiteral("off")));
         wait(f.index.setVodSort(QStringLiteral("rating")));
         QCOMPARE(spy.count(), 3);
-        const AppPrefs reread(f.prefs.open());
+        const AppPrefs reread(f.prefs.reread());
         QCOMPARE(reread.audioLang(), QStringLiteral("tr"));
         QCOMPARE(reread.subtitleLang(), QStringLiteral("off"));
         QCOMPARE(reread.vodSort(), QStringLiteral("rating"));
