@@ -126,4 +126,8 @@ HomeShellState::PlaybackHooks App::playbackHooks() const {
     return {};
 }
 
+LiveViewModel::Player App::livePlayer() const {
+    return {};
+}
+
 } // namespace velmor::ui

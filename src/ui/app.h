@@ -9,6 +9,7 @@
 
 #include "connectiontestmodel.h"
 #include "homeshellstate.h"
+#include "liveviewmodel.h"
 #include "playlistformmodel.h"
 
 class QQuickWindow;
@@ -46,10 +47,14 @@ public:
     PlaylistFormModel::Submitter playlistSubmitter() const;
     ConnectionTestModel::Tester connectionTester() const;
     HomeShellState::PlaybackHooks playbackHooks() const;
+    // The live player as the live screen uses it (empty until a player exists).
+    LiveViewModel::Player livePlayer() const;
     std::optional<PlaylistSource> playlistById(qint64 id) const;
 
 Q_SIGNALS:
     void startedChanged();
+    // The live player changed its channel or error.
+    void playbackNotified();
 
 private:
     explicit App(QObject* parent = nullptr);

@@ -119,7 +119,18 @@ FocusScope {
                         onClicked: Navigator.openPlaylists()
                     }
                 }
+                // The live tab, made again for every selected playlist.
+                Repeater {
+                    model: tab.index === 1 ? [Session.activeId] : []
+                    delegate: LiveScreen {
+                        width: tab.width
+                        height: tab.height
+                        focus: true
+                        active: shell.currentIndex === 1
+                    }
+                }
                 EmptyState {
+                    visible: tab.index !== 1
                     anchors.fill: parent
                     anchors.topMargin: tab.index === 0 ? 72 : 0
                     iconName: tab.modelData.icon
