@@ -73,6 +73,13 @@ void LiveViewModel::attach(CatalogIndex* index, AppState* app) {
             l.catalogError = app_->catalogErrorText();
             l.listExpired = app_->listExpired();
             l.playlistName = app_->active() ? app_->active()->name : QString();
+            const std::optional<qint64> id =
+                app_->active() ? std::optional(app_->active()->id) : std::nullopt;
+            if (id != playlistId_) {
+                const bool first = !playlistId_;
+                playlistId_ = id;
+                if (!first) startAfresh();
+            }
             setLoad(l);
         };
         connect(app, &AppState::changed, this, readLoad);
@@ -381,6 +388,24 @@ void LiveViewModel::tapChannel(const QString& id, const QString& list) {
         return;
     }
     if (player_.play) player_.play(ch, listFor(list));
+}
+
+// The tab belongs to one playlist: a new one gets a fresh search, fresh positions, a fresh picker
+// and its own resumption of the last channel.
+void LiveViewModel::startAfresh() {
+    debounce_.stop();
+    searchText_.clear();
+    query_.clear();
+    results_->setQuery(QString());
+    scroll_.clear();
+    resumed_ = false;
+    categories_->setQuery(QString());
+    categories_->setGroup(QString());
+    categories_->setHiddenExpanded(false);
+    Q_EMIT searchChanged();
+    Q_EMIT queryChanged();
+    Q_EMIT playlistSwitched();
+    Q_EMIT stateChanged();
 }
 
 void LiveViewModel::setActiveTab(bool active) {

@@ -49,10 +49,13 @@ class LiveViewModel : public QObject {
     // [{id, label}] of the matching categories (at most 12).
     Q_PROPERTY(QVariantList categoryResults READ categoryResults NOTIFY stateChanged)
     // Lists.
-    Q_PROPERTY(velmor::ChannelListModel* channels READ channels CONSTANT)
-    Q_PROPERTY(velmor::ChannelListModel* results READ results CONSTANT)
-    Q_PROPERTY(velmor::ui::FirstRowsModel* recent READ recent CONSTANT)
-    Q_PROPERTY(velmor::CategoryListModel* categories READ categories CONSTANT)
+    // The list models (QObject for the QML tools, which do not know the state library's types).
+    Q_PROPERTY(QObject* channels READ channelsObject CONSTANT)
+    Q_PROPERTY(QObject* results READ resultsObject CONSTANT)
+    Q_PROPERTY(QObject* recent READ recentObject CONSTANT)
+    Q_PROPERTY(QObject* categories READ categoriesObject CONSTANT)
+    Q_PROPERTY(int channelCount READ channelCount NOTIFY stateChanged)
+    Q_PROPERTY(int resultCount READ resultCount NOTIFY stateChanged)
     Q_PROPERTY(QString categoryId READ categoryId NOTIFY stateChanged)
     Q_PROPERTY(QString selectionLabel READ selectionLabel NOTIFY stateChanged)
     Q_PROPERTY(int visibleChannelCount READ visibleChannelCount NOTIFY stateChanged)
@@ -145,6 +148,12 @@ public:
     QString channelsLabel() const { return channelsLabelFor(results_->count()); }
     QVariantList categoryResults() const;
 
+    QObject* channelsObject() const { return channels_; }
+    QObject* resultsObject() const { return results_; }
+    QObject* recentObject() const { return recent_; }
+    QObject* categoriesObject() const { return categories_; }
+    int channelCount() const { return channels_->count(); }
+    int resultCount() const { return results_->count(); }
     ChannelListModel* channels() const { return channels_; }
     ChannelListModel* results() const { return results_; }
     FirstRowsModel* recent() const { return recent_; }
@@ -217,12 +226,15 @@ Q_SIGNALS:
     // the new selection's position once its rows are in.
     void listSwitching(const QString& id);
     void listSwitched();
+    // Another playlist was selected: the screen starts afresh (search, positions, picker state).
+    void playlistSwitched();
     void openFullscreen();
 
 private:
     void settle();
     void onIndexChanged();
     void maybeResume();
+    void startAfresh();
     CatalogIndex::Channels listFor(const QString& list) const;
 
     QPointer<CatalogIndex> index_;
@@ -244,6 +256,7 @@ private:
     QString query_;
     QHash<QString, qreal> scroll_;
     QString listCategory_;
+    std::optional<qint64> playlistId_;
 };
 
 } // namespace velmor::ui

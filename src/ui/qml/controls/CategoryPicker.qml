@@ -24,18 +24,21 @@ FocusScope {
         model.group = model.groupOfSelection()
     }
     Component.onCompleted: if (!embedded) reset()
+    Connections {
+        target: root.vm
+        function onPlaylistSwitched() { search.text = ""; root.hiddenOpen = false }
+    }
 
     ItemMenu { id: menu }
     ParentalLock { id: lock }
     PinDialog { id: pinDialog; lock: lock }
     function categoryMenu(id, name, count, recent, at) {
-        const actions = [{ icon: "playlist_play", label: "Kanalları göster", run: () => root.pick(id) }]
-        if (recent)
-            actions.push({ icon: "history_toggle_off", label: "Son açılanlardan kaldır",
-                           run: () => root.vm.removeRecentCategory(id) })
-        actions.push({ icon: "visibility_off", label: "Kategoriyi gizle", destructive: true,
-                       run: () => root.vm.setCategoryHidden(id, true) })
-        menu.show(actions, at, name, count + " kanal")
+        const show = { icon: "playlist_play", label: "Kanalları göster", run: () => root.pick(id) }
+        const forget = { icon: "history_toggle_off", label: "Son açılanlardan kaldır",
+                         run: () => root.vm.removeRecentCategory(id) }
+        const hide = { icon: "visibility_off", label: "Kategoriyi gizle", destructive: true,
+                       run: () => root.vm.setCategoryHidden(id, true) }
+        menu.show(recent ? [show, forget, hide] : [show, hide], at, name, count + " kanal")
     }
 
     ColumnLayout {

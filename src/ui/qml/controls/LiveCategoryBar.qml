@@ -8,7 +8,7 @@ import QtQuick.Layouts
 Flickable {
     id: bar
     required property LiveViewModel vm
-    required property Item screen
+    required property var screen
     implicitHeight: 52
     contentWidth: row.implicitWidth + 24
     contentHeight: height
@@ -23,7 +23,7 @@ Flickable {
         AbstractButton {
             id: categoryButton
             implicitHeight: 38
-            implicitWidth: buttonRow.implicitWidth + 24
+            implicitWidth: contentItem.implicitWidth
             focusPolicy: Qt.StrongFocus
             Accessible.role: Accessible.Button
             Accessible.name: bar.vm.selectionLabel
@@ -37,7 +37,6 @@ Flickable {
                 border.color: Theme.accent
             }
             contentItem: RowLayout {
-                id: buttonRow
                 spacing: 6
                 Icon { Layout.leftMargin: 12; name: "grid_view"; size: 18; color: Theme.accentInk }
                 Text {
@@ -50,7 +49,7 @@ Flickable {
                     font.bold: true
                 }
                 Text {
-                    text: bar.vm.channels.count
+                    text: bar.vm.channelCount
                     textFormat: Text.PlainText
                     color: Qt.rgba(0.094, 0.094, 0.106, 0.7)
                     font.pixelSize: 13
@@ -64,7 +63,7 @@ Flickable {
                 id: chip
                 required property var modelData
                 implicitHeight: 34
-                implicitWidth: chipRow.implicitWidth + 24
+                implicitWidth: contentItem.implicitWidth
                 focusPolicy: Qt.StrongFocus
                 text: modelData.label
                 Accessible.role: Accessible.Button
@@ -79,7 +78,6 @@ Flickable {
                     border.color: chip.visualFocus ? Theme.accent : Theme.border
                 }
                 contentItem: RowLayout {
-                    id: chipRow
                     spacing: 6
                     Icon {
                         Layout.leftMargin: 12

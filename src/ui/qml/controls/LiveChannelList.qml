@@ -7,7 +7,7 @@ import QtQuick.Controls.Basic
 ListView {
     id: list
     required property LiveViewModel vm
-    required property Item screen
+    required property var screen
     clip: true
     model: vm.channels
     reuseItems: true
@@ -31,8 +31,9 @@ ListView {
     Connections {
         target: list.vm
         function onListSwitching(id) { list.vm.saveScroll(id, list.contentY) }
-        function onListSwitched() { Qt.callLater(list.restore) }
+        function onListSwitched() { restoreLater.restart() }
     }
+    Timer { id: restoreLater; interval: 0; onTriggered: list.restore() }
 
     delegate: LiveChannelRow {
         vm: list.vm

@@ -8,7 +8,7 @@ ChannelTile {
     required property int index
     required property var model
     required property LiveViewModel vm
-    required property Item screen
+    required property var screen
     property string listName
     property bool recentsEntry: false
     signal tapped()

@@ -8,7 +8,7 @@ import QtQuick.Layouts
 Item {
     id: root
     required property LiveViewModel vm
-    required property Item screen
+    required property var screen
     readonly property bool showResults: vm.searchView === "results"
     readonly property bool showRecent: vm.searchView === "recent"
 
@@ -48,7 +48,7 @@ Item {
                 }
             }
             SectionLabel {
-                visible: root.showResults && root.vm.results.count > 0
+                visible: root.showResults && root.vm.resultCount > 0
                 label: root.vm.channelsLabel
             }
             RowLayout {

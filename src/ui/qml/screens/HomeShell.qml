@@ -119,15 +119,12 @@ FocusScope {
                         onClicked: Navigator.openPlaylists()
                     }
                 }
-                // The live tab, made again for every selected playlist.
-                Repeater {
-                    model: tab.index === 1 ? [Session.activeId] : []
-                    delegate: LiveScreen {
-                        width: tab.width
-                        height: tab.height
-                        focus: true
-                        active: shell.currentIndex === 1
-                    }
+                // The live tab (it starts afresh by itself when another playlist is selected).
+                Loader {
+                    anchors.fill: parent
+                    active: tab.index === 1
+                    focus: true
+                    sourceComponent: LiveScreen { active: shell.currentIndex === 1 }
                 }
                 EmptyState {
                     visible: tab.index !== 1

@@ -24,15 +24,12 @@ FocusScope {
 
     ItemMenu { id: menu }
     function channelMenu(id, name, categoryName, favorite, selected, recentsEntry, listName, at) {
-        const actions = [
-            { icon: "play_arrow", label: ChannelLook.playAction(selected), run: () => live.tapChannel(id, listName) },
-            { icon: favorite ? "star_outline" : "star", label: ChannelLook.favoriteAction(favorite),
-              run: () => live.toggleFavorite(id) }
-        ]
-        if (recentsEntry)
-            actions.push({ icon: "history_toggle_off", label: "Son izlenenlerden kaldır", destructive: true,
-                           run: () => live.removeRecent(id) })
-        menu.show(actions, at, name, categoryName)
+        const play = { icon: "play_arrow", label: ChannelLook.playAction(selected), run: () => live.tapChannel(id, listName) }
+        const favourite = { icon: favorite ? "star_outline" : "star", label: ChannelLook.favoriteAction(favorite),
+                            run: () => live.toggleFavorite(id) }
+        const forget = { icon: "history_toggle_off", label: "Son izlenenlerden kaldır", destructive: true,
+                         run: () => live.removeRecent(id) }
+        menu.show(recentsEntry ? [play, favourite, forget] : [play, favourite], at, name, categoryName)
     }
     VDialog {
         id: clearDialog
@@ -132,7 +129,7 @@ FocusScope {
     component CompactHeader: RowLayout {
         id: compactHeader
         required property LiveViewModel vm
-        required property Item screen
+        required property var screen
         spacing: 8
         Text {
             Layout.fillWidth: true
@@ -149,7 +146,7 @@ FocusScope {
     component ListOrResults: Item {
         id: listOrResults
         required property LiveViewModel vm
-        required property Item screen
+        required property var screen
         LiveChannelList {
             anchors.fill: parent
             visible: !listOrResults.vm.searching
