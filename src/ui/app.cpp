@@ -9,12 +9,23 @@
 #include <QLoggingCategory>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <chrono>
+#include <memory>
 
 #ifdef VELMOR_HAVE_STATE
 #include "appstate.h"
 #endif
 
 Q_LOGGING_CATEGORY(lcBoot, "velmor.boot")
+
+namespace {
+// Milliseconds of the system's monotonic clock, the one other processes can read too.
+long long monotonicMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+} // namespace
 
 namespace velmor::ui {
 
@@ -37,6 +48,7 @@ void App::start(QQuickWindow* window, const QStringList& arguments) {
     // Every store of this run lives in the --data-dir folder: settled before any store opens.
     setDataDirOverride(dataDirArgument(arguments));
 
+    window_ = window;
     AppOrientation* orientation = AppOrientation::instance();
     orientation->detect();
     orientation->initDesktop(window);
@@ -45,14 +57,33 @@ void App::start(QQuickWindow* window, const QStringList& arguments) {
                      Qt::QueuedConnection);
 
 #ifdef VELMOR_HAVE_STATE
-    auto* state = new AppState({}, this);
+    // Tests and the demo point a run at their own backend; people use the build's address.
+    AppStateOptions options;
+    options.baseUrl = qEnvironmentVariable("VELMOR_API_BASE_URL");
+    auto* state = new AppState(options, this);
     appState_ = state;
     Session::instance()->attach(state);
     state->retry();
+    connect(state, &AppState::loadingChanged, this, [state] {
+        if (!state->loading())
+            qCDebug(lcBoot, "boot: catalog of %d channels ready at %lld ms",
+                    int(state->catalog().items.size()), qint64(monotonicMs()));
+    });
 #endif
     started_ = true;
     qCDebug(lcBoot, "boot: window shown, data in %s", qPrintable(dataDir()));
     Q_EMIT startedChanged();
+}
+
+void App::viewShown(const QString& view) {
+    if (!window_ || view == lastView_) return;
+    lastView_ = view;
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = connect(window_, &QQuickWindow::frameSwapped, this, [once, view] {
+        QObject::disconnect(*once);
+        qCDebug(lcBoot, "boot: first frame of %s at %lld ms", qPrintable(view), qint64(monotonicMs()));
+    });
+    window_->update();
 }
 
 QObject* App::appStateObject() const {
@@ -68,6 +99,9 @@ AppState* App::appState() const {
 }
 
 QString App::baseUrl() const {
+#ifdef VELMOR_HAVE_STATE
+    if (const AppState* state = appState()) return state->baseUrl();
+#endif
     return AppConfig::baseUrl();
 }
 

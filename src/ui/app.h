@@ -38,6 +38,9 @@ public:
     // detect, initDesktop, normal, then the state objects; arguments come without the program.
     Q_INVOKABLE void start(QQuickWindow* window, const QStringList& arguments);
     bool started() const { return started_; }
+    // The root view shows another screen: its first frame is logged with the monotonic clock, so a
+    // benchmark can measure from process start.
+    Q_INVOKABLE void viewShown(const QString& view);
 
     QObject* appStateObject() const;
     AppState* appState() const;
@@ -60,6 +63,8 @@ private:
     explicit App(QObject* parent = nullptr);
 
     bool started_ = false;
+    QPointer<QQuickWindow> window_;
+    QString lastView_;
     QPointer<QObject> appState_;
 };
 
