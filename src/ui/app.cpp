@@ -14,6 +14,8 @@
 
 #ifdef VELMOR_HAVE_STATE
 #include "appstate.h"
+#include "livesource.h"
+#include "playback.h"
 #endif
 
 Q_LOGGING_CATEGORY(lcBoot, "velmor.boot")
@@ -63,6 +65,13 @@ void App::start(QQuickWindow* window, const QStringList& arguments) {
     auto* state = new AppState(options, this);
     appState_ = state;
     Session::instance()->attach(state);
+    // The one live player; its engine is let go before the window closes.
+    auto* playback = new Playback(state, this);
+    playback_ = playback;
+    orientation->addBeforeClose([playback = QPointer<Playback>(playback)](std::function<void()> done) {
+        if (playback) playback->dispose();
+        done();
+    });
     state->retry();
     connect(state, &AppState::loadingChanged, this, [state] {
         if (!state->loading())
@@ -156,6 +165,42 @@ std::optional<PlaylistSource> App::playlistById(qint64) const {
 }
 #endif
 
+#ifdef VELMOR_HAVE_STATE
+Playback* App::playback() const {
+    return qobject_cast<Playback*>(playback_.data());
+}
+
+// Leaving the live tab pauses the channel; coming back opens it again unless it still plays.
+HomeShellState::PlaybackHooks App::playbackHooks() const {
+    HomeShellState::PlaybackHooks hooks;
+    hooks.hasCurrent = [] {
+        Playback* p = LiveSource::playback();
+        return p && p->current();
+    };
+    hooks.playing = [] {
+        Playback* p = LiveSource::playback();
+        return p && p->player()->playing();
+    };
+    hooks.pause = [] {
+        if (Playback* p = LiveSource::playback()) p->player()->pause();
+    };
+    hooks.retry = [] {
+        if (Playback* p = LiveSource::playback()) {
+            auto task = p->retry();
+            Q_UNUSED(task);
+        }
+    };
+    return hooks;
+}
+
+LiveViewModel::Player App::livePlayer() const {
+    return LiveSource::playerFor(playback());
+}
+#else
+Playback* App::playback() const {
+    return nullptr;
+}
+
 HomeShellState::PlaybackHooks App::playbackHooks() const {
     return {};
 }
@@ -163,5 +208,6 @@ HomeShellState::PlaybackHooks App::playbackHooks() const {
 LiveViewModel::Player App::livePlayer() const {
     return {};
 }
+#endif
 
 } // namespace velmor::ui

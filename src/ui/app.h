@@ -18,7 +18,8 @@ class QQmlEngine;
 
 namespace velmor {
 class AppState;
-}
+class Playback;
+} // namespace velmor
 
 namespace velmor::ui {
 
@@ -52,12 +53,12 @@ public:
     HomeShellState::PlaybackHooks playbackHooks() const;
     // The live player as the live screen uses it (empty until a player exists).
     LiveViewModel::Player livePlayer() const;
+    // The live player, made with the application's state; null before.
+    Playback* playback() const;
     std::optional<PlaylistSource> playlistById(qint64 id) const;
 
 Q_SIGNALS:
     void startedChanged();
-    // The live player changed its channel or error.
-    void playbackNotified();
 
 private:
     explicit App(QObject* parent = nullptr);
@@ -66,6 +67,7 @@ private:
     QPointer<QQuickWindow> window_;
     QString lastView_;
     QPointer<QObject> appState_;
+    QPointer<QObject> playback_;
 };
 
 } // namespace velmor::ui

@@ -2,6 +2,7 @@
 
 #include "app.h"
 #include "livesource.h"
+#include "playback.h"
 #include "toasthost.h"
 
 #include <QPointer>
@@ -37,7 +38,10 @@ LiveViewModel::LiveViewModel(QObject* parent)
     CatalogIndex* index = LiveSource::index();
     attach(index ? index : new CatalogIndex(this), app);
     setPlayer(LiveSource::player());
-    connect(App::instance(), &App::playbackNotified, this, &LiveViewModel::playbackNotified);
+    if (Playback* p = LiveSource::playback()) {
+        connect(p, &Playback::changed, this, &LiveViewModel::playbackNotified);
+        connect(p->player(), &MpvPlayer::bufferingChanged, this, &LiveViewModel::playbackNotified);
+    }
 }
 
 LiveViewModel::~LiveViewModel() = default;
