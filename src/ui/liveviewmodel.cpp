@@ -364,10 +364,34 @@ QString LiveViewModel::currentId() const {
     return player_.currentId ? player_.currentId() : QString();
 }
 
-QString LiveViewModel::currentName() const {
+Ptr<Channel> LiveViewModel::currentChannel() const {
     const QString id = currentId();
-    const Ptr<Channel> ch = index_ && !id.isEmpty() ? index_->channelById(id) : nullptr;
+    return index_ && !id.isEmpty() ? index_->channelById(id) : nullptr;
+}
+
+QString LiveViewModel::currentName() const {
+    const Ptr<Channel> ch = currentChannel();
     return ch ? ch->displayName() : QString();
+}
+
+QString LiveViewModel::currentLogo() const {
+    const Ptr<Channel> ch = currentChannel();
+    return ch ? ch->logo().value_or(QString()) : QString();
+}
+
+QString LiveViewModel::currentInitials() const {
+    const Ptr<Channel> ch = currentChannel();
+    return ch ? ch->initials() : QString();
+}
+
+QObject* LiveViewModel::video() const {
+    Playback* p = LiveSource::playback();
+    return p ? p->videoObject() : nullptr;
+}
+
+QObject* LiveViewModel::mediaPlayer() const {
+    Playback* p = LiveSource::playback();
+    return p ? p->player() : nullptr;
 }
 
 bool LiveViewModel::problem() const {

@@ -79,6 +79,12 @@ class LiveViewModel : public QObject {
     // Playback and the catalog load.
     Q_PROPERTY(QString currentId READ currentId NOTIFY playbackChanged)
     Q_PROPERTY(QString currentName READ currentName NOTIFY playbackChanged)
+    Q_PROPERTY(QString currentLogo READ currentLogo NOTIFY playbackChanged)
+    Q_PROPERTY(QString currentInitials READ currentInitials NOTIFY playbackChanged)
+    // The live player's one video item (moved between the preview and the full-screen page) and
+    // the player itself (for the tracks sheet); null without a player.
+    Q_PROPERTY(QObject* video READ video CONSTANT)
+    Q_PROPERTY(QObject* mediaPlayer READ mediaPlayer CONSTANT)
     Q_PROPERTY(QString playerError READ playerError NOTIFY playbackChanged)
     Q_PROPERTY(bool buffering READ buffering NOTIFY playbackChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY loadChanged)
@@ -185,6 +191,10 @@ public:
 
     QString currentId() const;
     QString currentName() const;
+    QString currentLogo() const;
+    QString currentInitials() const;
+    QObject* video() const;
+    QObject* mediaPlayer() const;
     QString playerError() const { return player_.error ? player_.error() : QString(); }
     bool buffering() const { return player_.buffering && player_.buffering(); }
     Q_INVOKABLE void retry() {
@@ -236,6 +246,7 @@ private:
     void maybeResume();
     void startAfresh();
     CatalogIndex::Channels listFor(const QString& list) const;
+    Ptr<Channel> currentChannel() const;
 
     QPointer<CatalogIndex> index_;
     QPointer<AppState> app_;

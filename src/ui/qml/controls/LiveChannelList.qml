@@ -8,6 +8,7 @@ ListView {
     id: list
     required property LiveViewModel vm
     required property var screen
+    objectName: "liveChannels"
     clip: true
     model: vm.channels
     reuseItems: true

@@ -9,6 +9,10 @@ import QtQuick.Layouts
 Item {
     id: root
     required property LiveViewModel vm
+    // The live screen: it learns where the video goes.
+    required property var screen
+    Component.onCompleted: screen.previewHost = host
+    Component.onDestruction: if (screen.previewHost === host) screen.previewHost = null
     readonly property bool hasChannel: vm.currentId.length > 0
     // Where the video item is put while this box shows it.
     readonly property Item videoHost: host
@@ -25,7 +29,13 @@ Item {
         radius: 14
         color: "black"
         clip: true
-        Item { id: host; anchors.fill: parent; visible: root.hasChannel }
+        Item {
+            id: host
+            anchors.fill: parent
+            visible: root.hasChannel
+            Accessible.role: Accessible.Animation
+            Accessible.name: root.vm.currentName
+        }
         Text {
             anchors.centerIn: parent
             visible: !root.hasChannel

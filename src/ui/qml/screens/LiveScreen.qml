@@ -10,6 +10,19 @@ FocusScope {
     property bool active: false
     readonly property LiveViewModel vm: live
     signal fullscreenRequested()
+    // The preview box of the arrangement on screen; the video item is put where it shows.
+    property Item previewHost: null
+    readonly property Item videoHost: player.shown ? player.videoHost : previewHost
+    onVideoHostChanged: placeVideo()
+    function placeVideo() {
+        const video = live.video
+        if (!video) return
+        video.visible = videoHost !== null
+        if (!videoHost) return
+        video.parent = videoHost
+        video.anchors.fill = videoHost
+    }
+    onFullscreenRequested: player.open()
 
     LiveViewModel {
         id: live
@@ -17,6 +30,7 @@ FocusScope {
         windowWidth: root.Window.window ? root.Window.window.width : root.width
         activeTab: root.active
         onOpenFullscreen: root.fullscreenRequested()
+        onCurrentIdChanged: root.placeVideo()
         onSearchCancelled: root.forceActiveFocus()
     }
 
@@ -240,7 +254,7 @@ FocusScope {
                     y: live.previewInset
                     width: Math.min(860, parent.width - 2 * live.previewInset)
                     spacing: 20
-                    PreviewPlayer { Layout.fillWidth: true; vm: live; onOpen: root.fullscreenRequested() }
+                    PreviewPlayer { Layout.fillWidth: true; vm: live; screen: root; onOpen: root.fullscreenRequested() }
                     GuidePanel { Layout.fillWidth: true; visible: live.currentId.length > 0; channelId: live.currentId }
                 }
             }
@@ -274,7 +288,7 @@ FocusScope {
                     y: 16
                     width: parent.width - 32
                     spacing: 16
-                    PreviewPlayer { Layout.fillWidth: true; vm: live; onOpen: root.fullscreenRequested() }
+                    PreviewPlayer { Layout.fillWidth: true; vm: live; screen: root; onOpen: root.fullscreenRequested() }
                     GuidePanel { Layout.fillWidth: true; visible: live.currentId.length > 0; channelId: live.currentId }
                 }
             }
@@ -292,7 +306,7 @@ FocusScope {
                 Layout.rightMargin: 12
                 visible: live.currentId.length > 0 && !live.searching
                 spacing: 10
-                PreviewPlayer { Layout.fillWidth: true; vm: live; onOpen: root.fullscreenRequested() }
+                PreviewPlayer { Layout.fillWidth: true; vm: live; screen: root; onOpen: root.fullscreenRequested() }
                 GuidePanel { Layout.fillWidth: true; compact: true; channelId: live.currentId }
             }
             SearchRow { vm: live; Layout.fillWidth: true; Layout.margins: 12; Layout.bottomMargin: 4 }
@@ -300,5 +314,15 @@ FocusScope {
             CompactHeader { vm: live; screen: root; Layout.fillWidth: true; visible: !live.searching && live.showCompactHeader }
             ListOrResults { vm: live; screen: root; Layout.fillWidth: true; Layout.fillHeight: true; Layout.leftMargin: 6; Layout.rightMargin: 6 }
         }
+    }
+
+    // Full screen over the whole window (the shell's rail and bar included).
+    PlayerScreen {
+        id: player
+        vm: live
+        parent: root.Window.window ? root.Window.window.contentItem : root
+        anchors.fill: parent
+        z: 100
+        onShownChanged: if (!shown) root.forceActiveFocus()
     }
 }
