@@ -3,11 +3,13 @@
 // on it), tile texts, the guide's current and next programme at the edges, and the PIN flows.
 #include "channellook.h"
 #include "guidepanelmodel.h"
+#include "liveplayermodel.h"
 #include "liveviewmodel.h"
 #include "parentallock.h"
 #include "prefsstore.h"
 #include "statefixture.h"
 #include "toasthost.h"
+#include "tracksmodel.h"
 
 #include <QAbstractItemModelTester>
 #include <QElapsedTimer>
@@ -561,6 +563,144 @@ private Q_SLOTS:
         QTRY_VERIFY(!f.index.hasPin());
         QCOMPARE(ToastHost::instance()->text(), QStringLiteral("Aile PIN'i kaldırıldı"));
         QVERIFY(f.index.showAdult()); // removing the PIN leaves the switch alone
+    }
+    // ---- full-screen player ---------------------------------------------------------------------
+
+    void playerKeys_data() {
+        using K = LivePlayerModel::Key;
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("repeat");
+        QTest::addColumn<int>("action");
+        QTest::newRow("esc") << int(Qt::Key_Escape) << false << int(K::close);
+        QTest::newRow("esc held") << int(Qt::Key_Escape) << true << int(K::none);
+        QTest::newRow("up") << int(Qt::Key_Up) << false << int(K::previous);
+        QTest::newRow("down held") << int(Qt::Key_Down) << true << int(K::next);
+        QTest::newRow("channel up held") << int(Qt::Key_ChannelUp) << true << int(K::next);
+        QTest::newRow("channel down") << int(Qt::Key_ChannelDown) << false << int(K::previous);
+        QTest::newRow("enter") << int(Qt::Key_Return) << false << int(K::enter);
+        QTest::newRow("enter held") << int(Qt::Key_Return) << true << int(K::none);
+        QTest::newRow("select") << int(Qt::Key_Select) << false << int(K::enter);
+        QTest::newRow("menu") << int(Qt::Key_Menu) << false << int(K::tracks);
+        QTest::newRow("info") << int(Qt::Key_Info) << false << int(K::tracks);
+        QTest::newRow("left") << int(Qt::Key_Left) << false << int(K::reveal);
+        QTest::newRow("right held") << int(Qt::Key_Right) << true << int(K::none);
+        QTest::newRow("other") << int(Qt::Key_A) << false << int(K::none);
+    }
+    void playerKeys() {
+        QFETCH(int, key);
+        QFETCH(bool, repeat);
+        QFETCH(int, action);
+        QCOMPARE(int(LivePlayerModel::keyAction(key, repeat)), action);
+    }
+
+    // A step shows the overlay once the next channel plays; swipes over 60 step (up: next);
+    // Enter retries instead of toggling after an error; the hide timer restarts, never stacks.
+    void playerStepsSwipesAndOverlay() {
+        Live f;
+        LivePlayerModel pm;
+        QList<int> steps;
+        bool error = false;
+        int retries = 0;
+        LivePlayerModel::Player p;
+        p.step = [&](int delta) -> QCoro::Task<Ptr<Channel>> {
+            steps << delta;
+            co_return f.index.channelById(delta > 0 ? QStringLiteral("x2") : QStringLiteral("x1"));
+        };
+        p.hasError = [&] { return error; };
+        p.retry = [&] { ++retries; };
+        QList<bool> fullScreen;
+        p.fullScreen = [&](bool on) { fullScreen << on; };
+        pm.attach(&f.index, p);
+        pm.setHideMs(120);
+        pm.open();
+        QCOMPARE(fullScreen, QList<bool>{true});
+        QVERIFY(pm.overlayVisible());
+        QTRY_VERIFY(!pm.overlayVisible());
+
+        pm.dragStarted();
+        pm.dragMoved(-30);
+        pm.dragMoved(-20);
+        pm.dragEnded(); // 50: nothing
+        QVERIFY(steps.isEmpty());
+        pm.dragStarted();
+        pm.dragMoved(-70);
+        pm.dragEnded();
+        QCOMPARE(steps, QList<int>{1});
+        QVERIFY(pm.overlayVisible());
+        QCOMPARE(f.index.lastChannelId().value_or(QString()), QStringLiteral("x2"));
+        pm.dragStarted();
+        pm.dragMoved(70);
+        pm.dragEnded();
+        QCOMPARE(steps, (QList<int>{1, -1}));
+
+        QTRY_VERIFY(!pm.overlayVisible());
+        QVERIFY(pm.keyPressed(Qt::Key_Return, false));
+        QVERIFY(pm.overlayVisible());
+        QVERIFY(!pm.keyPressed(Qt::Key_Return, true)); // repeats are not ours
+        QVERIFY(pm.overlayVisible());
+        QVERIFY(pm.keyPressed(Qt::Key_Return, false)); // visible: a toggle hides at once
+        QVERIFY(!pm.overlayVisible());
+        error = true;
+        QVERIFY(pm.keyPressed(Qt::Key_Return, false));
+        QCOMPARE(retries, 1);
+        QVERIFY(!pm.overlayVisible());
+
+        pm.tracksOpened();
+        pm.keyPressed(Qt::Key_Left, false);
+        QVERIFY(pm.overlayVisible());
+        QVERIFY(!pm.hidePending()); // held while the sheet is open
+        pm.tracksClosed();
+        QVERIFY(pm.hidePending());
+
+        pm.close();
+        QCOMPARE(fullScreen, (QList<bool>{true, false}));
+        pm.step(1); // after closing: ignored
+        QVERIFY(!pm.hidePending());
+    }
+
+    void trackLabels_data() {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("off") << "no"
+                             << ""
+                             << ""
+                             << "Kapalı";
+        QTest::newRow("both") << "2"
+                              << "tur"
+                              << "Dublaj"
+                              << "tur · Dublaj";
+        QTest::newRow("language") << "1"
+                                  << "eng"
+                                  << ""
+                                  << "eng";
+        QTest::newRow("title") << "4"
+                               << ""
+                               << "Yorum"
+                               << "Yorum";
+        QTest::newRow("neither") << "3"
+                                 << ""
+                                 << ""
+                                 << "Parça 3";
+    }
+    void trackLabels() {
+        QFETCH(QString, id);
+        QFETCH(QString, language);
+        QFETCH(QString, title);
+        QFETCH(QString, label);
+        QCOMPARE(TracksModel::label(MediaTrack{id, language, title}), label);
+    }
+
+    void trackRowsLeaveOutThePseudoTracks() {
+        const QList<MediaTrack> audio = {{"auto", {}, {}}, {"no", {}, {}}, {"1", "tur", {}}};
+        QCOMPARE(TracksModel::audioRows(audio).size(), 1);
+        QVERIFY(TracksModel::audioRows({{"auto", {}, {}}, {"no", {}, {}}}).isEmpty()); // "Tek ses parçası"
+        const QList<MediaTrack> subs = {{"auto", {}, {}}, {"no", {}, {}}, {"3", {}, {}}};
+        const auto rows = TracksModel::subtitleRows(subs);
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[0].id, QStringLiteral("no"));
+        QCOMPARE(TracksModel::subtitleRows({}).size(), 1); // nothing reported yet: "Kapalı" alone
     }
 };
 
