@@ -3,6 +3,7 @@
 #include "appconfig.h"
 #include "apporientation.h"
 #include "datadir.h"
+#include "imagecache.h"
 #include "session.h"
 
 #include <QGuiApplication>
@@ -51,6 +52,8 @@ void App::start(QQuickWindow* window, const QStringList& arguments) {
     setDataDirOverride(dataDirArgument(arguments));
 
     window_ = window;
+    // Before the first logo: pictures come through the disk cache.
+    ImageCache::install(qmlEngine(window));
     AppOrientation* orientation = AppOrientation::instance();
     orientation->detect();
     orientation->initDesktop(window);
