@@ -28,6 +28,14 @@
 
 using namespace velmor;
 
+static QQuickItem* findItem(QQuickItem* root, const QString& name) {
+    if (!root) return nullptr;
+    if (root->objectName() == name) return root;
+    for (QQuickItem* child : root->childItems())
+        if (QQuickItem* found = findItem(child, name)) return found;
+    return nullptr;
+}
+
 int main(int argc, char** argv) {
     velmor::MpvVideoItem::useOpenGL();
     QGuiApplication app(argc, argv);
@@ -129,7 +137,7 @@ int main(int argc, char** argv) {
     QTimer::singleShot(200, window, [window, search] {
         if (search.isEmpty()) return;
         // Focus the search field the way a user does: Tab from the screen's start.
-        auto* field = window->contentItem()->findChild<QQuickItem*>(QStringLiteral("liveSearch"));
+        auto* field = findItem(window->contentItem(), QStringLiteral("liveSearch"));
         if (field) field->forceActiveFocus();
         for (QChar c : search)
             QTest::keyClick(window, c.toLatin1());

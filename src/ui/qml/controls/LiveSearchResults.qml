@@ -26,7 +26,8 @@ Item {
         Accessible.role: Accessible.List
         Accessible.name: root.showResults ? "Arama sonuçları" : "Son izlenenler"
         header: ColumnLayout {
-            width: ListView.view.width
+            width: list.width
+            height: implicitHeight
             spacing: 0
             SectionLabel {
                 visible: root.showResults && root.vm.categoryResults.length > 0
