@@ -78,18 +78,20 @@ class Run:
             shutil.rmtree(self.tmp, ignore_errors=True)
 
     def display(self):
-        """A display of its own, so that typed keys reach this run's window and no other."""
-        for n in range(150, 250):
-            if os.path.exists("/tmp/.X11-unix/X%d" % n) or os.path.exists("/tmp/.X%d-lock" % n):
-                continue
-            self.start(["Xvfb", ":%d" % n, "-screen", "0", "1600x1000x24", "-nolisten", "tcp"])
-            end = time.time() + 10
-            while not os.path.exists("/tmp/.X11-unix/X%d" % n):
-                assert time.time() < end, "Xvfb :%d did not start" % n
-                time.sleep(0.05)
-            os.environ["DISPLAY"] = ":%d" % n
-            return
-        raise AssertionError("no free display")
+        """A display of its own, so that typed keys reach this run's window and no other. Xvfb picks
+        the number itself, so runs started at the same moment never share one."""
+        read, write = os.pipe()
+        p = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1600x1000x24", "-nolisten", "tcp"],
+                             pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.procs.append(p)
+        os.close(write)
+        number = b""
+        with os.fdopen(read, "rb") as f:
+            while not number.endswith(b"\n"):
+                chunk = f.read(1)
+                assert chunk, "Xvfb did not start"
+                number += chunk
+        os.environ["DISPLAY"] = ":" + number.decode().strip()
 
     def accessibility_bus(self):
         """A private session bus with the accessibility bus on it. No service folders: the bus must not
@@ -106,7 +108,12 @@ class Run:
         os.environ["DBUS_SESSION_BUS_ADDRESS"] = bus[0]
         self.procs.append(_Forked(int(bus[1])))
         self.start(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
-        time.sleep(0.5)
+        # Ready once the accessibility bus tells its address.
+        end = time.time() + 15
+        while subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+                              "org.a11y.Bus.GetAddress"], capture_output=True).returncode != 0:
+            assert time.time() < end, "the accessibility bus did not start"
+            time.sleep(0.05)
 
     def backend(self):
         log = os.path.join(self.tmp, "backend.log")

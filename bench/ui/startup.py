@@ -56,7 +56,9 @@ def main():
         p, log, t0 = run_player(run, data, "first")
         first = float(e2e.wait_line(log, r"first frame of firstRun at (\d+) ms", 60).group(1))
         splash = float(e2e.wait_line(log, r"first frame of splash at (\d+) ms", 1).group(1))
-        print("first-run screen: first frame %.0f ms after process start (splash %.0f ms)" % (first - t0, splash - t0))
+        phase = float(e2e.wait_line(log, r"phase needsPlaylist at (\d+) ms", 1).group(1))
+        print("first-run screen: first frame %.0f ms after process start (splash %.0f ms, start-up decided the "
+              "phase at %.0f ms)" % (first - t0, splash - t0, phase - t0))
         code = None
         end = time.time() + 30
         while not code and time.time() < end:
@@ -73,10 +75,12 @@ def main():
         for attempt in range(3):
             p, log, t0 = run_player(run, data, "cached%d" % attempt)
             shell = float(e2e.wait_line(log, r"first frame of shell at (\d+) ms", 60).group(1))
+            ready_phase = float(e2e.wait_line(log, r"phase ready at (\d+) ms", 1).group(1))
             ready = float(e2e.wait_line(log, r"catalog of %d channels ready at (\d+) ms" % N, 120).group(1))
             time.sleep(1)
-            print("home shell (cached playlist, %d channels): first frame %.0f ms, catalogue loaded %.0f ms, "
-                  "resident %.0f MB" % (N, shell - t0, ready - t0, rss_mb(p.pid)))
+            print("home shell (cached playlist, %d channels): first frame %.0f ms (phase ready at %.0f ms), "
+                  "catalogue loaded %.0f ms, resident %.0f MB" % (N, shell - t0, ready_phase - t0, ready - t0,
+                                                                 rss_mb(p.pid)))
             p.terminate()
             p.wait(10)
     finally:

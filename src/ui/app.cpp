@@ -7,6 +7,7 @@
 #include "session.h"
 
 #include <QGuiApplication>
+#include <QLocale>
 #include <QLoggingCategory>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -16,7 +17,9 @@
 #ifdef VELMOR_HAVE_STATE
 #include "appstate.h"
 #include "livesource.h"
+#include "mpvplayer.h"
 #include "playback.h"
+#include "vodstate.h"
 #endif
 
 Q_LOGGING_CATEGORY(lcBoot, "velmor.boot")
@@ -54,6 +57,8 @@ void App::start(QQuickWindow* window, const QStringList& arguments) {
     window_ = window;
     // Before the first logo: pictures come through the disk cache.
     ImageCache::install(qmlEngine(window));
+    // The toolkit's own words (none of the application's texts) follow the one supported locale.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     AppOrientation* orientation = AppOrientation::instance();
     orientation->detect();
     orientation->initDesktop(window);
@@ -68,14 +73,10 @@ void App::start(QQuickWindow* window, const QStringList& arguments) {
     auto* state = new AppState(options, this);
     appState_ = state;
     Session::instance()->attach(state);
-    // The one live player; its engine is let go before the window closes.
-    auto* playback = new Playback(state, this);
-    playback_ = playback;
-    orientation->addBeforeClose([playback = QPointer<Playback>(playback)](std::function<void()> done) {
-        if (playback) playback->dispose();
-        done();
-    });
     state->retry();
+    connect(state, &AppState::phaseChanged, this, [state] {
+        qCDebug(lcBoot, "boot: phase %s at %lld ms", qPrintable(state->phaseName()), qint64(monotonicMs()));
+    });
     connect(state, &AppState::loadingChanged, this, [state] {
         if (!state->loading())
             qCDebug(lcBoot, "boot: catalog of %d channels ready at %lld ms",
@@ -96,6 +97,30 @@ void App::viewShown(const QString& view) {
         qCDebug(lcBoot, "boot: first frame of %s at %lld ms", qPrintable(view), qint64(monotonicMs()));
     });
     window_->update();
+}
+
+QObject* App::playback() {
+#ifdef VELMOR_HAVE_STATE
+    // Made when a screen first asks: its player costs memory that a first run never needs.
+    if (!playback_ && appState()) {
+        auto* playback = new Playback(appState(), this);
+        playback_ = playback;
+        // The live player goes before the window does; its disposal is synchronous.
+        AppOrientation::instance()->addBeforeClose(
+            [guard = QPointer<Playback>(playback)](std::function<void()> done) {
+                if (guard) guard->dispose();
+                done();
+            });
+    }
+#endif
+    return playback_;
+}
+
+QObject* App::vodState() {
+#ifdef VELMOR_HAVE_STATE
+    if (!vodState_ && appState()) vodState_ = new VodState(appState(), this);
+#endif
+    return vodState_;
 }
 
 QObject* App::appStateObject() const {
@@ -168,49 +193,28 @@ std::optional<PlaylistSource> App::playlistById(qint64) const {
 }
 #endif
 
+HomeShellState::PlaybackHooks App::playbackHooks() const {
 #ifdef VELMOR_HAVE_STATE
-Playback* App::playback() const {
-    return qobject_cast<Playback*>(playback_.data());
-}
-
-// Leaving the live tab pauses the channel; coming back opens it again unless it still plays.
-HomeShellState::PlaybackHooks App::playbackHooks() const {
-    HomeShellState::PlaybackHooks hooks;
-    hooks.hasCurrent = [] {
-        Playback* p = LiveSource::playback();
-        return p && p->current();
-    };
-    hooks.playing = [] {
-        Playback* p = LiveSource::playback();
-        return p && p->player()->playing();
-    };
-    hooks.pause = [] {
-        if (Playback* p = LiveSource::playback()) p->player()->pause();
-    };
-    hooks.retry = [] {
-        if (Playback* p = LiveSource::playback()) {
-            auto task = p->retry();
-            Q_UNUSED(task);
-        }
-    };
-    return hooks;
-}
-
-LiveViewModel::Player App::livePlayer() const {
-    return LiveSource::playerFor(playback());
-}
+    auto playback = [] { return qobject_cast<Playback*>(App::instance()->playback_.data()); };
+    return {[playback] { return playback() && playback()->current() != nullptr; },
+            [playback] { return playback() && playback()->player()->playing(); },
+            [playback] {
+                if (playback()) playback()->player()->pause();
+            },
+            [playback] {
+                if (playback()) playback()->retryCurrent();
+            }};
 #else
-Playback* App::playback() const {
-    return nullptr;
-}
-
-HomeShellState::PlaybackHooks App::playbackHooks() const {
     return {};
-}
-
-LiveViewModel::Player App::livePlayer() const {
-    return {};
-}
 #endif
+}
+
+LiveViewModel::Player App::livePlayer() {
+#ifdef VELMOR_HAVE_STATE
+    return LiveSource::playerFor(qobject_cast<Playback*>(playback()));
+#else
+    return {};
+#endif
+}
 
 } // namespace velmor::ui

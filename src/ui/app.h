@@ -31,6 +31,9 @@ class App : public QObject {
     QML_SINGLETON
     Q_PROPERTY(bool started READ started NOTIFY startedChanged)
     Q_PROPERTY(QObject* appState READ appStateObject NOTIFY startedChanged)
+    // The live playback controller and the movie and series state, each made when first read.
+    Q_PROPERTY(QObject* playback READ playback NOTIFY startedChanged)
+    Q_PROPERTY(QObject* vodState READ vodState NOTIFY startedChanged)
     Q_PROPERTY(QString baseUrl READ baseUrl CONSTANT)
 public:
     static App* instance();
@@ -44,6 +47,8 @@ public:
     Q_INVOKABLE void viewShown(const QString& view);
 
     QObject* appStateObject() const;
+    QObject* playback();
+    QObject* vodState();
     AppState* appState() const;
     QString baseUrl() const;
 
@@ -52,9 +57,7 @@ public:
     ConnectionTestModel::Tester connectionTester() const;
     HomeShellState::PlaybackHooks playbackHooks() const;
     // The live player as the live screen uses it (empty until a player exists).
-    LiveViewModel::Player livePlayer() const;
-    // The live player, made with the application's state; null before.
-    Playback* playback() const;
+    LiveViewModel::Player livePlayer();
     std::optional<PlaylistSource> playlistById(qint64 id) const;
 
 Q_SIGNALS:
@@ -68,6 +71,7 @@ private:
     QString lastView_;
     QPointer<QObject> appState_;
     QPointer<QObject> playback_;
+    QPointer<QObject> vodState_;
 };
 
 } // namespace velmor::ui

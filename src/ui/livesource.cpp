@@ -30,7 +30,7 @@ LiveViewModel::Player LiveSource::player() {
 }
 
 Playback* LiveSource::playback() {
-    if (Playback* p = App::instance()->playback()) return p;
+    if (auto* p = qobject_cast<Playback*>(App::instance()->playback())) return p;
     return fallbackPlayback;
 }
 

@@ -229,6 +229,16 @@ private Q_SLOTS:
         QVERIFY(!state->error());
     }
 
+    // Without a key and without anything sealed there is nothing to lose: the device registers.
+    void keyringWithoutKeyOnAFreshDevice() {
+        Device device;
+        device.setKeyring(false);
+        auto state = device.boot(backend_.baseUrl());
+        QCOMPARE(state->phase(), Phase::needsPlaylist);
+        QVERIFY(state->deviceCode());
+        QVERIFY(!state->offline());
+    }
+
     void foregroundSyncAfterFifteenMinutes() {
         Device device;
         auto state = device.boot(backend_.baseUrl());

@@ -5,6 +5,8 @@ way a screen-reader user drives it (AT-SPI nodes by role and name, keys typed wi
     e2e_playlists.py BUILD_DIR form        add a panel playlist through the form, see the home shell
     e2e_playlists.py BUILD_DIR activation  add one through the activation page over HTTP (as a phone
                                            would), see the first-run screen pick it up by itself
+    e2e_playlists.py BUILD_DIR blocked     a blocked device sees the error view; "Tekrar dene" after
+                                           unblocking reaches the first-run screen
 Runs on an Xvfb, session bus and accessibility bus of its own. Screenshots go to $VELMOR_SHOT_DIR.
 """
 import json
@@ -168,6 +170,19 @@ def main():
             time.sleep(0.2)
         press(find("push button", "Geri"))
         find("heading", "Telefonla ekle", seconds=20)
+    elif CASE == "blocked":
+        # A device the backend blocks: the error view with its sentence; once unblocked, "Tekrar dene"
+        # starts again and reaches the first-run screen.
+        code, _ = device_from_screen()
+        app.terminate()
+        app.wait(10)
+        assert run._admin("block", code).returncode == 0
+        app = run.player(os.path.join(run.tmp, "player"), os.path.join(run.tmp, "velmor2.log"), accessible=True)
+        find("label", "Bu cihaz engellenmiş. Destek ile iletişime geçin.", seconds=30)
+        shot("e2e-blocked")
+        assert run._admin("unblock", code).returncode == 0
+        press(find("push button", "Tekrar dene"))
+        find("heading", "Yeni playlist", seconds=30)
     elif CASE == "activation":
         code, key = device_from_screen()
         added_at = time.time()
