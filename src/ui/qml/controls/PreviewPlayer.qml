@@ -17,6 +17,7 @@ Item {
     // Where the video item is put while this box shows it.
     readonly property Item videoHost: host
     signal open()
+    implicitWidth: 640
     implicitHeight: width / 1.7777777777777777
     Layout.preferredHeight: width / 1.7777777777777777
     Layout.minimumHeight: width / 1.7777777777777777

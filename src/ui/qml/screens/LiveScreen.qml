@@ -243,16 +243,18 @@ FocusScope {
             }
             Rectangle { Layout.preferredWidth: 1; Layout.fillHeight: true; color: Theme.divider }
             Flickable {
+                id: previewArea
                 Layout.fillWidth: true
                 Layout.fillHeight: true
+                contentWidth: width
                 contentHeight: previewColumn.implicitHeight + 2 * live.previewInset
                 boundsBehavior: Flickable.StopAtBounds
                 clip: true
                 ColumnLayout {
                     id: previewColumn
-                    x: Math.max(live.previewInset, (parent.width - width) / 2)
+                    x: Math.max(live.previewInset, (previewArea.width - width) / 2)
                     y: live.previewInset
-                    width: Math.min(860, parent.width - 2 * live.previewInset)
+                    width: Math.min(860, previewArea.width - 2 * live.previewInset)
                     spacing: 20
                     PreviewPlayer { Layout.fillWidth: true; vm: live; screen: root; onOpen: root.fullscreenRequested() }
                     GuidePanel { Layout.fillWidth: true; visible: live.currentId.length > 0; channelId: live.currentId }
@@ -277,8 +279,10 @@ FocusScope {
             }
             Rectangle { Layout.preferredWidth: 1; Layout.fillHeight: true; color: Theme.divider }
             Flickable {
+                id: sideArea
                 Layout.preferredWidth: live.sideColumnWidth
                 Layout.fillHeight: true
+                contentWidth: width
                 contentHeight: sideColumn.implicitHeight + 32
                 boundsBehavior: Flickable.StopAtBounds
                 clip: true
@@ -286,7 +290,7 @@ FocusScope {
                     id: sideColumn
                     x: 16
                     y: 16
-                    width: parent.width - 32
+                    width: sideArea.width - 32
                     spacing: 16
                     PreviewPlayer { Layout.fillWidth: true; vm: live; screen: root; onOpen: root.fullscreenRequested() }
                     GuidePanel { Layout.fillWidth: true; visible: live.currentId.length > 0; channelId: live.currentId }
