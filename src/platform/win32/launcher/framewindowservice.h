@@ -26,7 +26,6 @@ public:
         if (!root || root_ == root) return;
         root_ = root;
         root->setParent(nativeFrame_);
-        root->setFlags(Qt::Widget | Qt::FramelessWindowHint);
         fitRoot();
     }
     // The root covers the frame's client area, placed in Qt's device-independent pixels.
