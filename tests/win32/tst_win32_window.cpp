@@ -248,6 +248,10 @@ void applicationRequests(unsigned dpi) {
              show(WindowRect{int(screen.left), int(screen.top), int(screen.right - screen.left),
                              int(screen.bottom - screen.top)}));
     CHECK_EQ(log.lastSize.cx, LONG(screen.right - screen.left));
+    // A DPI change in full screen keeps the monitor covered instead of taking the suggested frame.
+    RECT suggested{40, 50, 40 + 800, 50 + 600};
+    SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(192, 192), reinterpret_cast<LPARAM>(&suggested));
+    CHECK_EQ(windowRect(window).width, int(screen.right - screen.left));
     main.setFullScreen(true); // asked twice: the windowed place is not overwritten
     main.restore();
     CHECK(!main.isFullScreen());

@@ -145,6 +145,13 @@ LRESULT MainWindow::handle(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         --liveWindows;
         break;
     case WM_DPICHANGED: {
+        if (fullScreen_) {
+            // Full screen stays on the whole of the monitor it is now on.
+            const RECT screen = monitorOf(window).rcMonitor;
+            SetWindowPos(window, nullptr, screen.left, screen.top, screen.right - screen.left,
+                         screen.bottom - screen.top, SWP_NOZORDER | SWP_NOACTIVATE);
+            return 0;
+        }
         const auto* suggested = reinterpret_cast<const RECT*>(lParam);
         SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
                      suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);

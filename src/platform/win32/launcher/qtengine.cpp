@@ -59,6 +59,10 @@ public:
         leftovers.service = std::make_unique<FrameWindowService>(frame_, leftovers.nativeFrame.get());
         platform::registerWindowService(leftovers.service.get());
         leftovers.engine = std::make_unique<QQmlEngine>();
+        // Qt.quit() ends the run as on Linux: here by destroying the frame, which ends the loop.
+        QObject::connect(
+            leftovers.engine.get(), &QQmlEngine::quit, leftovers.service.get(),
+            [service = leftovers.service.get()] { service->destroy(); }, Qt::QueuedConnection);
         // Qt has taken its own options out of argv by now; the rest is the application's, as on Linux.
         QStringList programArguments;
         for (int i = 0; i < argumentCount && argumentPointers[i]; ++i)
