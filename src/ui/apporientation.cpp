@@ -1,5 +1,7 @@
 #include "apporientation.h"
 
+#include "windowservice.h"
+
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -24,6 +26,10 @@ AppOrientation* AppOrientation::create(QQmlEngine*, QJSEngine*) {
 void AppOrientation::initDesktop(QQuickWindow* window) {
     if (!window || window_ == window) return;
     window_ = window;
+    if (platform::WindowService* service = platform::windowService()) {
+        initHosted(service, window);
+        return;
+    }
     if (window->visibility() == QWindow::FullScreen || window->visibility() == QWindow::Maximized)
         window->showNormal();
     window->resize(kStartSize);
@@ -42,15 +48,44 @@ void AppOrientation::initDesktop(QQuickWindow* window) {
     connect(guard_, &CloseGuard::closed, this, &AppOrientation::closed);
 }
 
+void AppOrientation::initHosted(platform::WindowService* service, QQuickWindow* window) {
+    service_ = service;
+    service->attach(window);
+    service->restore();
+    service->resize(kStartSize);
+    service->centre();
+    service->setMinimumSize(kMinimumSize);
+    service->setTitle(QStringLiteral("Velmor"));
+    service->show();
+    guard_ = new CloseGuard(
+        service, [this] { return beforeClose_.values(); }, limitMs_, this);
+    connect(guard_, &CloseGuard::closed, this, &AppOrientation::closed);
+}
+
 void AppOrientation::fullscreen() {
+    if (service_) {
+        if (!service_->isFullScreen()) {
+            service_->setFullScreen(true);
+            Q_EMIT fullScreenChanged();
+        }
+        return;
+    }
     if (window_ && window_->visibility() != QWindow::FullScreen) window_->showFullScreen();
 }
 
 void AppOrientation::normal() {
+    if (service_) {
+        if (service_->isFullScreen()) {
+            service_->setFullScreen(false);
+            Q_EMIT fullScreenChanged();
+        }
+        return;
+    }
     if (window_ && window_->visibility() == QWindow::FullScreen) window_->showNormal();
 }
 
 bool AppOrientation::fullScreen() const {
+    if (service_) return service_->isFullScreen();
     return window_ && window_->visibility() == QWindow::FullScreen;
 }
 

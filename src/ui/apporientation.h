@@ -13,6 +13,10 @@ class QQuickWindow;
 class QJSEngine;
 class QQmlEngine;
 
+namespace velmor::platform {
+class WindowService;
+}
+
 namespace velmor::ui {
 
 // The main window's display mode and its close: size and place at start, full screen for the
@@ -36,6 +40,8 @@ public:
     bool isTv() const { return isTv_; }
 
     // Sizes, centres, titles and shows the window, then routes its close requests to a CloseGuard.
+    // Where the launcher registered a window service (its native frame hosts the window), every
+    // request goes to the service instead of the window.
     void initDesktop(QQuickWindow* window);
     QQuickWindow* window() const { return window_; }
     CloseGuard* closeGuard() const { return guard_; }
@@ -62,7 +68,10 @@ private:
     explicit AppOrientation(QObject* parent = nullptr);
 
     bool isTv_ = false;
+    void initHosted(platform::WindowService* service, QQuickWindow* window);
+
     QPointer<QQuickWindow> window_;
+    platform::WindowService* service_ = nullptr;
     QPointer<CloseGuard> guard_;
     QMap<int, CloseGuard::Action> beforeClose_;
     int nextId_ = 1;

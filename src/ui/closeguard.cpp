@@ -1,5 +1,7 @@
 #include "closeguard.h"
 
+#include "windowservice.h"
+
 #include <QEvent>
 #include <QTimer>
 #include <QWindow>
@@ -14,6 +16,17 @@ CloseGuard::CloseGuard(QWindow* window, ActionList actions, int limitMs, QObject
     if (window) window->installEventFilter(this);
 }
 
+CloseGuard::CloseGuard(platform::WindowService* service, ActionList actions, int limitMs, QObject* parent)
+    : QObject(parent)
+    , service_(service)
+    , actions_(std::move(actions))
+    , limitMs_(limitMs) {
+    if (service)
+        service->preventClose([self = QPointer<CloseGuard>(this)] {
+            if (self) self->onWindowClose();
+        });
+}
+
 bool CloseGuard::eventFilter(QObject* watched, QEvent* event) {
     if (watched == window_ && event->type() == QEvent::Close && !finished_) {
         event->ignore();
@@ -26,7 +39,10 @@ bool CloseGuard::eventFilter(QObject* watched, QEvent* event) {
 void CloseGuard::onWindowClose() {
     if (closing_) return;
     closing_ = true;
-    if (window_) window_->hide();
+    if (service_)
+        service_->hide();
+    else if (window_)
+        window_->hide();
 
     const QList<Action> actions = actions_ ? actions_() : QList<Action>{};
     if (actions.isEmpty()) {
@@ -55,7 +71,10 @@ void CloseGuard::onWindowClose() {
 void CloseGuard::finish() {
     if (finished_) return;
     finished_ = true;
-    if (window_) window_->destroy();
+    if (service_)
+        service_->destroy();
+    else if (window_)
+        window_->destroy();
     Q_EMIT closed();
 }
 

@@ -7,6 +7,10 @@
 
 class QWindow;
 
+namespace velmor::platform {
+class WindowService;
+}
+
 namespace velmor::ui {
 
 // Catches the user's close requests on the main window: the window hides, every clean-up action
@@ -20,6 +24,9 @@ public:
     using ActionList = std::function<QList<Action>()>;
 
     CloseGuard(QWindow* window, ActionList actions, int limitMs, QObject* parent = nullptr);
+    // For a window hosted by the platform: the service routes close requests here and hides and
+    // destroys the window. It outlives the guard.
+    CloseGuard(platform::WindowService* service, ActionList actions, int limitMs, QObject* parent = nullptr);
 
     bool closing() const { return closing_; }
     // What a close request does; also called by the event filter.
@@ -36,6 +43,7 @@ private:
     void finish();
 
     QPointer<QWindow> window_;
+    platform::WindowService* service_ = nullptr;
     ActionList actions_;
     int limitMs_;
     bool closing_ = false;

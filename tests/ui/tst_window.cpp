@@ -1,6 +1,7 @@
 // The main window under a real window manager (openbox on Xvfb): start size, centring, title, the
 // minimum size, full screen and back, and a close request that ends after the clean-up.
 #include "apporientation.h"
+#include "closeactions.h"
 
 #include <QQuickWindow>
 #include <QScreen>
@@ -43,12 +44,7 @@ private Q_SLOTS:
         QTRY_COMPARE(window.visibility(), QWindow::Windowed);
 
         // Closing runs the clean-up: one hangs and is abandoned at its limit; one close for two requests.
-        int cleaned = 0;
-        o->addBeforeClose([&](std::function<void()> done) {
-            ++cleaned;
-            done();
-        });
-        o->addBeforeClose([](std::function<void()>) {});
+        velmor::test::CloseActions actions(o);
         QSignalSpy closed(o, &AppOrientation::closed);
         window.close();
         window.close();
@@ -56,7 +52,7 @@ private Q_SLOTS:
         QVERIFY(closed.wait(3000));
         QTest::qWait(300);
         QCOMPARE(closed.count(), 1);
-        QCOMPARE(cleaned, 1);
+        QCOMPARE(actions.cleaned, 1);
     }
 };
 

@@ -182,6 +182,107 @@ void engineMissing() {
     context.clear();
 }
 
+SIZE clientOf(HWND window) {
+    RECT r{};
+    GetClientRect(window, &r);
+    return {r.right - r.left, r.bottom - r.top};
+}
+
+// What the application asks of its window: size, centring, minimum, title, full screen and back,
+// close requests routed to it, and the destroy that ends the loop. Logical sizes at 150 %.
+void applicationRequests(unsigned dpi) {
+    const auto device = [dpi](int logical) { return LONG(logical * int(dpi) / 96); };
+    RecordingEngine::Log log;
+    MainWindow main(GetModuleHandleW(nullptr), [&] { return std::make_unique<RecordingEngine>(log); });
+    CHECK(main.create());
+    HWND window = main.handle();
+    if (!window) return;
+    main.setQuitOnClose(true);
+
+    main.setClientSize({1280, 800});
+    CHECK_EQ(clientOf(window).cx, device(1280));
+    CHECK_EQ(clientOf(window).cy, device(800));
+    main.centre();
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor);
+    const RECT work = monitor.rcWork;
+    const WindowRect frame = windowRect(window);
+    CHECK(std::abs((frame.x + frame.width / 2) - LONG(work.left + work.right) / 2) <= 1);
+    CHECK(std::abs((frame.y + frame.height / 2) - LONG(work.top + work.bottom) / 2) <= 1);
+    main.setTitle(L"Velmor — Çalma");
+    wchar_t title[32] = {};
+    GetWindowTextW(window, title, 32);
+    CHECK(std::wstring(title) == L"Velmor — Çalma");
+
+    // The minimum: the user's resizing stops there, and a smaller window grows to it.
+    SetWindowPos(window, nullptr, 0, 0, 400, 300, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    main.setMinimumClientSize({900, 600});
+    CHECK(clientOf(window).cx >= device(900));
+    CHECK(clientOf(window).cy >= device(600));
+    MINMAXINFO limits{};
+    SendMessageW(window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    const WindowRect outer = windowRect(window);
+    CHECK_EQ(limits.ptMinTrackSize.x, device(900) + (outer.width - clientOf(window).cx));
+    CHECK_EQ(limits.ptMinTrackSize.y, device(600) + (outer.height - clientOf(window).cy));
+    // The larger of the application's and the engine's minimum holds.
+    log.minimum = {device(1000), 10};
+    limits = {};
+    SendMessageW(window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    CHECK_EQ(limits.ptMinTrackSize.x, device(1000) + (outer.width - clientOf(window).cx));
+    CHECK_EQ(limits.ptMinTrackSize.y, device(600) + (outer.height - clientOf(window).cy));
+    log.minimum = {};
+
+    main.setClientSize({1280, 800});
+    main.show();
+    CHECK(IsWindowVisible(window));
+    const WindowRect windowed = windowRect(window);
+
+    // Full screen: no frame, the whole monitor; back: the frame where it was.
+    CHECK(!main.isFullScreen());
+    main.setFullScreen(true);
+    CHECK(main.isFullScreen());
+    CHECK_EQ(GetWindowLongW(window, GWL_STYLE) & LONG(WS_CAPTION | WS_THICKFRAME), 0L);
+    const RECT screen = monitor.rcMonitor;
+    CHECK_EQ(show(windowRect(window)),
+             show(WindowRect{int(screen.left), int(screen.top), int(screen.right - screen.left),
+                             int(screen.bottom - screen.top)}));
+    CHECK_EQ(log.lastSize.cx, LONG(screen.right - screen.left));
+    // A DPI change in full screen keeps the monitor covered instead of taking the suggested frame.
+    RECT suggested{40, 50, 40 + 800, 50 + 600};
+    SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(192, 192), reinterpret_cast<LPARAM>(&suggested));
+    CHECK_EQ(windowRect(window).width, int(screen.right - screen.left));
+    main.setFullScreen(true); // asked twice: the windowed place is not overwritten
+    main.restore();
+    CHECK(!main.isFullScreen());
+    CHECK_EQ(GetWindowLongW(window, GWL_STYLE) & LONG(WS_OVERLAPPEDWINDOW), LONG(WS_OVERLAPPEDWINDOW));
+    CHECK_EQ(show(windowRect(window)), show(windowed));
+    // Maximised is left as well.
+    ShowWindow(window, SW_MAXIMIZE);
+    main.restore();
+    CHECK(!IsZoomed(window));
+
+    // Close requests go to the application and the window stays; its destroy ends the loop.
+    int requests = 0;
+    main.preventClose([&] { ++requests; });
+    SendMessageW(window, WM_CLOSE, 0, 0);
+    SendMessageW(window, WM_CLOSE, 0, 0);
+    CHECK_EQ(requests, 2);
+    CHECK(IsWindow(window));
+    CHECK(!quitPosted());
+    main.hide();
+    CHECK(!IsWindowVisible(window));
+    main.destroyWindow();
+    CHECK(!IsWindow(window));
+    CHECK(main.handle() == nullptr);
+    CHECK(called(log, "shutdown"));
+    CHECK(quitPosted());
+    // Without a window the requests do nothing.
+    main.setClientSize({100, 100});
+    main.setFullScreen(true);
+    CHECK(!main.isFullScreen());
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -190,5 +291,6 @@ int main(int argc, char** argv) {
     creation(unsigned(std::atoi(argv[1])));
     closing();
     engineMissing();
+    applicationRequests(unsigned(std::atoi(argv[1])));
     return velmor::test::finish("tst_win32_window");
 }

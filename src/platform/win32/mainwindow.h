@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace velmor::win32 {
 
@@ -37,6 +38,27 @@ public:
     // Whether the title bar follows the monitor's DPI (the system call was there and succeeded).
     bool nonClientDpiScaling() const { return nonClientDpiScaling_; }
 
+    // The application's window requests, sizes in logical pixels (scaled by the window's DPI).
+    // Each does nothing without a window.
+    void setClientSize(SIZE logical);
+    // Centres the frame on the work area of its monitor.
+    void centre();
+    // The user's resizing stays above it (and above the engine's own minimum).
+    void setMinimumClientSize(SIZE logical);
+    void setTitle(const std::wstring& text);
+    // Shows the frame as a normal window and gives it the keyboard focus.
+    void show();
+    void hide();
+    bool isFullScreen() const { return fullScreen_; }
+    // Full screen covers the whole monitor without a frame; leaving it restores the frame where it was.
+    void setFullScreen(bool on);
+    // Leaves full screen, maximised and minimised states.
+    void restore();
+    // From now on the close button (WM_CLOSE) calls onCloseRequest instead of closing the window.
+    void preventClose(std::function<void()> onCloseRequest) { onCloseRequest_ = std::move(onCloseRequest); }
+    // Destroys the window: with quit-on-close set, the message loop ends.
+    void destroyWindow();
+
 private:
     static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -50,6 +72,11 @@ private:
     HWND window_ = nullptr;
     bool quitOnClose_ = false;
     bool nonClientDpiScaling_ = false;
+    std::function<void()> onCloseRequest_;
+    SIZE minimumClient_{}; // logical
+    bool fullScreen_ = false;
+    LONG windowedStyle_ = 0;
+    WINDOWPLACEMENT windowedPlacement_{};
 };
 
 } // namespace velmor::win32

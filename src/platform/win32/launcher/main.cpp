@@ -18,8 +18,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     const Project project = Project::besideProgram();
     const std::vector<std::string> arguments = commandLineArguments(GetCommandLineW());
 
-    MainWindow window(instance, [&] { return makeEngine(project, arguments); });
-    if (!window.create()) return exitNoWindow;
+    MainWindow window(instance, [&] { return makeEngine(project, arguments, window); });
+    if (!window.create()) {
+        finishEngine();
+        return exitNoWindow;
+    }
     window.setQuitOnClose(true);
 
     MSG message;
@@ -27,5 +30,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
+    finishEngine();
     return exitOk;
 }

@@ -21,8 +21,8 @@ Project Project::besideProgram() {
         }
         path.resize(path.size() * 2);
     }
-    const std::filesystem::path data = std::filesystem::path(path).parent_path() / L"data";
-    return {data, data / L"qml"};
+    const std::filesystem::path program = std::filesystem::path(path).parent_path();
+    return {program, program / L"data"};
 }
 
 } // namespace velmor::win32

@@ -4,11 +4,11 @@
 
 namespace velmor::win32 {
 
-// Where the launcher finds the application: the folder "data" next to the program, holding the
-// QML module Velmor (its plugin library is the application) under "data/qml".
+// Where the launcher finds the application: the folder "data" next to the program holds the QML
+// module Velmor (its plugin library is the application), as beside the Linux program.
 struct Project {
+    std::filesystem::path programDir;
     std::filesystem::path dataDir;
-    std::filesystem::path qmlDir;
 
     static Project besideProgram();
 };

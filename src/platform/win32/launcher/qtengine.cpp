@@ -1,124 +1,132 @@
-// The engine on Windows: Qt Quick, its view a child window of the launcher's frame.
+// The engine on Windows: Qt Quick started as on Linux (enginestart.h), its root window hosted as
+// a child of the launcher's frame, which carries out the application's window requests.
 #include "engine.h"
+#include "enginestart.h"
+#include "exitcode.h"
+#include "framewindowservice.h"
 
-#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QQmlEngine>
-#include <QQuickView>
 #include <QQuickWindow>
-#include <QUrl>
 #include <QWindow>
-#include <clocale>
 
 namespace velmor::win32 {
 
+static_assert(launcher::exitNoWindow == exitNoWindow && launcher::exitOk == exitOk,
+              "both launchers end with the same codes");
+
 namespace {
 
-// The file that starts the application: it imports the module Velmor and shows its root.
-constexpr char startFile[] = "launcher.qml";
+// What outlives the frame: the frame is destroyed from inside Qt's own calls (the application's
+// close), so the engine and the application object end after the message loop, in this order.
+struct Leftovers {
+    std::unique_ptr<QQuickWindow> root;
+    std::unique_ptr<QQmlEngine> engine;
+    std::unique_ptr<FrameWindowService> service;
+    std::unique_ptr<QWindow> nativeFrame;
+    std::unique_ptr<QGuiApplication> app;
+};
+Leftovers leftovers;
+
+// Qt keeps argc and argv for the application's life.
+std::vector<std::string> argumentStorage;
+std::vector<char*> argumentPointers;
+int argumentCount = 0;
 
 class QtEngine final : public EngineHost {
 public:
-    QtEngine(const Project& project, const std::vector<std::string>& arguments)
-        : qmlDir_(QString::fromStdWString(project.qmlDir.wstring())) {
-        // Qt keeps argc and argv for the application's life; the first stands for the program.
-        storage_.push_back("Velmor");
-        storage_.insert(storage_.end(), arguments.begin(), arguments.end());
-        for (std::string& s : storage_)
-            argv_.push_back(s.data());
-        argv_.push_back(nullptr);
-        argc_ = int(storage_.size());
-        // The video item draws with OpenGL; this must be said before any window exists.
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-        app_ = std::make_unique<QGuiApplication>(argc_, argv_.data());
+    QtEngine(const Project& project, const std::vector<std::string>& arguments, MainWindow& frame)
+        : programDir_(QString::fromStdWString(project.programDir.wstring()))
+        , frame_(frame) {
+        // The first stands for the program, as in every argv.
+        argumentStorage = {"Velmor"};
+        argumentStorage.insert(argumentStorage.end(), arguments.begin(), arguments.end());
+        for (std::string& s : argumentStorage)
+            argumentPointers.push_back(s.data());
+        argumentPointers.push_back(nullptr);
+        argumentCount = int(argumentStorage.size());
+        launcher::prepareGraphics();
+        leftovers.app = std::make_unique<QGuiApplication>(argumentCount, argumentPointers.data());
         // The launcher's message loop ends the run, when the frame is destroyed.
-        app_->setQuitOnLastWindowClosed(false);
-        std::setlocale(LC_NUMERIC, "C"); // libmpv reads numbers the C way
+        leftovers.app->setQuitOnLastWindowClosed(false);
+        launcher::prepareProcess();
     }
 
-    bool start(HWND parent, SIZE clientSize) override {
-        frame_ = QWindow::fromWinId(WId(parent));
-        if (!frame_) return false;
-        engine_ = std::make_unique<QQmlEngine>();
-        engine_->addImportPath(qmlDir_);
-        view_ = std::make_unique<QQuickView>(engine_.get(), frame_);
-        view_->setResizeMode(QQuickView::SizeRootObjectToView);
-        view_->setColor(QColor(0x0B, 0x0B, 0x0F));
-        view_->setSource(QUrl::fromLocalFile(qmlDir_ + QLatin1Char('/') + QLatin1String(startFile)));
-        if (view_->status() != QQuickView::Ready) {
-            for (const QQmlError& e : view_->errors())
-                qWarning().noquote() << "launcher:" << e.toString();
-            return false;
+    bool start(HWND parent, SIZE) override {
+        leftovers.nativeFrame.reset(QWindow::fromWinId(WId(parent)));
+        if (!leftovers.nativeFrame) return false;
+        // Registered before the root exists: the application's start asks it for everything.
+        leftovers.service = std::make_unique<FrameWindowService>(frame_, leftovers.nativeFrame.get());
+        platform::registerWindowService(leftovers.service.get());
+        leftovers.engine = std::make_unique<QQmlEngine>();
+        // Qt.quit() ends the run as on Linux: here by destroying the frame, which ends the loop.
+        QObject::connect(
+            leftovers.engine.get(), &QQmlEngine::quit, leftovers.service.get(),
+            [service = leftovers.service.get()] { service->destroy(); }, Qt::QueuedConnection);
+        // Qt has taken its own options out of argv by now; the rest is the application's, as on Linux.
+        QStringList programArguments;
+        for (int i = 0; i < argumentCount && argumentPointers[i]; ++i)
+            programArguments << QString::fromUtf8(argumentPointers[i]);
+        leftovers.root = launcher::loadApplication(*leftovers.engine, programDir_,
+                                                   launcher::launchArguments(programArguments));
+        if (!leftovers.root) return false;
+        FrameWindowService& service = *leftovers.service;
+        if (!service.root()) {
+            // An application that never asked for its window still appears in the frame.
+            service.attach(leftovers.root.get());
+            service.show();
         }
-        resize(clientSize);
-        view_->show();
-        // Qt draws only windows the system shows, and a child of a hidden frame is not shown: the
-        // frame appears now, its class background the page colour until the first frame replaces it.
-        ShowWindow(parent, SW_SHOWNORMAL);
-        focus();
-        view_->requestUpdate();
+        leftovers.root->requestUpdate();
         return true;
     }
 
-    // The view is a window of its own and gets its messages directly. Of the frame's, Qt needs one:
-    // the close button is the frame's, and the application decides about closing (it cleans up
-    // first and destroys the window itself).
-    std::optional<LRESULT> handleMessage(HWND, UINT message, WPARAM, LPARAM) override {
-        if (message == WM_CLOSE && view_) {
-            QCloseEvent close;
-            QCoreApplication::sendEvent(view_.get(), &close);
-            if (!close.isAccepted()) return LRESULT(0);
-        }
-        return std::nullopt;
-    }
+    // The root is a window of its own and gets its messages directly; the frame's close requests
+    // reach the application through the window service.
+    std::optional<LRESULT> handleMessage(HWND, UINT, WPARAM, LPARAM) override { return std::nullopt; }
 
     // Qt follows font changes through its own windows.
     void reloadSystemFonts() override {}
 
-    void resize(SIZE clientSize) override {
-        if (!view_) return;
-        // Qt places child windows in its device-independent pixels.
-        const qreal ratio = view_->devicePixelRatio() > 0 ? view_->devicePixelRatio() : 1.0;
-        view_->setGeometry(0, 0, qRound(clientSize.cx / ratio), qRound(clientSize.cy / ratio));
+    void resize(SIZE) override {
+        if (leftovers.service) leftovers.service->fitRoot();
     }
 
     void focus() override {
-        if (view_) SetFocus(reinterpret_cast<HWND>(view_->winId()));
+        if (leftovers.root) SetFocus(reinterpret_cast<HWND>(leftovers.root->winId()));
     }
 
-    // The minimum the application set on its view, in device pixels.
-    SIZE minimumClientSize() override {
-        if (!view_) return {};
-        const QSize minimum = view_->minimumSize() * view_->devicePixelRatio();
-        return {minimum.width(), minimum.height()};
-    }
+    // The application's minimum goes to the frame through the window service.
+    SIZE minimumClientSize() override { return {}; }
 
     void shutdown() override {
-        view_.reset();
-        engine_.reset();
-        delete frame_; // the foreign window wrapper; the native frame is the launcher's
-        frame_ = nullptr;
+        // The native frame goes now; the root leaves it first so that its own window survives
+        // until the engine ends after the loop.
+        if (leftovers.root) {
+            leftovers.root->hide();
+            leftovers.root->setParent(nullptr);
+        }
     }
 
 private:
-    QString qmlDir_;
-    std::vector<std::string> storage_;
-    std::vector<char*> argv_;
-    int argc_ = 0;
-    std::unique_ptr<QGuiApplication> app_;
-    std::unique_ptr<QQmlEngine> engine_;
-    QWindow* frame_ = nullptr;
-    std::unique_ptr<QQuickView> view_;
+    QString programDir_;
+    MainWindow& frame_;
 };
 
 } // namespace
 
-std::unique_ptr<EngineHost> makeEngine(const Project& project, const std::vector<std::string>& arguments) {
-    // One application object per process: a second engine (a window made again) shares it.
-    static bool made = false;
-    if (made && QGuiApplication::instance()) return nullptr;
-    made = true;
-    return std::make_unique<QtEngine>(project, arguments);
+std::unique_ptr<EngineHost> makeEngine(const Project& project, const std::vector<std::string>& arguments,
+                                       MainWindow& frame) {
+    // One application object per process: a second engine (a window made again) is refused.
+    if (leftovers.app) return nullptr;
+    return std::make_unique<QtEngine>(project, arguments, frame);
+}
+
+void finishEngine() {
+    leftovers.root.reset();
+    leftovers.engine.reset();
+    leftovers.service.reset();
+    leftovers.nativeFrame.reset();
+    leftovers.app.reset();
 }
 
 } // namespace velmor::win32

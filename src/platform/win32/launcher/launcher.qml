@@ -1,4 +1,0 @@
-// Started by Velmor.exe: the application is the module Velmor's root.
-import Velmor
-
-VelmorApp {}
