@@ -367,8 +367,14 @@ private Q_SLOTS:
         QTest::qWait(2000);
         const double used = cpuSeconds(own.pid()) - before;
         QVERIFY2(used < 1.0, qPrintable(QStringLiteral("%1 s of CPU while idle").arg(used)));
-        held.resize(held.size() / 2); // frees slots (some of them held ones)
-        QTRY_COMPARE_WITH_TIMEOUT(request(own.port(), "GET", "/healthz").status, 200, 10000);
+        // Frees slots, held ones among them, until this address is under the open share: above it,
+        // an address this busy is kept out of the reserve until its header deadlines cut it.
+        held.resize(held.size() / 6);
+        // A try can itself take seconds: waited for by the clock, not by a count of tries.
+        int status = 0;
+        const bool served = QTest::qWaitFor(
+            [&] { return (status = request(own.port(), "GET", "/healthz").status) == 200; }, 10000);
+        QVERIFY2(served, qPrintable(QStringLiteral("last answer: %1").arg(status)));
     }
 
     // Peers that pipeline and never read cost the server one answer and the library's arena each.
