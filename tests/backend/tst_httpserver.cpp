@@ -5,6 +5,7 @@
 #include "backendprocess.h"
 #include "httpserver.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QTest>
 #include <arpa/inet.h>
@@ -70,6 +71,30 @@ struct RawClient {
         }
         return true;
     }
+    // Reads one whole answer, framed by its Content-Length, and leaves the connection open; status
+    // 0 when the server closed it or went quiet first.
+    HttpAnswer receiveAnswer() {
+        QByteArray in;
+        char chunk[16 * 1024];
+        for (;;) {
+            HttpAnswer a;
+            const qsizetype bodyStart = readAnswerHead(in, a);
+            const qsizetype length = a.header("Content-Length").toLongLong();
+            if (bodyStart >= 0 && in.size() - bodyStart >= length) {
+                a.body = in.mid(bodyStart, length);
+                return a;
+            }
+            const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+            peerClosed = n == 0 || (n < 0 && errno == ECONNRESET);
+            if (n <= 0) return {};
+            in.append(chunk, n);
+        }
+    }
+    // One request answered on a connection that stays open: the server holds a slot for it.
+    bool servedKeptOpen() {
+        return fd >= 0 && sendAll("GET /aktivasyon HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n") &&
+               receiveAnswer().status == 200;
+    }
     // Reads until `total` bytes arrived or the peer closes; returns what arrived.
     QByteArray receive(qsizetype total) {
         QByteArray in;
@@ -114,6 +139,16 @@ double cpuSeconds(qint64 pid) {
     // Fields after the command name: state is the 3rd, utime the 14th and stime the 15th.
     const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
     return (fields.value(11).toDouble() + fields.value(12).toDouble()) / double(::sysconf(_SC_CLK_TCK));
+}
+
+const QByteArray closingGet = "GET /aktivasyon HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+
+// A new connection from 127.0.0.1 is closed by the server without an answer.
+bool refused(quint16 port) {
+    RawClient c(port);
+    if (c.fd < 0) return false;
+    c.sendAll(closingGet); // may already fail on the reset
+    return c.receive(1 << 20).isEmpty() && c.peerClosed;
 }
 
 HttpResponse okAnswer(const HttpRequest&) {
@@ -214,39 +249,35 @@ private Q_SLOTS:
     void connectionsPerAddressAreCapped() {
         BackendProcess own; // its own service: no slot is held by another test's connection
         QVERIFY2(own.start(), qPrintable(own.startError()));
-        const QByteArray get = "GET /aktivasyon HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+        constexpr int cap = HttpServer::maxConnectionsPerPeer;
+        // Each one answered before the next connects: the server has counted it, whichever of its
+        // workers took it, so the one after the cap is the one refused.
         std::vector<std::unique_ptr<RawClient>> held;
-        for (int i = 0; i < HttpServer::maxConnectionsPerPeer; ++i) {
+        for (int i = 0; i < cap; ++i) {
             held.push_back(std::make_unique<RawClient>(own.port()));
-            QVERIFY(held.back()->fd >= 0);
-            // Half a request keeps the connection open.
-            QVERIFY(held.back()->sendAll("GET /aktivasyon HTTP/1.1\r\n"));
+            QVERIFY2(held.back()->servedKeptOpen(),
+                     qPrintable(QStringLiteral("connection %1 refused").arg(i)));
         }
-        // Accepted after the others (the listen queue is in order), so counted over the cap.
-        RawClient extra(own.port());
-        QVERIFY(extra.fd >= 0);
-        extra.sendAll(get); // may already fail on the reset
-        QVERIFY(extra.receive(1 << 20).isEmpty());
-
-        QVERIFY(held.front()->sendAll("Host: 127.0.0.1\r\nConnection: close\r\n\r\n"));
-        const QList<HttpAnswer> first = splitAnswers(held.front()->receive(1 << 20));
-        QCOMPARE(first.size(), 1);
-        QCOMPARE(first[0].status, 200);
+        QVERIFY(refused(own.port()));
+        QVERIFY(held.back()->sendAll(closingGet));
+        QCOMPARE(held.back()->receiveAnswer().status, 200);
 
         held.clear();
-        // All slots come back, not just one. The server notices closes in its own time, and a failed
-        // try's connections must be noticed too before the next: each try first gives it a moment.
-        const auto fillAndServeLast = [&own] {
-            QTest::qWait(300);
-            std::vector<std::unique_ptr<RawClient>> again;
-            for (int i = 0; i < HttpServer::maxConnectionsPerPeer; ++i) {
-                again.push_back(std::make_unique<RawClient>(own.port()));
-                if (!again.back()->sendAll("GET /aktivasyon HTTP/1.1\r\n")) return false;
-            }
-            if (!again.back()->sendAll("Host: 127.0.0.1\r\nConnection: close\r\n\r\n")) return false;
-            return splitAnswers(again.back()->receive(1 << 20)).value(0).status == 200;
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(fillAndServeLast(), 30000);
+        // All slots come back, not just one. The server notices closes in its own time; a refused
+        // connection never takes a slot, so it is simply tried again. Every step is bounded by the
+        // sockets' time-outs and the whole by the deadline.
+        QDeadlineTimer deadline(30'000);
+        std::vector<std::unique_ptr<RawClient>> again;
+        while (int(again.size()) < cap && !deadline.hasExpired()) {
+            auto client = std::make_unique<RawClient>(own.port());
+            if (client->servedKeptOpen())
+                again.push_back(std::move(client));
+            else
+                QTest::qWait(50);
+        }
+        QVERIFY2(int(again.size()) == cap,
+                 qPrintable(QStringLiteral("%1 of %2 slots came back").arg(again.size()).arg(cap)));
+        QVERIFY2(refused(own.port()), "more slots than the cap after the closes");
     }
 
     // A few busy addresses fill the open slots and a little of the reserve; a new address still gets in.
@@ -336,8 +367,14 @@ private Q_SLOTS:
         QTest::qWait(2000);
         const double used = cpuSeconds(own.pid()) - before;
         QVERIFY2(used < 1.0, qPrintable(QStringLiteral("%1 s of CPU while idle").arg(used)));
-        held.resize(held.size() / 2); // frees slots (some of them held ones)
-        QTRY_COMPARE_WITH_TIMEOUT(request(own.port(), "GET", "/healthz").status, 200, 10000);
+        // Frees slots, held ones among them, until this address is under the open share: above it,
+        // an address this busy is kept out of the reserve until its header deadlines cut it.
+        held.resize(held.size() / 6);
+        // A try can itself take seconds: waited for by the clock, not by a count of tries.
+        int status = 0;
+        const bool served = QTest::qWaitFor(
+            [&] { return (status = request(own.port(), "GET", "/healthz").status) == 200; }, 10000);
+        QVERIFY2(served, qPrintable(QStringLiteral("last answer: %1").arg(status)));
     }
 
     // Peers that pipeline and never read cost the server one answer and the library's arena each.
