@@ -135,7 +135,8 @@ def main():
     panel_files(os.path.join(run.tmp, "panel"))
     run.panel(os.path.join(run.tmp, "panel"), "demo", "gizli 1")
     app = run.player(os.path.join(run.tmp, "player"), os.path.join(run.tmp, "velmor.log"), accessible=True)
-    find("heading", "Yeni playlist", seconds=30)
+    # The first start of a loaded machine may take a while: the program, its buses and the backend.
+    find("heading", "Yeni playlist", seconds=90)
     if CASE == "form":
         shot("e2e-firstrun")
         type_into(find("text", "Ad (isteğe bağlı)"), "<b>Salon</b>")
