@@ -193,7 +193,14 @@ void benchM3u(const QByteArray& bytes) {
         ms.push_back(timed([&] { index.setCategoriesHidden(hundred.mid(20, 1), true); }));
         back.push_back(timed([&] { index.setCategoriesHidden(hundred.mid(20, 1), false); }));
     }
+    std::vector<double> many, manyBack;
+    for (int run = 0; run < 9; ++run) {
+        many.push_back(timed([&] { index.setCategoriesHidden(hundred, true); }));
+        manyBack.push_back(timed([&] { index.setCategoriesHidden(hundred, false); }));
+    }
     std::printf("model rows: %d\n", model.rowCount());
+    line("setCategoriesHidden of 100, with the channel model following", many, "-");
+    line("showing the 100 again, with the channel model following", manyBack, "-");
     line("hide one category, with the channel model following", ms, "-");
     line("show it again, with the channel model following", back, "-");
     ms.clear();

@@ -171,7 +171,9 @@ QCoro::Task<int> HttpFetch::status(QPointer<QNetworkAccessManager> http, QUrl ur
         const QVariant s = r->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (!s.isValid() || st->status) return;
         st->status = s.toInt();
-        r->abort();
+        // Not from inside the reply's own signal: the abort finishes the request at once, and
+        // the caller may then drop the client, and with it the reply, under Qt's feet.
+        QMetaObject::invokeMethod(r, &QNetworkReply::abort, Qt::QueuedConnection);
     });
     auto finishing = finish(guard, timer, limit);
     co_await finishing;

@@ -656,7 +656,8 @@ QCoro::Task<ConnectionResult> AppState::testConnection() {
     const PlaylistSource source = *active_;
     const auto limit = options_.connectionTestTimeout;
     // A client of its own, so that the test neither waits behind nor disturbs a running load.
-    auto http = std::make_unique<QNetworkAccessManager>();
+    const std::unique_ptr<QNetworkAccessManager, void (*)(QNetworkAccessManager*)> http(
+        new QNetworkAccessManager, [](QNetworkAccessManager* m) { m->deleteLater(); });
     QElapsedTimer clock;
     clock.start();
     std::exception_ptr failure;

@@ -3,6 +3,7 @@
 #include "naming.h"
 
 #include <QDebug>
+#include <QPointer>
 #include <algorithm>
 #include <cstring>
 
@@ -538,9 +539,16 @@ void CatalogIndex::removeRecentCategory(const QString& categoryId) {
     notify();
 }
 
+QCoro::Task<bool> CatalogIndex::written(QCoro::Task<void> write, const char* what) {
+    const QPointer<CatalogIndex> self(this);
+    auto waiting = writePref(std::move(write), what);
+    co_await waiting;
+    co_return !self.isNull();
+}
+
 QCoro::Task<void> CatalogIndex::setLiveSort(QString value) {
-    auto write = writePref(appPrefs_.setLiveSort(value), "live sort");
-    co_await write;
+    auto done = written(appPrefs_.setLiveSort(value), "live sort");
+    if (!co_await done) co_return;
     // What the store holds now (unchanged when the preferences are not loaded).
     const QString stored = appPrefs_.isLoaded() ? appPrefs_.liveSort() : liveSort_;
     liveSort_ = stored;
@@ -620,27 +628,23 @@ bool CatalogIndex::checkPin(const QString& pin) const {
 }
 
 QCoro::Task<void> CatalogIndex::setPin(std::optional<QString> pin) {
-    auto write = writePref(appPrefs_.setPin(std::move(pin)), "parental PIN");
-    co_await write;
-    notify();
+    auto done = written(appPrefs_.setPin(std::move(pin)), "parental PIN");
+    if (co_await done) notify();
 }
 
 QCoro::Task<void> CatalogIndex::setAudioLang(QString value) {
-    auto write = writePref(appPrefs_.setAudioLang(std::move(value)), "audio language");
-    co_await write;
-    notify();
+    auto done = written(appPrefs_.setAudioLang(std::move(value)), "audio language");
+    if (co_await done) notify();
 }
 
 QCoro::Task<void> CatalogIndex::setSubtitleLang(QString value) {
-    auto write = writePref(appPrefs_.setSubtitleLang(std::move(value)), "subtitle language");
-    co_await write;
-    notify();
+    auto done = written(appPrefs_.setSubtitleLang(std::move(value)), "subtitle language");
+    if (co_await done) notify();
 }
 
 QCoro::Task<void> CatalogIndex::setVodSort(QString value) {
-    auto write = writePref(appPrefs_.setVodSort(std::move(value)), "movie order");
-    co_await write;
-    notify();
+    auto done = written(appPrefs_.setVodSort(std::move(value)), "movie order");
+    if (co_await done) notify();
 }
 
 } // namespace velmor

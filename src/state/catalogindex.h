@@ -200,6 +200,8 @@ private:
     Channels sorted(const QString& key, const Channels& list) const;
     LibraryPrefs globalPrefs() const;
     static QCoro::Task<void> writePref(QCoro::Task<void> write, const char* what);
+    // Waits for a write; false when the index went away meanwhile.
+    QCoro::Task<bool> written(QCoro::Task<void> write, const char* what);
 
     std::shared_ptr<const ChannelCatalog> catalog_;
     QHash<QString, Ptr<Category>> categoriesById_;

@@ -1,4 +1,5 @@
 #include "categorylistmodel.h"
+#include "categoryswitchmodel.h"
 #include "channellistmodel.h"
 #include "statefixture.h"
 #include "testsupport.h"
@@ -319,6 +320,87 @@ private Q_SLOTS:
         QVERIFY(seen.inserted.count() >= 2);
         f.index.setCatalog(sampleCatalog()); // a new catalog: new rows
         QCOMPARE(seen.resets.count(), 1);
+    }
+
+    void switchRows() {
+        Fixture f;
+        f.index.setCategoryHidden(*f.category("5"), true);
+        CategorySwitchModel m(&f.index);
+        QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        // adult categories are left out while adult content is off; hidden ones are listed
+        QCOMPARE(column(m, CategorySwitchModel::NameRole),
+                 (QStringList{"TR", "Ulusal", "Spor", "DE", "Sport", "Diğer", "Haberler"}));
+        QCOMPARE(column(m, CategorySwitchModel::HeadingRole),
+                 split("true,false,false,true,false,true,false"));
+        QCOMPARE(column(m, CategorySwitchModel::CountTextRole),
+                 (QStringList{"2 kategori", "3 kanal", "2 kanal", "1 kategori", "1 kanal", "1 kategori",
+                              "1 kanal"}));
+        QCOMPARE(column(m, CategorySwitchModel::HiddenRole).last(), QStringLiteral("true"));
+        QCOMPARE(m.searchHint(), QStringLiteral("4 kategoride ara"));
+        QCOMPARE(m.summary(), QStringLiteral("1 kategori kapalı"));
+        QVERIFY(!m.adultNote().isEmpty());
+        QCOMPARE(m.data(m.index(0), CategorySwitchModel::CloseGroupLabelRole).toString(),
+                 QStringLiteral("TR grubunu kapat"));
+
+        Changes seen(&m);
+        m.setGroupHidden(QStringLiteral("TR"), true);
+        QCOMPARE(f.index.hiddenCategoryIds(), split("5,1,2"));
+        QCOMPARE(m.summary(), QStringLiteral("3 kategori kapalı"));
+        QCOMPARE(m.data(m.index(0), CategorySwitchModel::AnyHiddenRole).toBool(), true);
+        QCOMPARE(m.data(m.index(0), CategorySwitchModel::AnyShownRole).toBool(), false);
+        QCOMPARE(m.data(m.index(3), CategorySwitchModel::AnyShownRole).toBool(), true);
+        QCOMPARE(seen.resets.count() + seen.removed.count() + seen.inserted.count(), 0);
+        m.setHiddenAt(1, false); // Ulusal back on
+        QCOMPARE(f.index.hiddenCategoryIds(), split("5,2"));
+        m.setHiddenAt(0, true); // a heading has no switch
+        QCOMPARE(f.index.hiddenCategoryIds(), split("5,2"));
+
+        // the search narrows the rows and the bulk actions, not the summary
+        m.setQuery(QStringLiteral("spor"));
+        QCOMPARE(column(m, CategorySwitchModel::NameRole), (QStringList{"TR", "Spor", "DE", "Sport"}));
+        m.setShownHidden(true);
+        QCOMPARE(f.index.hiddenCategoryIds(), split("5,2,3"));
+        QCOMPARE(m.summary(), QStringLiteral("3 kategori kapalı"));
+        QCOMPARE(m.searchHint(), QStringLiteral("4 kategoride ara"));
+        m.setQuery(QStringLiteral("ulus")); // one group: no heading
+        QCOMPARE(column(m, CategorySwitchModel::NameRole), QStringList{"Ulusal"});
+        m.setQuery(QStringLiteral("yok"));
+        QVERIFY(m.noCategories());
+        m.setQuery(QString());
+        m.setShownHidden(false);
+        QCOMPARE(m.summary(), QStringLiteral("Tüm kategoriler açık"));
+
+        f.index.setShowAdult(true);
+        QVERIFY(m.adultNote().isEmpty());
+        QCOMPARE(column(m, CategorySwitchModel::IdRole), (QStringList{"", "1", "2", "", "3", "", "4", "5"}));
+        QCOMPARE(m.searchHint(), QStringLiteral("5 kategoride ara"));
+    }
+
+    void switchRowsFromAnotherSource() {
+        // the shape the movie and series libraries use: their own hidden set and unit noun
+        const CatalogIndex::Categories cats = {cat("1", "Aksiyon", 40), cat("2", "Komedi", 12)};
+        QSet<QString> hidden;
+        QList<QStringList> calls;
+        CategorySwitchModel* model = nullptr;
+        CategorySwitchModel::Source source;
+        source.categories = [&] { return cats; };
+        source.isHidden = [&](const QString& id) { return hidden.contains(id); };
+        source.setHidden = [&](const QStringList& ids, bool h) {
+            calls.append(ids);
+            for (const QString& id : ids)
+                h ? void(hidden.insert(id)) : void(hidden.remove(id));
+            model->refresh();
+        };
+        source.adultShown = [] { return true; };
+        CategorySwitchModel m(source, QStringLiteral("film"));
+        model = &m;
+        QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(column(m, CategorySwitchModel::CountTextRole), (QStringList{"40 film", "12 film"}));
+        m.setShownHidden(true);
+        QCOMPARE(calls, (QList<QStringList>{split("1,2")})); // one call for the whole list
+        QCOMPARE(m.summary(), QStringLiteral("2 kategori kapalı"));
+        QCOMPARE(column(m, CategorySwitchModel::HiddenRole), split("true,true"));
+        QVERIFY(m.adultNote().isEmpty());
     }
 };
 

@@ -1,0 +1,225 @@
+// velmor-state end to end: the program against the real backend and a loopback M3U host / panel.
+#include "../backend/backendprocess.h"
+#include "testpanel.h"
+
+#include "appstate.h"
+
+#include <QEventLoop>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTimer>
+#include <QtTest>
+
+using namespace velmor;
+using namespace velmor::test;
+using namespace velmor::testing;
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QList<QJsonObject> lines;
+    QString error; // standard error, trimmed
+    QJsonObject last() const { return lines.value(lines.size() - 1); }
+    QStringList column(const char* key) const {
+        QStringList out;
+        for (const QJsonObject& o : lines)
+            out << o.value(QLatin1String(key)).toVariant().toString();
+        return out;
+    }
+};
+
+QString program() {
+    return qEnvironmentVariable("VELMOR_BUILD_DIR") + QStringLiteral("/tools/state/velmor-state");
+}
+
+} // namespace
+
+class tst_StateCli : public QObject {
+    Q_OBJECT
+
+    BackendProcess backend_;
+    TestPanel panel_;
+    QTemporaryDir data_;
+
+    // Runs the program to its end while this process keeps serving the loopback panel.
+    Run run(const QStringList& args, const QString& baseUrl = {}, const QByteArray& password = {},
+            const QString& dataDir = {}) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VELMOR_API_BASE_URL"), baseUrl.isEmpty() ? backend_.baseUrl() : baseUrl);
+        if (!password.isNull()) env.insert(QStringLiteral("VELMOR_PASSWORD"), QString::fromUtf8(password));
+        p.setProcessEnvironment(env);
+        QEventLoop loop;
+        connect(&p, &QProcess::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(60'000, &loop, &QEventLoop::quit);
+        p.start(program(),
+                QStringList{QStringLiteral("--data-dir"), dataDir.isEmpty() ? data_.path() : dataDir} + args);
+        loop.exec();
+        Run r;
+        if (p.state() != QProcess::NotRunning) {
+            p.kill();
+            p.waitForFinished();
+            return r;
+        }
+        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
+            if (line.isEmpty()) continue;
+            QJsonParseError e;
+            const QJsonDocument doc = QJsonDocument::fromJson(line, &e);
+            if (e.error != QJsonParseError::NoError || !doc.isObject())
+                qWarning() << "not a JSON object:" << line;
+            r.lines.append(doc.object());
+        }
+        r.error = QString::fromUtf8(p.readAllStandardError()).trimmed();
+        return r;
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY2(backend_.start(), qPrintable(backend_.startError()));
+        QVERIFY(panel_.listen());
+        QByteArray m3u = "#EXTM3U\n";
+        for (const char* entry :
+             {"Ulusal,TR: Show TV HD", "Spor,Spor 1", "Ulusal,Haber Kanalı", "XXX Yetişkin,Gece"}) {
+            const QList<QByteArray> parts = QByteArray(entry).split(',');
+            m3u +=
+                "#EXTINF:-1 group-title=\"" + parts[0] + "\"," + parts[1] + "\nhttp://media.invalid/x.ts\n";
+        }
+        panel_.setPath(QStringLiteral("/list.m3u"), {200, m3u, "audio/x-mpegurl"});
+    }
+
+    // One device's way from the first start to a personalised list, command by command.
+    void endToEnd() {
+        Run r = run({"status"});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.lines.size(), 1);
+        const QStringList keys = {
+            "phase",   "error",        "offline",     "deviceCode",          "playlists",  "active",
+            "loading", "catalogError", "listExpired", "visibleChannelCount", "categoryId", "showAdult"};
+        QCOMPARE(r.last().keys().size(), keys.size());
+        for (const QString& k : keys)
+            QVERIFY2(r.last().contains(k), qPrintable(k));
+        QCOMPARE(r.last()["phase"].toString(), QStringLiteral("needsPlaylist"));
+        QVERIFY(r.last()["active"].isNull());
+        QVERIFY(!r.last()["deviceCode"].toString().isEmpty());
+
+        r = run({"add-playlist", "Ev", "m3u", panel_.baseUrl() + "/list.m3u"});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.last()["phase"].toString(), QStringLiteral("ready"));
+        QCOMPARE(r.last()["playlists"].toInt(), 1);
+        QCOMPARE(r.last()["visibleChannelCount"].toInt(), 3);
+        QVERIFY(r.last()["catalogError"].isNull());
+        const int home = r.last()["active"].toInt();
+
+        r = run({"channels"});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.column("displayName"), QStringList({"Show TV", "Spor 1", "Haber Kanalı"}));
+        QCOMPARE(r.column("number"), QStringList({"1", "2", "3"}));
+        QCOMPARE(r.last().keys(), QStringList({"categoryId", "displayName", "favorite", "id", "number"}));
+        r = run({"channels", "--category", "Ulusal", "--limit", "1"});
+        QCOMPARE(r.column("displayName"), QStringList({"Show TV"}));
+        r = run({"channels", "--search", "haber"});
+        QCOMPARE(r.column("displayName"), QStringList({"Haber Kanalı"}));
+
+        r = run({"favorite", r.last()["id"].toString()});
+        QCOMPARE(r.exitCode, 0);
+        r = run({"channels"});
+        QCOMPARE(r.column("favorite"), QStringList({"false", "false", "true"}));
+
+        r = run({"hide", "Spor"});
+        QCOMPARE(r.last()["visibleChannelCount"].toInt(), 2);
+        r = run({"categories"});
+        QCOMPARE(r.column("id"), QStringList({"Ulusal", "Spor"}));
+        QCOMPARE(r.column("hidden"), QStringList({"false", "true"}));
+        QCOMPARE(r.column("count"), QStringList({"2", "1"}));
+        r = run({"show", "Spor"});
+        QCOMPARE(r.last()["visibleChannelCount"].toInt(), 3);
+
+        r = run({"set-pin", "12a4"});
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.error, QStringLiteral("PIN dört rakamdan oluşmalı"));
+        QCOMPARE(run({"set-pin", "1234"}).exitCode, 0);
+        r = run({"adult", "on", "9999"});
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.error, QStringLiteral("PIN yanlış"));
+        QVERIFY(r.lines.isEmpty());
+        r = run({"adult", "on", "1234"});
+        QCOMPARE(r.last()["showAdult"].toBool(), true);
+        QCOMPARE(r.last()["visibleChannelCount"].toInt(), 4);
+        r = run({"categories"});
+        QCOMPARE(r.column("id"), QStringList({"Ulusal", "Spor", "XXX Yetişkin"}));
+        r = run({"adult", "off"});
+        QCOMPARE(r.last()["visibleChannelCount"].toInt(), 3);
+
+        r = run({"test"});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.last()["ok"].toBool(), true);
+        QVERIFY(r.last()["ms"].isDouble());
+        QVERIFY(r.last()["message"].isNull());
+
+        r = run({"add-playlist", "Panel", "xtream", panel_.baseUrl(), "user"}, {}, "pass");
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.last()["playlists"].toInt(), 2);
+        QCOMPARE(r.last()["visibleChannelCount"].toInt(), 3);
+        const int panelId = r.last()["active"].toInt();
+        r = run({"playlists"});
+        QCOMPARE(r.column("name"), QStringList({"Ev", "Panel"}));
+        QCOMPARE(r.lines[1]["username"].toString(), QStringLiteral("user"));
+        QVERIFY(r.lines[1]["password"].isNull()); // the stored form, without the secret
+        QCOMPARE(r.lines[1].keys().size(), 7);
+
+        r = run({"select", QString::number(home)});
+        QCOMPARE(r.last()["active"].toInt(), home);
+        r = run({"channels"});
+        QCOMPARE(r.column("favorite"), QStringList({"false", "false", "true"}));
+        r = run({"delete", QString::number(panelId)});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.last()["playlists"].toInt(), 1);
+        QCOMPARE(r.last()["active"].toInt(), home);
+    }
+
+    void errors_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("baseUrl");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("withPlaylist");
+        QTest::newRow("unknown playlist") << QStringList{"select", "987654"} << QString() << 1
+                                          << "Bu numarada bir liste yok: 987654" << false;
+        QTest::newRow("unknown category")
+            << QStringList{"hide", "yok"} << QString() << 1 << "Bu kategori listede yok: yok" << true;
+        QTest::newRow("backend down")
+            << QStringList{"add-playlist", "X", "m3u", "http://127.0.0.1:9/x.m3u"}
+            << QStringLiteral("http://127.0.0.1:9") << 1 << "Sunucuya ulaşılamıyor" << false;
+        QTest::newRow("address refused by the backend")
+            << QStringList{"add-playlist", "X", "m3u", "ftp://x"} << QString() << 1 << QString() << false;
+        QTest::newRow("misconfigured")
+            << QStringList{"playlists"} << QStringLiteral("https://api.velmor.test") << 1
+            << AppState::misconfiguredMessage << false;
+        QTest::newRow("no command") << QStringList{} << QString() << 2 << QString() << false;
+        QTest::newRow("unknown command") << QStringList{"dance"} << QString() << 2 << QString() << false;
+    }
+    void errors() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, baseUrl);
+        QFETCH(int, exitCode);
+        QFETCH(QString, message);
+        QFETCH(bool, withPlaylist);
+        QTemporaryDir device;
+        if (withPlaylist)
+            QCOMPARE(run({"add-playlist", "Ev", "m3u", panel_.baseUrl() + "/list.m3u"}, {}, {}, device.path())
+                         .exitCode,
+                     0);
+        const Run r = run(args, baseUrl, {}, device.path());
+        QCOMPARE(r.exitCode, exitCode);
+        QVERIFY(!r.error.isEmpty());
+        if (exitCode == 2) QVERIFY(r.error.startsWith(QStringLiteral("usage: velmor-state")));
+        if (!message.isEmpty()) QCOMPARE(r.error, message);
+        QVERIFY(r.lines.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_StateCli)
+#include "tst_state_cli.moc"
