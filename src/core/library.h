@@ -17,6 +17,25 @@
 
 namespace velmor {
 
+// Categories by name prefix ("Diğer" without one): groups in order of first appearance, each in the
+// given order. A single group comes back under the empty name; no categories give no groups.
+inline QList<std::pair<QString, QList<Ptr<Category>>>> groupByPrefix(const QList<Ptr<Category>>& categories) {
+    QList<std::pair<QString, QList<Ptr<Category>>>> groups;
+    QHash<QString, qsizetype> at;
+    for (const auto& c : categories) {
+        const QString name = c->prefix() ? *c->prefix() : QStringLiteral("Diğer");
+        const auto it = at.constFind(name);
+        if (it == at.cend()) {
+            at.insert(name, groups.size());
+            groups.append({name, {c}});
+        } else {
+            groups[*it].second.append(c);
+        }
+    }
+    if (groups.size() == 1) groups[0].first = QString();
+    return groups;
+}
+
 // The in-memory index of one movie or series catalogue: lookups by id, the items of a category,
 // visibility under the hidden categories and the adult switch, grouping and search.
 template <class T> class Library {
@@ -136,22 +155,7 @@ public:
     }
 
     // By name prefix ("Diğer" without one); a single group comes back under the empty name.
-    Groups grouped(bool adult) const {
-        Groups groups;
-        QHash<QString, qsizetype> at;
-        for (const auto& c : categories(adult)) {
-            const QString name = c->prefix() ? *c->prefix() : QStringLiteral("Diğer");
-            auto it = at.constFind(name);
-            if (it == at.cend()) {
-                at.insert(name, groups.size());
-                groups.append({name, {c}});
-            } else {
-                groups[*it].second.append(c);
-            }
-        }
-        if (groups.size() == 1) groups[0].first = QString();
-        return groups;
-    }
+    Groups grouped(bool adult) const { return groupByPrefix(categories(adult)); }
 
     // Ranked search over the visible items; at most 300. The search index of the visible list is
     // built at the first search and kept, like the list, until the next setHidden.

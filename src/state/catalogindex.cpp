@@ -1,5 +1,6 @@
 #include "catalogindex.h"
 
+#include "library.h"
 #include "naming.h"
 
 #include <QDebug>
@@ -369,22 +370,7 @@ CatalogIndex::Categories CatalogIndex::recentCategories() const {
 
 const CatalogIndex::Groups& CatalogIndex::groupedCategories() const {
     auto& cached = caches_->groups;
-    if (cached) return *cached;
-    Groups groups;
-    QHash<QString, qsizetype> at;
-    const QString other = QStringLiteral("Diğer");
-    for (const auto& c : visibleCategories()) {
-        const QString& name = c->prefix() ? *c->prefix() : other;
-        const auto it = at.constFind(name);
-        if (it == at.cend()) {
-            at.insert(name, groups.size());
-            groups.append({name, {c}});
-        } else {
-            groups[*it].second.append(c);
-        }
-    }
-    if (groups.size() == 1) groups[0].first = QString();
-    cached = std::move(groups);
+    if (!cached) cached = groupByPrefix(visibleCategories());
     return *cached;
 }
 

@@ -70,4 +70,24 @@ struct PrefsDir {
     mutable int copies = 0;
 };
 
+// An index over a catalog (the sample one unless given) with the personal lists of one playlist
+// in a real preferences file.
+struct IndexFixture {
+    PrefsDir prefs;
+    std::shared_ptr<PrefsStore> store = prefs.open();
+    CatalogIndex index;
+
+    explicit IndexFixture(std::shared_ptr<const ChannelCatalog> catalog = sampleCatalog(),
+                          qint64 playlist = 3) {
+        index.setAppPrefs(AppPrefs(store));
+        index.setLibraryPrefs(LibraryPrefs(store, playlist));
+        index.setCatalog(std::move(catalog), CatalogIndex::Selection::all);
+    }
+    Ptr<Channel> ch(const char* id) const { return index.channelById(QString::fromLatin1(id)); }
+    Ptr<Category> category(const char* id) const { return *index.categoryById(QString::fromLatin1(id)); }
+    QStringList stored(const char* name, qint64 playlist = 3) const {
+        return store->list(QStringLiteral("pl.%1.%2").arg(playlist).arg(QString::fromLatin1(name)));
+    }
+};
+
 } // namespace velmor::test

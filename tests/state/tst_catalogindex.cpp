@@ -10,23 +10,7 @@ using namespace velmor::test;
 
 namespace {
 
-// An index over the sample catalog with the personal lists of one playlist in a real store.
-struct Fixture {
-    PrefsDir prefs;
-    std::shared_ptr<PrefsStore> store = prefs.open();
-    CatalogIndex index;
-
-    explicit Fixture(std::shared_ptr<const ChannelCatalog> catalog = sampleCatalog(), qint64 playlist = 3) {
-        index.setAppPrefs(AppPrefs(store));
-        index.setLibraryPrefs(LibraryPrefs(store, playlist));
-        index.setCatalog(std::move(catalog), CatalogIndex::Selection::all);
-    }
-    Ptr<Channel> ch(const char* id) const { return index.channelById(QString::fromLatin1(id)); }
-    Ptr<Category> category(const char* id) const { return *index.categoryById(QString::fromLatin1(id)); }
-    QStringList stored(const char* name, qint64 playlist = 3) const {
-        return store->list(QStringLiteral("pl.%1.%2").arg(playlist).arg(QString::fromLatin1(name)));
-    }
-};
+using Fixture = IndexFixture;
 
 // A catalog of n channels named "Kanal <i>", all in one category, each added a second after the last.
 std::shared_ptr<const ChannelCatalog> numbered(int n) {

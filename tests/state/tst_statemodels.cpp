@@ -13,18 +13,7 @@ using namespace velmor::test;
 
 namespace {
 
-struct Fixture {
-    PrefsDir prefs;
-    std::shared_ptr<PrefsStore> store = prefs.open();
-    CatalogIndex index;
-    explicit Fixture(std::shared_ptr<const ChannelCatalog> catalog = sampleCatalog()) {
-        index.setAppPrefs(AppPrefs(store));
-        index.setLibraryPrefs(LibraryPrefs(store, 1));
-        index.setCatalog(std::move(catalog), CatalogIndex::Selection::all);
-    }
-    Ptr<Channel> ch(const char* id) const { return index.channelById(QString::fromLatin1(id)); }
-    Ptr<Category> category(const char* id) const { return *index.categoryById(QString::fromLatin1(id)); }
-};
+using Fixture = IndexFixture;
 
 QStringList column(const QAbstractItemModel& m, int role) {
     QStringList out;
