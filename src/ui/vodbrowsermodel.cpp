@@ -467,9 +467,12 @@ void VodBrowserModel::rebuild() {
     Q_EMIT stateChanged();
 }
 
+std::optional<ProgressEntry> VodBrowserModel::entryFor(const LibraryItem& item) const {
+    return isMovies() ? snap_.progressOf(item.id()) : snap_.lastOfSeries(asSeries(item).seriesId());
+}
+
 std::optional<double> VodBrowserModel::progressFor(const LibraryItem& item) const {
-    const auto entry =
-        isMovies() ? snap_.progressOf(item.id()) : snap_.lastOfSeries(asSeries(item).seriesId());
+    const auto entry = entryFor(item);
     if (!entry || !entry->resumable()) return std::nullopt;
     return entry->fraction();
 }
@@ -530,6 +533,45 @@ bool VodBrowserModel::toggleFavorite(int row) {
     const bool nowFavorite = !favorites().contains(id);
     Q_EMIT favoriteToggled(id, nowFavorite);
     return nowFavorite;
+}
+
+QVariantList VodBrowserModel::menuActions(int row) const {
+    if (row < 0 || row >= rows_.size()) return {};
+    const auto action = [](const char* id, const char* icon, const QString& label, bool destructive) {
+        return QVariantMap{{QStringLiteral("id"), QString::fromLatin1(id)},
+                           {QStringLiteral("icon"), QString::fromLatin1(icon)},
+                           {QStringLiteral("label"), label},
+                           {QStringLiteral("destructive"), destructive}};
+    };
+    const LibraryItem& item = *rows_[row];
+    QVariantList out{action("details", "info", QStringLiteral("Ayrıntılar"), false)};
+    if (favorites().contains(item.id()))
+        out.append(action("favorite", "star_border", QStringLiteral("Favorilerden çıkar"), false));
+    else
+        out.append(action("favorite", "star", QStringLiteral("Favorilere ekle"), false));
+    const auto entry = entryFor(item);
+    if (entry && entry->resumable() && !entry->dismissed)
+        out.append(
+            action("dismiss", "remove_circle_outline", QStringLiteral("\"Devam et\"ten kaldır"), true));
+    return out;
+}
+
+QString VodBrowserModel::runAction(int row, const QString& action) {
+    if (row < 0 || row >= rows_.size()) return {};
+    const Ptr<LibraryItem> item = rows_[row];
+    if (action == QLatin1String("details")) {
+        open(row);
+        return {};
+    }
+    if (action == QLatin1String("favorite"))
+        return toggleFavorite(row) ? item->displayName() + QStringLiteral(" favorilere eklendi")
+                                   : QStringLiteral("Favorilerden çıkarıldı");
+    if (action == QLatin1String("dismiss")) {
+        if (const auto entry = entryFor(*item))
+            Q_EMIT dismissRequested(entry->key, entry->seriesId.value_or(-1));
+        return QStringLiteral("\"Devam et\"ten kaldırıldı");
+    }
+    return {};
 }
 
 } // namespace velmor::ui

@@ -47,6 +47,8 @@ class VodBrowserModel : public QAbstractListModel {
     Q_PROPERTY(double cellWidth READ cellWidth NOTIFY gridChanged)
     Q_PROPERTY(double cellHeight READ cellHeight NOTIFY gridChanged)
     Q_PROPERTY(QString scrollKey READ scrollKey NOTIFY stateChanged)
+    Q_PROPERTY(int count READ count NOTIFY stateChanged)
+    Q_PROPERTY(bool listExpired READ listExpired NOTIFY stateChanged)
 public:
     enum Kind { Movies = 0, Series = 1 };
     Q_ENUM(Kind)
@@ -117,6 +119,14 @@ public:
     Q_INVOKABLE QString itemId(int row) const;
     Q_INVOKABLE void open(int row);
     Q_INVOKABLE bool toggleFavorite(int row);
+    // The cell's menu: [{id, icon, label, destructive}] in order; running one gives the toast text.
+    Q_INVOKABLE QVariantList menuActions(int row) const;
+    Q_INVOKABLE QString runAction(int row, const QString& action);
+    int count() const { return int(rows_.size()); }
+    bool listExpired() const { return snap_.listExpired; }
+    Q_INVOKABLE QString titleAt(int row) const {
+        return row >= 0 && row < rows_.size() ? rows_[row]->displayName() : QString();
+    }
     // Library sheet input: {name, categories: [{id, label, count, prefix}]} in group order.
     Q_INVOKABLE QVariantList sheetGroups() const;
 
@@ -132,6 +142,7 @@ Q_SIGNALS:
     void openSeries(const QString& id);
     void favoriteToggled(const QString& id, bool favorite);
     void retryRequested();
+    void dismissRequested(const QString& key, qint64 seriesId);
 
 private:
     void rebuild();
@@ -151,6 +162,7 @@ private:
     Ptr<LibraryItem> byId(const QString& id) const;
     bool visible(const Ptr<LibraryItem>& item) const;
     std::optional<double> progressFor(const LibraryItem& item) const;
+    std::optional<ProgressEntry> entryFor(const LibraryItem& item) const;
 
     VodSnapshot snap_;
     int kind_ = Movies;

@@ -1,3 +1,4 @@
+#include "librarysheetmodel.h"
 #include "posterlook.h"
 #include "prefsstore.h"
 #include "vodbrowsermodel.h"
@@ -312,6 +313,52 @@ private Q_SLOTS:
         m.pickCategoryChip(QStringLiteral("2"));
         QVERIFY(!m.searching());
         QCOMPARE(names(m), QStringList{QStringLiteral("Bozkır")});
+    }
+
+    // The chooser: the selected category's group at opening, badges only across groups, and a
+    // search that drops the shortcuts and the heading and looks in every group.
+    void librarySheet() {
+        VodBrowserModel browser;
+        browser.setSnapshot(snapshot());
+        browser.select(QStringLiteral("2"));
+        LibrarySheetModel sheet;
+        QAbstractItemModelTester tester(&sheet, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        sheet.setGroups(browser.sheetGroups());
+        sheet.setShortcuts(browser.sheetShortcuts());
+        sheet.setSelectedId(browser.selectedId());
+        sheet.reset();
+        const auto rows = [&] {
+            QStringList out;
+            for (int r = 0; r < sheet.rowCount(); ++r) {
+                const QModelIndex i = sheet.index(r);
+                QString row = i.data(LibrarySheetModel::LabelRole).toString();
+                if (const QString b = i.data(LibrarySheetModel::BadgeRole).toString(); !b.isEmpty())
+                    row.prepend(b + u' ');
+                if (i.data(LibrarySheetModel::SelectedRole).toBool()) row.append(u'*');
+                out.append(row);
+            }
+            return out;
+        };
+        QCOMPARE(sheet.hint(), QStringLiteral("2 kategoride ara")); // the adult category is left out
+        QCOMPARE(sheet.group(), QStringLiteral("EN"));
+        QVERIFY(sheet.showGroupFilter());
+        QCOMPARE(rows(), (QStringList{"Tüm filmler", "Favoriler", "Son eklenenler", "KATEGORİLER", "Dram*"}));
+        QCOMPARE(sheet.index(0).data(LibrarySheetModel::CountRole).toLongLong(), 4);
+        sheet.setGroup(QString());
+        QCOMPARE(rows().mid(4), (QStringList{"TR Aksiyon", "EN Dram*"}));
+        sheet.setSearchText(QStringLiteral("AKS"));
+        QVERIFY(!sheet.showGroupFilter());
+        QCOMPARE(rows(), QStringList{QStringLiteral("TR Aksiyon")});
+        sheet.setSearchText(QStringLiteral("zzz"));
+        QCOMPARE(rows(), QStringList{QStringLiteral("Kategori bulunamadı")});
+
+        // One group without prefixes: no filter, no badges.
+        browser.setKind(VodBrowserModel::Series);
+        sheet.setGroups(browser.sheetGroups());
+        sheet.setSearchText(QString());
+        sheet.reset();
+        QVERIFY(!sheet.showGroupFilter());
+        QCOMPARE(rows().last(), QStringLiteral("Yerli Diziler"));
     }
 };
 
