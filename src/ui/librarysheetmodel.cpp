@@ -148,7 +148,7 @@ QVariant LibrarySheetModel::data(const QModelIndex& index, int role) const {
 
 QHash<int, QByteArray> LibrarySheetModel::roleNames() const {
     return {{KindRole, "kind"}, {IdRole, "rowId"},    {LabelRole, "label"},      {CountRole, "count"},
-            {IconRole, "icon"}, {BadgeRole, "badge"}, {SelectedRole, "selected"}};
+            {IconRole, "glyph"}, {BadgeRole, "badge"}, {SelectedRole, "selected"}};
 }
 
 } // namespace velmor::ui

@@ -7,13 +7,31 @@
 
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
+#include <QQmlEngine>
 
 Q_LOGGING_CATEGORY(lcVod, "velmor.vod")
 
 namespace velmor::ui {
 
+namespace {
+QPointer<VodFeed> sharedFeed;
+}
+
+void VodFeed::setShared(VodFeed* feed) {
+    sharedFeed = feed;
+}
+
 VodFeed* VodFeed::create(QQmlEngine*, QJSEngine*) {
-    return new VodFeed(App::instance()->appState());
+    if (sharedFeed) {
+        QQmlEngine::setObjectOwnership(sharedFeed, QQmlEngine::CppOwnership);
+        return sharedFeed;
+    }
+    return new VodFeed(App::instance() ? App::instance()->appState() : nullptr);
+}
+
+void VodFeed::setSnapshot(VodSnapshot snapshot) {
+    snap_ = std::move(snapshot);
+    Q_EMIT changed();
 }
 
 VodFeed::VodFeed(AppState* app, QObject* parent)

@@ -35,6 +35,10 @@ public:
     explicit VodFeed(AppState* app, QObject* parent = nullptr);
 
     const VodSnapshot& snapshot() const { return snap_; }
+    // The instance QML gets, when set before the first use (tests and benchmarks hand their own).
+    static void setShared(VodFeed* feed);
+    // Replaces what the screens show; tests and benchmarks feed generated catalogues through it.
+    void setSnapshot(VodSnapshot snapshot);
     AppState* appState() const { return app_; }
 
     // The model follows every change and writes favourites and the sort order back here.

@@ -51,7 +51,7 @@ BottomSheet {
             leftPadding: 44
             Accessible.name: rows.hint
             onTextEdited: rows.searchText = text
-            Keys.onDownPressed: list.forceActiveFocus()
+            Keys.onDownPressed: { list.currentIndex = 0; list.forceActiveFocus() }
             background: Rectangle {
                 radius: 12
                 color: Theme.panel
@@ -82,6 +82,10 @@ BottomSheet {
             keyNavigationEnabled: true
             boundsBehavior: Flickable.StopAtBounds
             Accessible.role: Accessible.List
+            // The heading is not a stop: the arrows step over it.
+            onCurrentIndexChanged: {
+                if (currentItem && !currentItem.pickable && currentIndex + 1 < count) currentIndex = currentIndex + 1
+            }
             Keys.onUpPressed: (event) => {
                 if (currentIndex <= 0) field.forceActiveFocus()
                 else event.accepted = false
@@ -93,7 +97,7 @@ BottomSheet {
                 required property string rowId
                 required property string label
                 required property var count
-                required property string icon
+                required property string glyph
                 required property string badge
                 required property bool selected
                 readonly property bool pickable: kind === "shortcut" || kind === "category"
@@ -144,9 +148,9 @@ BottomSheet {
                         spacing: 12
                         Icon {
                             visible: row.kind === "shortcut"
-                            name: row.icon
+                            name: row.glyph
                             size: 22
-                            color: row.icon === "star" ? Theme.accent : Theme.secondaryText
+                            color: row.glyph === "star" ? Theme.accent : Theme.secondaryText
                         }
                         Rectangle {
                             visible: row.badge.length > 0

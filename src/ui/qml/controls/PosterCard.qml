@@ -94,13 +94,14 @@ AbstractButton {
     background: Rectangle {
         radius: 10
         color: card.hovered ? Theme.hoverOverlay : "transparent"
-        FocusRing {
-            width: parent.width
-            height: parent.width * 1.5
-            anchors.fill: undefined
-            ringRadius: 10
-            shown: card.visualFocus
-        }
+    }
+    // Over the poster, not under it: the ring hugs the picture.
+    FocusRing {
+        width: card.width
+        height: card.width * 1.5
+        anchors.fill: undefined
+        ringRadius: 10
+        shown: card.activeFocus
     }
     TapHandler {
         acceptedButtons: Qt.RightButton

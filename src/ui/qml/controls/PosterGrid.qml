@@ -28,6 +28,8 @@ GridView {
     Accessible.name: browser.selectionLabel
     ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
+    // A new list starts with its first cell current, so that the arrows have a place to start from.
+    onCountChanged: if (currentIndex < 0 && count > 0) currentIndex = 0
     property string offsetKey: browser.scrollKey
     onOffsetKeyChanged: if (remembersOffset) restoreLater.restart()
     // After the rows of the new selection are in.
@@ -38,7 +40,7 @@ GridView {
     }
     onContentYChanged: if (remembersOffset && count > 0) browser.saveOffset(offsetKey, contentY + topMargin)
 
-    delegate: Item {
+    delegate: FocusScope {
         id: cell
         required property int index
         required property string itemId

@@ -89,7 +89,6 @@ FocusScope {
                     id: search
                     Layout.fillWidth: true
                     Layout.preferredHeight: 44
-                    focus: true
                     text: vm.searchText
                     placeholderText: vm.searchHint
                     placeholderTextColor: Theme.hintText
@@ -216,6 +215,8 @@ FocusScope {
                     anchors.verticalCenter: parent ? parent.verticalCenter : undefined
                     text: modelData.label
                     leftPadding: 34
+                    rightPadding: 14
+                    implicitWidth: contentItem.implicitWidth + leftPadding + rightPadding
                     onClicked: vm.select(modelData.id)
                     Keys.onDownPressed: grid.forceActiveFocus()
                     Keys.onUpPressed: search.forceActiveFocus()
@@ -280,6 +281,7 @@ FocusScope {
                 anchors.bottom: parent.bottom
                 width: parent.width
                 browser: vm
+                focus: true
                 remembersOffset: true
                 onMenu: (row, at) => menu.showFor(row, at)
                 Keys.onUpPressed: (event) => {
