@@ -84,7 +84,7 @@ BottomSheet {
             Accessible.role: Accessible.List
             // The heading is not a stop: the arrows step over it.
             onCurrentIndexChanged: {
-                if (currentItem && !currentItem.pickable && currentIndex + 1 < count) currentIndex = currentIndex + 1
+                if (currentItem && !currentItem.enabled && currentIndex + 1 < count) currentIndex = currentIndex + 1
             }
             Keys.onUpPressed: (event) => {
                 if (currentIndex <= 0) field.forceActiveFocus()
