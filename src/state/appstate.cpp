@@ -15,7 +15,10 @@
 #include <QJsonArray>
 #include <QMetaMethod>
 #include <QNetworkAccessManager>
+#include <QThreadPool>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
 
 // Tasks are created in a statement of their own and then awaited: g++ 12 destroys class-type
 // temporaries inside a co_await expression twice.
@@ -23,6 +26,10 @@
 namespace velmor {
 
 namespace {
+
+// Catalogs up to this many channels are prepared and freed on the UI thread: a worker's round trip
+// costs more than the work.
+constexpr qsizetype backgroundBelow = 2000;
 
 bool isFirstRunOrReady(Phase p) {
     return p == Phase::ready || p == Phase::needsPlaylist;
@@ -33,6 +40,15 @@ std::optional<QString> textMember(const QJsonObject& o, const char* key) {
     if (!v.isString())
         throw TypeError(QStringLiteral("backend: \"%1\" is not a string").arg(QLatin1String(key)));
     return v.toString();
+}
+
+// A store write whose failure only costs the next start its value: logged, never raised.
+QCoro::Task<void> logged(QCoro::Task<void> write, const char* area) {
+    try {
+        co_await write;
+    } catch (const std::exception& e) {
+        qDebug().noquote().nospace() << area << ": " << e.what();
+    }
 }
 
 } // namespace
@@ -70,14 +86,7 @@ AppState::AppState(AppStateOptions options, QObject* parent)
     api_->setTimeout(options_.apiTimeout);
     connect(index_, &CatalogIndex::changed, this, &AppState::onIndexChanged);
     connect(index_, &CatalogIndex::lastChannelRemembered, this, [this](const QString& id) {
-        auto writing = [](SecureStore store, QString id) -> QCoro::Task<void> {
-            try {
-                auto w = store.setLastChannelId(std::move(id));
-                co_await w;
-            } catch (const std::exception& e) {
-                qDebug().noquote() << "last channel:" << e.what();
-            }
-        }(store_, id);
+        auto writing = logged(store_.setLastChannelId(id), "last channel");
     });
     syncTimer_->setInterval(options_.syncInterval);
     connect(syncTimer_, &QTimer::timeout, this, &AppState::onSyncTick);
@@ -253,6 +262,19 @@ void AppState::retry() {
     auto running = boot();
 }
 
+bool AppState::selectPlaylistById(qint64 id) {
+    for (const PlaylistSource& p : playlists_) {
+        if (p.id != id) continue;
+        auto running = selectPlaylist(p);
+        return true;
+    }
+    return false;
+}
+
+void AppState::reloadCatalog() {
+    auto running = loadCatalog(true);
+}
+
 void AppState::dispose() {
     syncTimer_->stop();
     if (lifecycleConnected_) {
@@ -269,6 +291,9 @@ void AppState::dispose() {
 
 QCoro::Task<void> AppState::boot() {
     QPointer<AppState> self(this);
+    // "Tekrar dene" pressed again while a start is still waiting: only the newest one goes on.
+    const int run = ++bootRun_;
+    const auto superseded = [&] { return !self || bootRun_ != run; };
     phase_ = Phase::booting;
     error_.reset();
     notify();
@@ -287,7 +312,7 @@ QCoro::Task<void> AppState::boot() {
         if (!prefs_) {
             auto loading = options_.prefsStore ? AppPrefs::load(options_.prefsStore) : AppPrefs::load();
             AppPrefs loaded = co_await loading;
-            if (!self) co_return;
+            if (superseded()) co_return;
             prefs_ = std::move(loaded);
             index_->setAppPrefs(*prefs_);
         }
@@ -300,7 +325,7 @@ QCoro::Task<void> AppState::boot() {
         std::optional<QString> apiToken = co_await token;
         auto channel = store_.lastChannelId();
         std::optional<QString> lastChannel = co_await channel;
-        if (!self) co_return;
+        if (superseded()) co_return;
         deviceCode_ = deviceCode;
         deviceKey_ = deviceKey;
         api_->setToken(apiToken);
@@ -316,16 +341,24 @@ QCoro::Task<void> AppState::boot() {
         } catch (const ApiException& e) {
             apiFailure = e;
         }
-        if (!self) co_return;
+        if (superseded()) co_return;
         if (apiFailure) {
             if (apiFailure->code() == u"device_blocked") {
                 fail(blockedMessage);
                 co_return;
             }
             if (apiFailure->status() != 0) throw *apiFailure;
-            auto cached = store_.cachedPlaylists();
-            QList<PlaylistSource> list = co_await cached;
-            if (!self) co_return;
+            QList<PlaylistSource> list;
+            try {
+                auto cached = store_.cachedPlaylists();
+                list = co_await cached;
+            } catch (const StorageError&) {
+                throw;
+            } catch (const std::exception& e) {
+                // The cache is only a copy: a damaged one costs the offline start its list, not the start.
+                qDebug().noquote() << "boot: cached playlists unreadable:" << e.what();
+            }
+            if (superseded()) co_return;
             qDebug().noquote() << "boot: offline," << list.size() << "cached playlists";
             offline_ = true;
             playlists_ = std::move(list);
@@ -346,7 +379,7 @@ QCoro::Task<void> AppState::boot() {
         failure = std::current_exception();
         secureStoreStage = false;
     }
-    if (!self) co_return;
+    if (superseded()) co_return;
     try {
         std::rethrow_exception(failure);
     } catch (const std::exception& e) {
@@ -458,14 +491,10 @@ QCoro::Task<void> AppState::quietSync() {
     if (blocked && self) fail(blockedMessage);
 }
 
+// The list is the backend's; a cache that cannot be written only costs the next offline start.
 QCoro::Task<void> AppState::writeCache() {
-    // The list is the backend's; a cache that cannot be written only costs the next offline start.
-    try {
-        auto caching = store_.cachePlaylists(playlists_);
-        co_await caching;
-    } catch (const std::exception& e) {
-        qDebug().noquote() << "cache:" << e.what();
-    }
+    auto caching = logged(store_.cachePlaylists(playlists_), "cache");
+    co_await caching;
 }
 
 void AppState::keepActiveInList() {
@@ -493,10 +522,20 @@ void AppState::keepActiveInList() {
 // ---- the catalog ----
 
 void AppState::setCatalog(std::shared_ptr<const ChannelCatalog> catalog) {
+    std::shared_ptr<const ChannelCatalog> old = index_->catalog();
     ++updating_;
     index_->setCatalog(std::move(catalog), CatalogIndex::Selection::all);
     --updating_;
     catalogReplaced_ = true;
+    releaseOffThread(std::move(old));
+}
+
+// A large catalog takes tens of milliseconds to free; when we hold its last reference, a worker
+// pays for it instead of the UI thread. The records are immutable and shared by atomic counts.
+void AppState::releaseOffThread(std::shared_ptr<const ChannelCatalog>&& catalog) {
+    std::shared_ptr<const ChannelCatalog> last = std::move(catalog);
+    if (last && last.use_count() == 1 && last->items.size() > backgroundBelow)
+        QThreadPool::globalInstance()->start([last = std::move(last)]() mutable { last.reset(); });
 }
 
 // The personal lists of the playlist a load is for; a newer load brings its own.
@@ -545,11 +584,20 @@ QCoro::Task<void> AppState::loadCatalog(bool force) {
         co_await prefs;
         if (!self) co_return;
         auto loading = loader_.load(source);
-        ChannelCatalog result = co_await loading;
+        ChannelCatalog loaded = co_await loading;
+        auto result = std::make_shared<const ChannelCatalog>(std::move(loaded));
         if (!self) co_return;
-        if (loadGeneration_ == generation) {
-            const bool empty = result.items.isEmpty();
-            setCatalog(std::make_shared<const ChannelCatalog>(std::move(result)));
+        if (loadGeneration_ != generation) releaseOffThread(std::move(result));
+        if (result && result->items.size() > backgroundBelow) {
+            // Names, keys and flags the screens read at once, derived off the UI thread.
+            QFuture<void> preparing = QtConcurrent::run([result] { CatalogIndex::prepare(*result); });
+            co_await preparing;
+            if (!self) co_return;
+        }
+        if (loadGeneration_ != generation) releaseOffThread(std::move(result));
+        if (result) {
+            const bool empty = result->items.isEmpty();
+            setCatalog(std::move(result));
             if (empty) catalogError_ = emptyCatalogMessage;
             auto accountRequest = fetchAccount(source, generation, true);
         }
@@ -599,17 +647,14 @@ QCoro::Task<void> AppState::addPlaylist(PlaylistFields fields) {
 }
 
 QCoro::Task<void> AppState::selectPlaylist(PlaylistSource source) {
-    QPointer<AppState> self(this);
+    // The load starts at once, together with the write of the choice: between the two the screens
+    // would otherwise show the new selection with the old playlist's channels, and a second
+    // selection made meanwhile would have both loads fetch the second playlist.
     active_ = source;
-    try {
-        auto writing = store_.setActivePlaylistId(source.id);
-        co_await writing;
-    } catch (const std::exception& e) {
-        qDebug().noquote() << "select:" << e.what();
-    }
-    if (!self) co_return;
     phase_ = Phase::ready;
+    auto writing = logged(store_.setActivePlaylistId(source.id), "select");
     auto load = loadCatalog(true);
+    co_await writing;
     co_await load;
 }
 

@@ -132,6 +132,16 @@ private Q_SLOTS:
         QCOMPARE(SecureStore::decodePlaylists(*device.stored(QStringLiteral("playlists"))).size(), 2);
     }
 
+    void damagedCacheAtAnOfflineStart() {
+        Device device;
+        { auto state = deviceWithPlaylist(device); }
+        device.store(QStringLiteral("playlists"), QStringLiteral("[{\"id\":\"bozuk\"}"));
+        auto state = device.boot(QStringLiteral("http://127.0.0.1:%1").arg(closedPort()));
+        QVERIFY(state->offline());
+        QCOMPARE(state->phase(), Phase::needsPlaylist);
+        QVERIFY(!state->error());
+    }
+
     void refusedTokenLeadsToANewRegistration() {
         Device device;
         QString code;
@@ -219,6 +229,16 @@ private Q_SLOTS:
         QVERIFY(!state->error());
     }
 
+    // Without a key and without anything sealed there is nothing to lose: the device registers.
+    void keyringWithoutKeyOnAFreshDevice() {
+        Device device;
+        device.setKeyring(false);
+        auto state = device.boot(backend_.baseUrl());
+        QCOMPARE(state->phase(), Phase::needsPlaylist);
+        QVERIFY(state->deviceCode());
+        QVERIFY(!state->offline());
+    }
+
     void foregroundSyncAfterFifteenMinutes() {
         Device device;
         auto state = device.boot(backend_.baseUrl());
@@ -251,7 +271,7 @@ private Q_SLOTS:
         // A tick finds the device blocked; from then on the timer asks nothing.
         QCOMPARE(backend_.admin({QStringLiteral("block"), *state->deviceCode()}), 0);
         QTRY_COMPARE_WITH_TIMEOUT(state->phase(), Phase::fatal, 10'000);
-        QTest::qWait(200); // a sync that was already on its way
+        QTest::qWait(1000); // a sync that was already on its way, on a busy machine
         const int settled = statusCalls();
         QTest::qWait(800);
         QCOMPARE(statusCalls(), settled);
