@@ -263,6 +263,18 @@ QCoro::Task<SeriesInfo> VodFeed::seriesInfo(Ptr<Series> series) {
     co_return info;
 }
 
+void VodFeed::setPending(QList<VodItemRequest> items, std::chrono::seconds start) {
+    pending_ = std::move(items);
+    pendingStart_ = start;
+}
+
+std::pair<QList<VodItemRequest>, std::chrono::seconds> VodFeed::takePending() {
+    auto out = std::make_pair(std::move(pending_), pendingStart_);
+    pending_.clear();
+    pendingStart_ = std::chrono::seconds(0);
+    return out;
+}
+
 QString VodFeed::movieUrl(const Movie& movie) const {
     return app_ && app_->active() ? loader_.xtream(*app_->active()).movieUrl(movie) : QString();
 }
