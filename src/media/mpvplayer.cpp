@@ -1,5 +1,6 @@
 #include "mpvplayer.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QUrl>
@@ -178,7 +179,15 @@ mpv_handle* createHandle(const PlayerConfig& c) {
 // ---- MpvCore
 
 MpvCore::MpvCore(mpv_handle* handle)
-    : handle_(handle) {}
+    : handle_(handle) {
+    // The program's end waits (briefly) for cores still shutting down, so that no libmpv thread
+    // runs while the process tears itself down.
+    static const bool waitsAtExit = [] {
+        qAddPostRoutine([] { MpvCore::waitForShutdowns(1500); });
+        return true;
+    }();
+    Q_UNUSED(waitsAtExit);
+}
 
 MpvCore::~MpvCore() {
     if (!handle_) return;
