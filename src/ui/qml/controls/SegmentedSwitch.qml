@@ -1,6 +1,7 @@
 import QtQuick
 import Velmor
 import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 
 // Two or more segments, exactly one selected. Left and right move between them.
 Rectangle {
@@ -22,7 +23,7 @@ Rectangle {
         Repeater {
             id: repeater
             model: root.labels
-            delegate: AbstractButton {
+            delegate: T.RadioButton {
                 id: segment
                 required property int index
                 required property string modelData
@@ -30,13 +31,14 @@ Rectangle {
                 width: row.width / Math.max(1, repeater.count)
                 height: row.height
                 text: modelData
+                checkable: false
+                checked: selected
+                autoExclusive: false
                 focusPolicy: Qt.StrongFocus
-                Accessible.role: Accessible.RadioButton
                 Accessible.name: modelData
-                Accessible.checkable: true
-                Accessible.checked: selected
                 onClicked: root.activated(index)
                 Keys.onReturnPressed: root.activated(index)
+                Accessible.onPressAction: root.activated(index)
                 Keys.onEnterPressed: root.activated(index)
                 Keys.onLeftPressed: if (index > 0) { root.activated(index - 1); repeater.itemAt(index - 1).forceActiveFocus() }
                 Keys.onRightPressed: if (index < repeater.count - 1) { root.activated(index + 1); repeater.itemAt(index + 1).forceActiveFocus() }

@@ -1,0 +1,210 @@
+#!/usr/bin/python3
+"""The real program end to end: velmor against the real backend and the loopback panel, driven the
+way a screen-reader user drives it (AT-SPI nodes by role and name, keys typed with xdotool).
+
+    e2e_playlists.py BUILD_DIR form        add a panel playlist through the form, see the home shell
+    e2e_playlists.py BUILD_DIR activation  add one through the activation page over HTTP (as a phone
+                                           would), see the first-run screen pick it up by itself
+    e2e_playlists.py BUILD_DIR blocked     a blocked device sees the error view; "Tekrar dene" after
+                                           unblocking reaches the first-run screen
+Runs on an Xvfb, session bus and accessibility bus of its own. Screenshots go to $VELMOR_SHOT_DIR.
+"""
+import json
+import os
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+from localrun import Run  # noqa: E402
+
+BUILD = os.path.abspath(sys.argv[1])
+CASE = sys.argv[2]
+run = Run(BUILD)
+pyatspi = None  # imported once the private bus is up
+
+
+def panel_files(folder):
+    os.makedirs(folder)
+    answers = {
+        "account": {"user_info": {"username": "demo", "auth": 1, "status": "Active", "exp_date": "4102444800",
+                                  "is_trial": "0", "active_cons": "0", "max_connections": "2"}},
+        "get_live_categories": [{"category_id": "1", "category_name": "Ulusal"},
+                                {"category_id": "2", "category_name": "Spor"}],
+        "get_live_streams": [{"num": i, "name": "Kanal %d" % i, "stream_id": 100 + i, "category_id": str(1 + i % 2)}
+                             for i in range(1, 21)],
+    }
+    for name, value in answers.items():
+        with open(os.path.join(folder, name + ".json"), "w") as f:
+            json.dump(value, f)
+
+
+def app_node():
+    desk = pyatspi.Registry.getDesktop(0)
+    for i in range(desk.childCount):
+        a = desk.getChildAtIndex(i)
+        if a is not None and a.name == "Velmor":
+            return a
+    return None
+
+
+def nodes(root):
+    stack = [root] if root is not None else []
+    while stack:
+        n = stack.pop()
+        yield n
+        try:
+            children = [n.getChildAtIndex(i) for i in range(n.childCount)]
+        except Exception:
+            continue
+        stack.extend(c for c in reversed(children) if c is not None)
+
+
+def showing(n):
+    s = n.getState()
+    return s.contains(pyatspi.STATE_SHOWING) and s.contains(pyatspi.STATE_VISIBLE)
+
+
+def find(role, name=None, seconds=20, within=None):
+    end = time.time() + seconds
+    while time.time() < end:
+        for n in nodes(within or app_node()):
+            try:
+                if n.getRoleName() == role and (name is None or n.name == name) and showing(n):
+                    return n
+            except Exception:
+                pass
+        time.sleep(0.2)
+    seen = []
+    for n in nodes(app_node()):
+        try:
+            if n.getRoleName() == role:
+                seen.append(repr(n.name))
+        except Exception:
+            pass
+    raise AssertionError("no %s named %r on screen (%s ones: %s)" % (role, name, role, ", ".join(seen[:12])))
+
+
+def press(node):
+    action = node.queryAction()
+    names = [action.getName(i) for i in range(action.nActions)]
+    assert "Press" in names, "%r offers %s" % (node.name, names)
+    assert action.doAction(names.index("Press")), "%r refused" % node.name
+
+
+def type_into(node, text):
+    node.queryComponent().grabFocus()
+    end = time.time() + 5
+    while not node.getState().contains(pyatspi.STATE_FOCUSED):
+        assert time.time() < end, "focus did not reach %r" % node.name
+        time.sleep(0.05)
+    subprocess.run(["xdotool", "type", "--delay", "5", text], check=True)
+
+
+def shot(name):
+    folder = os.environ.get("VELMOR_SHOT_DIR")
+    if folder:
+        os.makedirs(folder, exist_ok=True)
+        subprocess.run(["import", "-window", "root", os.path.join(folder, name + ".png")], check=False)
+
+
+def device_from_screen():
+    """The code and key as the first-run screen shows them."""
+    end = time.time() + 20
+    while time.time() < end:
+        code = key = None
+        for n in nodes(app_node()):
+            name = n.name or ""
+            if name.startswith("Cihaz ID: ") and name != "Cihaz ID: —":
+                code = name[len("Cihaz ID: "):]
+            if name.startswith("Anahtar: ") and name != "Anahtar: —":
+                key = name[len("Anahtar: "):]
+        if code and key:
+            return code, key
+        time.sleep(0.2)
+    raise AssertionError("the device card never showed a code and key")
+
+
+def main():
+    global pyatspi
+    run.display()
+    run.accessibility_bus()
+    import pyatspi as module
+    pyatspi = module
+    run.backend()
+    panel_files(os.path.join(run.tmp, "panel"))
+    run.panel(os.path.join(run.tmp, "panel"), "demo", "gizli 1")
+    app = run.player(os.path.join(run.tmp, "player"), os.path.join(run.tmp, "velmor.log"), accessible=True)
+    find("heading", "Yeni playlist", seconds=30)
+    if CASE == "form":
+        shot("e2e-firstrun")
+        type_into(find("text", "Ad (isteğe bağlı)"), "<b>Salon</b>")
+        # Without a scheme: the form puts http:// in front.
+        type_into(find("text", "Sunucu adresi"), run.panel_url.replace("http://", ""))
+        type_into(find("text", "Kullanıcı adı"), "demo")
+        type_into(find("password text"), "gizli 1")
+        press(find("push button", "Ekle ve yükle"))
+        find("page tab", "Canlı TV", seconds=30)
+        shot("e2e-shell")
+        press(find("push button", "Playlistler"))
+        # The name shows as typed, tags and all; the stored address has its scheme and host.
+        tile = find("push button", "<b>Salon</b>")
+        assert tile.description == "Xtream · 127.0.0.1", tile.description
+        shot("e2e-playlists")
+        # Edit: the page holds the playlist's values; a new name comes back to the list.
+        press(find("push button", "Düzenle"))
+        find("heading", "Playlisti düzenle")
+        name = find("text", "Ad (isteğe bağlı)")
+        assert name.queryText().getText(0, -1) == "<b>Salon</b>", name.queryText().getText(0, -1)
+        type_into(name, " 2")
+        press(find("push button", "Kaydet ve yükle"))
+        find("push button", "<b>Salon</b> 2", seconds=30)
+        # Delete the only playlist: the page stays on top of the root view, which is the first-run
+        # screen again underneath; back shows it.
+        press(find("push button", "Sil"))
+        dialog = find("dialog", "Playlist silinsin mi?")
+        press(find("push button", "Sil", within=dialog))
+        end = time.time() + 20
+        while any(n.name == "<b>Salon</b> 2" and showing(n) for n in nodes(app_node())):
+            assert time.time() < end, "the deleted playlist is still listed"
+            time.sleep(0.2)
+        press(find("push button", "Geri"))
+        find("heading", "Telefonla ekle", seconds=20)
+    elif CASE == "blocked":
+        # A device the backend blocks: the error view with its sentence; once unblocked, "Tekrar dene"
+        # starts again and reaches the first-run screen.
+        code, _ = device_from_screen()
+        app.terminate()
+        app.wait(10)
+        assert run._admin("block", code).returncode == 0
+        app = run.player(os.path.join(run.tmp, "player"), os.path.join(run.tmp, "velmor2.log"), accessible=True)
+        find("label", "Bu cihaz engellenmiş. Destek ile iletişime geçin.", seconds=30)
+        shot("e2e-blocked")
+        assert run._admin("unblock", code).returncode == 0
+        press(find("push button", "Tekrar dene"))
+        find("heading", "Yeni playlist", seconds=30)
+    elif CASE == "activation":
+        code, key = device_from_screen()
+        added_at = time.time()
+        run.add_through_activation_page(code, key, "Telefondan", "demo", "gizli 1")
+        find("page tab", "Canlı TV", seconds=20)
+        print("picked up %.1f s after the phone added it" % (time.time() - added_at))
+        shot("e2e-picked-up")
+    else:
+        raise SystemExit("unknown case " + CASE)
+    assert app.poll() is None, "velmor ended early"
+    print("1 passed, 0 failed")
+
+
+try:
+    main()
+except AssertionError as e:
+    print("FAILED:", e)
+    shot("e2e-failure")
+    log = os.path.join(run.tmp, "velmor.log")
+    if os.path.exists(log):
+        print(open(log, errors="replace").read()[-3000:])
+    print("0 passed, 1 failed")
+    run.stop()
+    sys.exit(1)
+run.stop()
