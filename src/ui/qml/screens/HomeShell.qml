@@ -125,8 +125,15 @@ FocusScope {
                         onClicked: Navigator.openPlaylists()
                     }
                 }
+                // The live tab (it starts afresh by itself when another playlist is selected).
+                Loader {
+                    anchors.fill: parent
+                    active: tab.index === 1
+                    focus: true
+                    sourceComponent: LiveScreen { active: shell.currentIndex === 1 }
+                }
                 EmptyState {
-                    visible: !vod.active
+                    visible: tab.index !== 1 && !vod.active
                     anchors.fill: parent
                     anchors.topMargin: tab.index === 0 ? 72 : 0
                     iconName: tab.modelData.icon
