@@ -2,6 +2,7 @@
 // first frame of the grid, frame times while scrolling the whole grid with posters served over
 // loopback, resident memory before and after; then the resume start-up of the movie player: from
 // the open request at a stored position to the first frame there, median of 10.
+#include "imagecache.h"
 #include "mpvplayer.h"
 #include "posterserver.h"
 #include "testmedia.h"
@@ -18,6 +19,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -61,7 +63,12 @@ int main(int argc, char** argv) {
     PosterServer posters;
     VodFeed feed(nullptr);
     VodFeed::setShared(&feed);
+    // Posters through the application's disk cache, in a folder of this run (empty: every poster
+    // comes over loopback once).
+    QTemporaryDir cacheHome;
+    qputenv("XDG_CACHE_HOME", cacheHome.path().toLocal8Bit());
     QQmlEngine engine;
+    ImageCache::install(&engine);
     engine.addImportPath(buildDir + QStringLiteral("/bin/data"));
     QQmlComponent component(&engine);
     component.setData("import QtQuick\nimport Velmor\nWindow { width: 1280; height: 800; visible: true;"

@@ -31,6 +31,8 @@ VodFeed* VodFeed::create(QQmlEngine*, QJSEngine*) {
 
 void VodFeed::setSnapshot(VodSnapshot snapshot) {
     snap_ = std::move(snapshot);
+    // The screens read the store through the snapshot; the feed stays its one writer.
+    progress_ = std::const_pointer_cast<WatchProgress>(snap_.progress);
     Q_EMIT changed();
 }
 
