@@ -22,11 +22,10 @@ void VodFeed::setShared(VodFeed* feed) {
 }
 
 VodFeed* VodFeed::create(QQmlEngine*, QJSEngine*) {
-    if (sharedFeed) {
-        QQmlEngine::setObjectOwnership(sharedFeed, QQmlEngine::CppOwnership);
-        return sharedFeed;
-    }
-    return new VodFeed(App::instance() ? App::instance()->appState() : nullptr);
+    // One feed for the engine's singleton and the C++ view models alike; it lives for the run.
+    if (!sharedFeed) sharedFeed = new VodFeed(App::instance() ? App::instance()->appState() : nullptr);
+    QQmlEngine::setObjectOwnership(sharedFeed, QQmlEngine::CppOwnership);
+    return sharedFeed;
 }
 
 void VodFeed::setSnapshot(VodSnapshot snapshot) {

@@ -37,6 +37,7 @@ FocusScope {
 
     ColumnLayout {
         anchors.centerIn: parent
+        z: 2
         visible: root.vm.errorText.length > 0
         spacing: 14
         Icon { name: "error_outline"; size: 40; color: Theme.error; Layout.alignment: Qt.AlignHCenter }
@@ -110,8 +111,10 @@ FocusScope {
                 }
             }
         }
+        // The error panel takes the centre when it shows.
         RowLayout {
             anchors.centerIn: parent
+            visible: root.vm.errorText.length === 0
             spacing: 36
             IconButton { iconName: "replay_10"; tip: "10 sn geri"; focusPolicy: Qt.NoFocus; onClicked: root.vm.seekBy(-10) }
             RoundButton {
