@@ -1,5 +1,6 @@
 #include "vodplayersession.h"
 
+#include "app.h"
 #include "apporientation.h"
 #include "trackprefs.h"
 #include "vodfeed.h"
@@ -51,6 +52,14 @@ void VodPlayerSession::start() {
     if (feed_) {
         auto [items, start] = feed_->takePending();
         model_.setItems(std::move(items), start);
+    }
+    // The live player pauses while a movie plays, and picks up again when it closes.
+    if (App* app = App::instance()) {
+        const auto live = app->playbackHooks();
+        if (live.hasCurrent && live.playing && live.hasCurrent() && live.playing()) {
+            live.pause();
+            resumeLive_ = live.retry;
+        }
     }
     if (auto* o = AppOrientation::instance()) {
         QPointer<VodPlayerSession> self(this);
@@ -104,6 +113,7 @@ QCoro::Task<void> VodPlayerSession::closeAndRelease(std::function<void()> done) 
         lastSave_.reset();
         co_await save;
     }
+    if (self && done) self->resumeLive_ = {}; // the window is closing: nothing plays again
     if (self) self->release();
     if (done) done();
     if (self) Q_EMIT self->finished();
@@ -118,6 +128,7 @@ void VodPlayerSession::release() {
     }
     closeAction_ = 0;
     if (player_) player_->dispose();
+    if (resumeLive_) std::exchange(resumeLive_, {})();
 }
 
 } // namespace velmor::ui

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
+#include <functional>
 #include <optional>
 
 namespace velmor::ui {
@@ -47,6 +48,7 @@ private:
     VodPlayerModel model_;
     std::optional<QCoro::Task<void>> lastSave_;
     int closeAction_ = 0;
+    std::function<void()> resumeLive_; // set when a live channel played before the player opened
     bool released_ = false;
 };
 
