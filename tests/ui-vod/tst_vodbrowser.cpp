@@ -1,3 +1,4 @@
+#include "continuerowmodel.h"
 #include "librarysheetmodel.h"
 #include "posterlook.h"
 #include "prefsstore.h"
@@ -448,6 +449,45 @@ private Q_SLOTS:
         QVERIFY(failed.problem().startsWith(QStringLiteral("Bölümler yüklenemedi. ")));
         QVERIFY(!failed.playEnabled());
         QCOMPARE(failed.playLabel(), QStringLiteral("İzle"));
+        VodFeed::setShared(nullptr);
+    }
+
+    // The "Devam et" cards keep the adult rule; an item gone from the catalogue keeps its card,
+    // which then opens nothing but can still be removed.
+    void continueCards() {
+        VodFeed feed(nullptr);
+        VodFeed::setShared(&feed);
+        auto s = snapshot();
+        auto ep = entry(QStringLiteral("e102"), 400, 2400, 14, 10);
+        ep.subtitle = QStringLiteral("S01B02 · Dönüş");
+        s.progress =
+            progress({entry(QStringLiteral("m4"), 600, 5400, 10), entry(QStringLiteral("m5"), 600, 5400, 11),
+                      entry(QStringLiteral("m404"), 60, 600, 12), ep});
+        feed.setSnapshot(s);
+        ContinueRowModel row;
+        QAbstractItemModelTester tester(&row, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const auto lines = [&] {
+            QStringList out;
+            for (int r = 0; r < row.rowCount(); ++r)
+                out.append(row.index(r).data(ContinueRowModel::LineRole).toString() + u'|' +
+                           row.index(r).data(ContinueRowModel::RemainingRole).toString());
+            return out;
+        };
+        QCOMPARE(lines(),
+                 (QStringList{"S01B02 · Dönüş|33 dk kaldı", "m404|9 dk kaldı", "m4|1 sa 20 dk kaldı"}));
+        QCOMPARE(row.menuSubtitle(0), QStringLiteral("S01B02 · Dönüş"));
+        QCOMPARE(row.menuSubtitle(2), QStringLiteral("1 sa 20 dk kaldı"));
+        QSignalSpy movies(&row, &ContinueRowModel::openMovie);
+        QSignalSpy series(&row, &ContinueRowModel::openSeries);
+        row.open(1);
+        QCOMPARE(movies.count(), 0);
+        row.open(0);
+        QCOMPARE(series.at(0).at(0).toString(), QStringLiteral("s10"));
+        QCOMPARE(row.dismiss(1), QStringLiteral("\"Devam et\"ten kaldırıldı"));
+        QTRY_COMPARE(row.rowCount(), 2);
+        s.adult = true;
+        feed.setSnapshot(s);
+        QCOMPARE(row.rowCount(), 3); // the adult movie's card with adult content on
         VodFeed::setShared(nullptr);
     }
 };
