@@ -1,6 +1,7 @@
 // velmor-live-shot: the live screen alone in a window, over a generated catalog, saved as a PNG.
 //   velmor-live-shot --size 1280x800 --out live.png [--channels 400] [--play c3] [--search TRT]
 //                    [--select 2] [--wait MS] [--qml 'LiveScreen { active: true }'] [--media] [--full]
+//                    [--click X,Y]
 // --media plays real test streams from a loopback panel (channels c0-c2 and c4 play pictures,
 // c3 never opens); --full opens the full-screen player on the played channel.
 // Without a player every "play" only marks the channel as current, so the screen's states can be
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
     opt("wait", "MS", "700");
     opt("qml", "QML", "LiveScreen { active: true }");
     args.addOption({QStringLiteral("media"), QStringLiteral("real streams")});
+    opt("click", "X,Y"); // a left click there before the capture
     args.addOption({QStringLiteral("full"), QStringLiteral("full screen")});
     args.process(app);
     const QStringList size = args.value(QStringLiteral("size")).split(u'x');
@@ -118,6 +120,12 @@ int main(int argc, char** argv) {
     window->requestActivate();
     const QString search = args.value(QStringLiteral("search"));
     const QString play = args.value(QStringLiteral("play"));
+    const QStringList click = args.value(QStringLiteral("click")).split(u',', Qt::SkipEmptyParts);
+    if (click.size() == 2)
+        QTimer::singleShot(400, window, [window, click] {
+            QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
+                              QPoint(click[0].toInt(), click[1].toInt()));
+        });
     const bool full = args.isSet(QStringLiteral("full"));
     if (media && !play.isEmpty())
         QTimer::singleShot(300, window, [&, window] {

@@ -1,7 +1,6 @@
 import QtQuick
 import Velmor
 import QtQuick.Controls.Basic
-import QtQuick.Layouts
 
 // One row of a channel list: number, logo, name with its quality tag, optionally its category,
 // the favourite star, and the full-screen mark on the playing row.
@@ -42,51 +41,60 @@ AbstractButton {
         acceptedButtons: Qt.RightButton
         onClicked: mouse => tile.menuRequested(tile.mapToItem(null, mouse.x, mouse.y))
     }
-    leftPadding: 10
-    rightPadding: 10
-    topPadding: 0
-    bottomPadding: 0
-    contentItem: RowLayout {
-        spacing: 0
+    // Anchors instead of layouts: rows are rebuilt at scroll speed.
+    contentItem: Item {}
+    Item {
+        anchors.fill: parent
+        anchors.leftMargin: 10
+        anchors.rightMargin: 10
         Text {
-            Layout.preferredWidth: 44
+            id: numberText
+            width: 44
+            anchors.verticalCenter: parent.verticalCenter
             text: tile.number
             textFormat: Text.PlainText
             color: tile.dimInk
             font.pixelSize: 12
         }
         ChannelLogo {
+            id: logoBox
+            x: 44
+            anchors.verticalCenter: parent.verticalCenter
             size: 42
             logo: tile.logo
             initials: tile.initials
             displayName: tile.displayName
         }
-        Item { Layout.preferredWidth: 12 }
-        ColumnLayout {
-            Layout.fillWidth: true
-            spacing: 2
-            RowLayout {
-                Layout.fillWidth: true
-                spacing: 6
-                Text {
-                    Layout.fillWidth: implicitWidth > width
-                    Layout.maximumWidth: implicitWidth
-                    text: tile.displayName
-                    textFormat: Text.PlainText
-                    elide: Text.ElideRight
-                    color: tile.ink
-                    font.pixelSize: 15
-                    font.weight: 600
-                }
-                QualityBadge {
-                    visible: tile.quality.length > 0
-                    text: tile.quality
-                    selected: tile.selected
-                }
-                Item { Layout.fillWidth: true }
+        Item {
+            id: texts
+            anchors.left: logoBox.right
+            anchors.leftMargin: 12
+            anchors.right: marks.left
+            anchors.rightMargin: marks.width > 0 ? 8 : 0
+            anchors.verticalCenter: parent.verticalCenter
+            height: categoryLabel.visible ? nameText.height + 2 + categoryLabel.height : nameText.height
+            Text {
+                id: nameText
+                width: Math.min(implicitWidth, texts.width - (badge.visible ? badge.width + 6 : 0))
+                text: tile.displayName
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                color: tile.ink
+                font.pixelSize: 15
+                font.weight: 600
+            }
+            QualityBadge {
+                id: badge
+                x: nameText.width + 6
+                anchors.verticalCenter: nameText.verticalCenter
+                visible: tile.quality.length > 0
+                text: tile.quality
+                selected: tile.selected
             }
             Text {
-                Layout.fillWidth: true
+                id: categoryLabel
+                y: nameText.height + 2
+                width: texts.width
                 visible: tile.categoryLine && tile.categoryText.length > 0
                 text: tile.categoryText
                 textFormat: Text.PlainText
@@ -95,18 +103,23 @@ AbstractButton {
                 font.pixelSize: 12
             }
         }
-        Icon {
-            visible: tile.favorite
-            name: "star"
-            size: 18
-            color: tile.selected ? Theme.accentInk : Theme.accent
-        }
-        Icon {
-            visible: tile.selected
-            Layout.leftMargin: 6
-            name: "fullscreen"
-            size: 22
-            color: Theme.accentInk
+        Row {
+            id: marks
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 6
+            Icon {
+                visible: tile.favorite
+                name: "star"
+                size: 18
+                color: tile.selected ? Theme.accentInk : Theme.accent
+            }
+            Icon {
+                visible: tile.selected
+                name: "fullscreen"
+                size: 22
+                color: Theme.accentInk
+            }
         }
     }
 }

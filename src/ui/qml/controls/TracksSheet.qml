@@ -7,7 +7,6 @@ import QtQuick.Layouts
 BottomSheet {
     id: sheet
     property alias player: tracks.player
-    background: Rectangle { radius: 20; color: Theme.navigation }
     TracksModel { id: tracks }
 
     component TrackRow: ItemDelegate {

@@ -57,7 +57,6 @@ FocusScope {
     BottomSheet {
         id: categorySheet
         height: parent ? parent.height * 0.92 : 600
-        background: Rectangle { radius: 20; color: Theme.navigation }
         Loader {
             anchors.fill: parent
             active: categorySheet.visible
