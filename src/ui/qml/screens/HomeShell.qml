@@ -133,11 +133,19 @@ FocusScope {
                     sourceComponent: LiveScreen { active: shell.currentIndex === 1 }
                 }
                 EmptyState {
-                    visible: tab.index !== 1
+                    visible: tab.index !== 1 && !vod.active
                     anchors.fill: parent
                     anchors.topMargin: tab.index === 0 ? 72 : 0
                     iconName: tab.modelData.icon
                     text: shell.pendingText(tab.index)
+                }
+                // "Filmler" and "Diziler"
+                Loader {
+                    id: vod
+                    anchors.fill: parent
+                    active: tab.index === 2 || tab.index === 3
+                    focus: active
+                    sourceComponent: VodBrowser { kind: tab.index - 2; focus: true }
                 }
             }
         }
