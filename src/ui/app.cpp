@@ -45,7 +45,10 @@ void App::start(QQuickWindow* window, const QStringList& arguments) {
                      Qt::QueuedConnection);
 
 #ifdef VELMOR_HAVE_STATE
-    auto* state = new AppState({}, this);
+    // Tests and the demo point a run at their own backend; people use the build's address.
+    AppStateOptions options;
+    options.baseUrl = qEnvironmentVariable("VELMOR_API_BASE_URL");
+    auto* state = new AppState(options, this);
     appState_ = state;
     Session::instance()->attach(state);
     state->retry();
@@ -68,6 +71,9 @@ AppState* App::appState() const {
 }
 
 QString App::baseUrl() const {
+#ifdef VELMOR_HAVE_STATE
+    if (const AppState* state = appState()) return state->baseUrl();
+#endif
     return AppConfig::baseUrl();
 }
 

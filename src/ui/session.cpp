@@ -1,5 +1,7 @@
 #include "session.h"
 
+#include "playlisttext.h"
+
 #include <QGuiApplication>
 #include <QQmlEngine>
 
@@ -112,6 +114,10 @@ QString Session::deviceCode() const {
 QString Session::deviceKey() const {
     const AppState* state = stateOf(state_);
     return state ? state->deviceKeyText() : QString();
+}
+QString Session::activationLink() const {
+    const AppState* state = stateOf(state_);
+    return state ? state->activationLink() : PlaylistText::activationLink(QString());
 }
 QString Session::activeName() const {
     const AppState* state = stateOf(state_);

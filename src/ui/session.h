@@ -24,6 +24,8 @@ class Session : public QObject {
     Q_PROPERTY(bool offline READ offline NOTIFY changed)
     Q_PROPERTY(QString deviceCode READ deviceCode NOTIFY changed)
     Q_PROPERTY(QString deviceKey READ deviceKey NOTIFY changed)
+    // The page where playlists are added for this device from another device
+    Q_PROPERTY(QString activationLink READ activationLink NOTIFY changed)
     Q_PROPERTY(QString activeName READ activeName NOTIFY changed)
     Q_PROPERTY(qint64 activeId READ activeId NOTIFY changed)
     Q_PROPERTY(velmor::ui::PlaylistRowsModel* playlists READ playlists CONSTANT)
@@ -36,6 +38,7 @@ public:
     bool offline() const;
     QString deviceCode() const;
     QString deviceKey() const;
+    QString activationLink() const;
     QString activeName() const;
     qint64 activeId() const;
     PlaylistRowsModel* playlists() { return &rows_; }

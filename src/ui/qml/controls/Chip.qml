@@ -15,6 +15,7 @@ AbstractButton {
     Accessible.checked: selected
     Accessible.name: text
     Keys.onReturnPressed: control.clicked()
+    Accessible.onPressAction: control.clicked()
     Keys.onEnterPressed: control.clicked()
     contentItem: Text {
         text: control.text

@@ -45,6 +45,7 @@ Item {
         Accessible.name: filter.selectorText + ", " + filter.groupCountText
         onClicked: dialog.open()
         Keys.onReturnPressed: dialog.open()
+        Accessible.onPressAction: dialog.open()
         Keys.onEnterPressed: dialog.open()
         background: Rectangle {
             radius: 12
@@ -92,6 +93,7 @@ Item {
                 text: modelData.label
                 Accessible.name: modelData.label
                 Keys.onReturnPressed: clicked()
+                Accessible.onPressAction: clicked()
                 onClicked: { dialog.close(); filter.choose(modelData.key) }
                 contentItem: RowLayout {
                     spacing: 10

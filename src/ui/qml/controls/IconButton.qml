@@ -14,6 +14,7 @@ ToolButton {
     Accessible.role: Accessible.Button
     Accessible.name: tip
     Keys.onReturnPressed: control.clicked()
+    Accessible.onPressAction: control.clicked()
     Keys.onEnterPressed: control.clicked()
     ToolTip.visible: tip.length > 0 && (hovered || visualFocus)
     ToolTip.delay: Theme.tooltipDelayMs

@@ -132,6 +132,7 @@ Item {
         Accessible.role: Accessible.MenuItem
         Accessible.name: text
         Keys.onReturnPressed: clicked()
+        Accessible.onPressAction: clicked()
         Keys.onEnterPressed: clicked()
         contentItem: RowLayout {
             spacing: 12

@@ -37,6 +37,7 @@ Rectangle {
                 Accessible.checked: selected
                 onClicked: root.activated(index)
                 Keys.onReturnPressed: root.activated(index)
+                Accessible.onPressAction: root.activated(index)
                 Keys.onEnterPressed: root.activated(index)
                 Keys.onLeftPressed: if (index > 0) { root.activated(index - 1); repeater.itemAt(index - 1).forceActiveFocus() }
                 Keys.onRightPressed: if (index < repeater.count - 1) { root.activated(index + 1); repeater.itemAt(index + 1).forceActiveFocus() }

@@ -20,6 +20,7 @@ Button {
     Accessible.name: text
 
     Keys.onReturnPressed: if (enabled) control.clicked()
+    Accessible.onPressAction: if (enabled) control.clicked()
     Keys.onEnterPressed: if (enabled) control.clicked()
 
     contentItem: Item {

@@ -14,6 +14,7 @@ AbstractButton {
     Accessible.description: test.subtitle
     onClicked: test.run()
     Keys.onReturnPressed: test.run()
+    Accessible.onPressAction: test.run()
     Keys.onEnterPressed: test.run()
     readonly property color tone: test.tone === "ok" ? Theme.success
                                 : test.tone === "slow" ? Theme.info

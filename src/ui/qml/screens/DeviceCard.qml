@@ -25,6 +25,7 @@ RowLayout {
             ToastHost.showSnackbar(PlaylistText.copied(label))
         }
         Keys.onReturnPressed: clicked()
+        Accessible.onPressAction: clicked()
         Keys.onEnterPressed: clicked()
         background: Rectangle {
             radius: 12

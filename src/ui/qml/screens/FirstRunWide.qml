@@ -9,7 +9,7 @@ FocusScope {
     property Component tiles
     property Component form
     property Component note
-    readonly property string link: PlaylistText.activationLink(Session.deviceCode)
+    readonly property string link: Session.activationLink
 
     RowLayout {
         id: top

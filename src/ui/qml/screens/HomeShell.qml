@@ -25,6 +25,7 @@ FocusScope {
         Accessible.checked: current
         onClicked: shell.go(index)
         Keys.onReturnPressed: shell.go(index)
+        Accessible.onPressAction: shell.go(index)
         Keys.onEnterPressed: shell.go(index)
         background: Rectangle {
             radius: 14

@@ -6,10 +6,11 @@ import QtQuick.Layouts
 // One playlist: name, type and host; pressing it selects it; edit and delete at the right.
 AbstractButton {
     id: tile
-    property int playlistId
-    property string name
-    property string subtitle
-    property bool selected: false
+    // Filled from the playlist model's roles.
+    required property int playlistId
+    required property string name
+    required property string subtitle
+    required property bool selected
     signal editClicked()
     signal deleteClicked()
     implicitHeight: 72
@@ -18,6 +19,7 @@ AbstractButton {
     Accessible.name: name
     Accessible.description: subtitle
     Keys.onReturnPressed: clicked()
+    Accessible.onPressAction: clicked()
     Keys.onEnterPressed: clicked()
     background: Rectangle {
         radius: 14

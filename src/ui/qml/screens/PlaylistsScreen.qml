@@ -38,10 +38,6 @@ FocusScope {
         Repeater {
             model: Session.playlists
             delegate: PlaylistTile {
-                required property int playlistId
-                required property string name
-                required property string subtitle
-                required property bool selected
                 width: parent.width
                 onClicked: Session.selectPlaylist(playlistId)
                 onEditClicked: Navigator.editPlaylist(playlistId)
@@ -75,10 +71,16 @@ FocusScope {
     }
 
     // The list layout: every use but first run on a wide window.
-    Item {
+    Loader {
         anchors.fill: parent
-        visible: !root.wide
+        active: !root.wide
         focus: !root.wide
+        sourceComponent: listLayout
+    }
+
+    Component {
+        id: listLayout
+        FocusScope {
         TopBar {
             id: bar
             width: parent.width
@@ -146,6 +148,7 @@ FocusScope {
                 }
                 Note { Layout.fillWidth: true }
             }
+        }
         }
     }
 }
