@@ -121,14 +121,16 @@ mpv_handle* createHandle(const PlayerConfig& c) {
     // Until a video item attaches, frames are decoded (so the picture size is known) but not drawn.
     setOption(h, "vo", "null");
     setOption(h, "hwdec", "no");
-    const QByteArray ao = qEnvironmentVariableIsSet("VELMOR_AUDIO_OUTPUT") ? qgetenv("VELMOR_AUDIO_OUTPUT")
-                                                                           : c.audioOutput.toUtf8();
+    const QByteArray ao = c.audioOutput.isEmpty() ? qgetenv("VELMOR_AUDIO_OUTPUT") : c.audioOutput.toUtf8();
     if (!ao.isEmpty()) setOption(h, "ao", ao);
     setOption(h, "title", c.title.toUtf8());
     setOption(h, "demuxer-max-bytes", QByteArray::number(c.cacheBytes));
     setOption(h, "demuxer-max-back-bytes", QByteArray::number(c.cacheBytes));
     setOption(h, "network-timeout", QByteArray::number(c.networkTimeoutSeconds));
     setOption(h, "demuxer-lavf-analyzeduration", QByteArray::number(c.analyzeSeconds));
+    // One address, one stream: when ffmpeg cannot read it, libmpv must not go on to read the
+    // address as a playlist of its own and open the entries one by one.
+    if (c.streamsOnly) setOption(h, "demuxer", "lavf");
     setOption(h, "user-agent", MpvPlayer::userAgent());
     const QByteArray whitelist = MpvPlayer::protocolWhitelist().toUtf8();
     setMapOption(h, "demuxer-lavf-o", "protocol_whitelist", whitelist);
@@ -151,7 +153,10 @@ mpv_handle* createHandle(const PlayerConfig& c) {
         mpv_terminate_destroy(h);
         return nullptr;
     }
-    mpv_request_log_messages(h, "error");
+    // VELMOR_MPV_LOG (e.g. "v") shows more of libmpv's log for debugging; only errors count.
+    const QByteArray level =
+        qEnvironmentVariableIsSet("VELMOR_MPV_LOG") ? qgetenv("VELMOR_MPV_LOG") : "error";
+    mpv_request_log_messages(h, level.constData());
     mpv_observe_property(h, obsTimePos, "time-pos", MPV_FORMAT_DOUBLE);
     mpv_observe_property(h, obsDuration, "duration", MPV_FORMAT_DOUBLE);
     mpv_observe_property(h, obsPause, "pause", MPV_FORMAT_FLAG);
@@ -207,6 +212,7 @@ PlayerConfig PlayerConfig::live() {
 PlayerConfig PlayerConfig::vod() {
     PlayerConfig c;
     c.cacheBytes = 64 * 1024 * 1024;
+    c.streamsOnly = false;
     return c;
 }
 
@@ -267,6 +273,18 @@ QString redactAddress(const QString& url) {
         u.setQuery(q);
     }
     return u.toString(QUrl::FullyEncoded);
+}
+
+QString redactText(const QString& text) {
+    static const QRegularExpression address(QStringLiteral("[A-Za-z][A-Za-z0-9+.-]*://[^\\s'\"]+"));
+    QString out;
+    qsizetype at = 0;
+    for (auto it = address.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        out += text.mid(at, m.capturedStart() - at) + redactAddress(m.captured());
+        at = m.capturedEnd();
+    }
+    return out + text.mid(at);
 }
 
 // ---- player
@@ -375,7 +393,6 @@ QCoro::Task<void> MpvPlayer::open(QString url, QHash<QString, QString> headers,
     setError(QString());
     if (!isAllowedAddress(url)) {
         const QString text = QStringLiteral("Bu adres açılamaz");
-        qCDebug(lcMedia).noquote() << "mpv error: refused address" << redactAddress(url);
         // Whatever played before stops: the refused address is what the user asked for.
         QPointer<MpvPlayer> self(this);
         auto s = command({"stop"});
@@ -408,8 +425,8 @@ QCoro::Task<void> MpvPlayer::open(QString url, QHash<QString, QString> headers,
     const int rc = co_await load;
     if (!self) co_return;
     if (rc < 0 && rc != MPV_ERROR_UNINITIALIZED) {
-        const QString text = QString::fromUtf8(mpv_error_string(rc));
-        qCDebug(lcMedia).noquote() << "mpv error:" << text << redactAddress(url);
+        const QString text =
+            QString::fromUtf8(mpv_error_string(rc)) + QStringLiteral(": ") + redactAddress(url);
         setError(text);
         Q_EMIT errorOccurred(text);
     }
@@ -534,8 +551,8 @@ void MpvPlayer::handleEvent(const mpv_event& e) {
         setBuffering(false);
         if (end->reason == MPV_END_FILE_REASON_EOF) setCompleted(true);
         if (end->reason == MPV_END_FILE_REASON_ERROR) {
-            const QString text = QString::fromUtf8(mpv_error_string(end->error));
-            qCDebug(lcMedia).noquote() << "mpv error:" << text << redactAddress(url_);
+            const QString text =
+                QString::fromUtf8(mpv_error_string(end->error)) + QStringLiteral(": ") + redactAddress(url_);
             setError(text);
             Q_EMIT errorOccurred(text);
         }
@@ -544,9 +561,15 @@ void MpvPlayer::handleEvent(const mpv_event& e) {
     }
     case MPV_EVENT_LOG_MESSAGE: {
         const auto* m = static_cast<mpv_event_log_message*>(e.data);
-        if (m->log_level > MPV_LOG_LEVEL_ERROR) break;
-        const QString text =
-            QString::fromUtf8(m->prefix) + QStringLiteral(": ") + QString::fromUtf8(m->text).trimmed();
+        if (m->log_level > MPV_LOG_LEVEL_ERROR) {
+            qCDebug(lcMedia).noquote() << "mpv:"
+                                       << redactText(QString::fromUtf8(m->prefix) + QStringLiteral(": ") +
+                                                     QString::fromUtf8(m->text).trimmed());
+            break;
+        }
+        // ffmpeg's messages quote addresses, and panel addresses carry the account.
+        const QString text = redactText(QString::fromUtf8(m->prefix) + QStringLiteral(": ") +
+                                        QString::fromUtf8(m->text).trimmed());
         setError(text);
         Q_EMIT errorOccurred(text);
         break;

@@ -24,13 +24,15 @@ namespace velmor {
 struct PlayerConfig {
     QString title = QStringLiteral("Velmor");
     qint64 cacheBytes = 32 * 1024 * 1024; // demuxer-max-bytes and demuxer-max-back-bytes
-    // libmpv's audio output; empty: libmpv's own choice. VELMOR_AUDIO_OUTPUT overrides it
-    // (tests and the headless machines have no sound device and use "null").
+    // libmpv's audio output; empty: VELMOR_AUDIO_OUTPUT when set (tests and headless machines have
+    // no sound device and use "null"), else libmpv's own choice.
     QString audioOutput;
     // Give up on a silent server after this long (libmpv waits 60 s by default).
     double networkTimeoutSeconds = 10;
     // Live start-up: how much of the first segment the demuxer studies before it starts.
     double analyzeSeconds = 0.5;
+    // Read every address with ffmpeg's demuxers only (live channels: no playlist expansion).
+    bool streamsOnly = true;
 
     static PlayerConfig live();
     static PlayerConfig vod();
@@ -218,5 +220,7 @@ private:
 // The address with its credentials hidden, for log lines: user info, the user name and password of
 // panel stream paths (/live/USER/PASS/…) and credential-like query values.
 QString redactAddress(const QString& url);
+// A log text with every address in it redacted.
+QString redactText(const QString& text);
 
 } // namespace velmor

@@ -201,6 +201,9 @@ private Q_SLOTS:
         QFETCH(QString, url);
         QFETCH(QString, shown);
         QCOMPARE(redactAddress(url), shown);
+        // The same inside a message, as ffmpeg words them.
+        QCOMPARE(redactText("ffmpeg: Failed to open '" + url + "' (404) and " + url),
+                 "ffmpeg: Failed to open '" + shown + "' (404) and " + shown);
     }
 };
 

@@ -1,0 +1,185 @@
+#include "playback.h"
+
+#include "appstate.h"
+#include "mpvvideoitem.h"
+#include "trackprefs.h"
+
+namespace velmor {
+
+Playback::Playback(AppState* app, QObject* parent)
+    : Playback(app, Options{}, parent) {}
+
+Playback::Playback(AppState* app, Options options, QObject* parent)
+    : QObject(parent)
+    , app_(app)
+    , options_(std::move(options))
+    , player_(new MpvPlayer(options_.player, this)) {
+    timer_.setSingleShot(true);
+    timer_.setTimerType(Qt::PreciseTimer);
+    timer_.setInterval(options_.pictureWait);
+    connect(&timer_, &QTimer::timeout, this, &Playback::onPictureCheck);
+    startTimer_.setSingleShot(true);
+    startTimer_.setInterval(options_.startLimit);
+    connect(&startTimer_, &QTimer::timeout, this, [this] {
+        if (current_) onEngineError(QStringLiteral("nothing played within the start limit"));
+    });
+    connect(player_, &MpvPlayer::playbackStarted, &startTimer_, &QTimer::stop);
+    connect(player_, &MpvPlayer::errorOccurred, this, &Playback::onEngineError);
+    connect(player_, &MpvPlayer::videoSizeChanged, this, &Playback::onVideoSize);
+    // A live channel has no end: when its stream ends, it failed, even if libmpv saw no error.
+    connect(player_, &MpvPlayer::completedChanged, this, [this] {
+        if (player_->completed() && current_) onEngineError(QStringLiteral("the stream ended"));
+    });
+    if (app_) {
+        // What is selected now counts as seen: only a later change of playlist stops playback.
+        observed_ = readyPlaylist();
+        connect(app_, &AppState::changed, this, &Playback::onAppChanged);
+    }
+}
+
+Playback::~Playback() {
+    dispose();
+}
+
+std::optional<qint64> Playback::readyPlaylist() const {
+    if (!app_ || app_->phase() != Phase::ready || !app_->active()) return std::nullopt;
+    return app_->active()->id;
+}
+
+void Playback::notify() {
+    if (!disposed_) Q_EMIT changed();
+}
+
+QCoro::Task<void> Playback::play(Ptr<Channel> channel, std::optional<Channels> list) {
+    if (disposed_ || !channel) co_return;
+    if (list) stepList_ = std::move(*list);
+    if (current_ && current_->id() == channel->id() && !error_) co_return;
+    current_ = channel;
+    error_.reset();
+    timer_.stop();
+    notify();
+    QPointer<Playback> self(this);
+    const QString audio = app_ ? app_->audioLang() : QStringLiteral("auto");
+    const QString subtitles = app_ ? app_->subtitleLang() : QStringLiteral("auto");
+    auto prefs = applyTrackPrefs(player_, audio, subtitles);
+    co_await prefs;
+    if (!self || disposed_) co_return;
+    startTimer_.start();
+    auto open = player_->open(channel->url());
+    co_await open;
+}
+
+QCoro::Task<Ptr<Channel>> Playback::step(int delta) {
+    if (stepList_.isEmpty() || !current_) co_return Ptr<Channel>{};
+    const qsizetype n = stepList_.size();
+    qsizetype i = -1;
+    for (qsizetype k = 0; k < n; ++k)
+        if (stepList_[k]->id() == current_->id()) {
+            i = k;
+            break;
+        }
+    // A mathematical modulo: a negative sum wraps to the end.
+    const qsizetype target = (((i + delta) % n) + n) % n;
+    Ptr<Channel> next = stepList_[target];
+    auto p = play(next);
+    co_await p;
+    co_return next;
+}
+
+QCoro::Task<void> Playback::retry() {
+    if (!current_) co_return;
+    Ptr<Channel> channel = std::exchange(current_, nullptr);
+    auto p = play(channel);
+    co_await p;
+}
+
+QCoro::Task<void> Playback::stop() {
+    current_ = nullptr;
+    startTimer_.stop();
+    QPointer<Playback> self(this);
+    auto s = player_->stop();
+    co_await s;
+    if (self) notify();
+}
+
+void Playback::dispose() {
+    if (disposed_) return;
+    timer_.stop();
+    startTimer_.stop();
+    player_->dispose();
+    disposed_ = true;
+}
+
+void Playback::playChannel(const QString& id, const QStringList& listIds) {
+    if (!app_) return;
+    Ptr<Channel> channel = app_->channelById(id);
+    if (!channel) return;
+    std::optional<Channels> list;
+    if (!listIds.isEmpty()) {
+        list.emplace();
+        for (const QString& other : listIds)
+            if (Ptr<Channel> c = app_->channelById(other)) list->append(c);
+    }
+    play(channel, std::move(list));
+}
+
+void Playback::stepBy(int delta) {
+    step(delta);
+}
+void Playback::retryCurrent() {
+    retry();
+}
+void Playback::stopPlayback() {
+    stop();
+}
+
+MpvVideoItem* Playback::video() {
+    if (!video_) {
+        video_ = new MpvVideoItem;
+        video_->setParent(this);
+        video_->setPlayer(player_);
+    }
+    return video_;
+}
+
+QObject* Playback::videoObject() {
+    return video();
+}
+
+QVariantMap Playback::currentMap() const {
+    if (!current_) return {};
+    return {{QStringLiteral("id"), current_->id()},
+            {QStringLiteral("name"), current_->displayName()},
+            {QStringLiteral("number"), current_->number()},
+            {QStringLiteral("logo"), current_->logo().value_or(QString())},
+            {QStringLiteral("categoryId"), current_->categoryId()}};
+}
+
+void Playback::onAppChanged() {
+    const std::optional<qint64> p = readyPlaylist();
+    if (p == observed_) return;
+    observed_ = p;
+    if (current_) stop();
+    stepList_.clear();
+}
+
+void Playback::onEngineError(const QString& message) {
+    if (disposed_) return;
+    qCDebug(lcMedia).noquote() << "mpv error:" << message;
+    timer_.start();
+}
+
+void Playback::onPictureCheck() {
+    if (!current_ || player_->videoWidth() > 0) return;
+    error_ = app_ && app_->listAccountExpired() ? expiredMessage : failedMessage;
+    notify();
+}
+
+void Playback::onVideoSize() {
+    if (player_->videoWidth() > 0 && error_) {
+        error_.reset();
+        notify();
+    }
+}
+
+} // namespace velmor

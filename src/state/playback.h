@@ -1,0 +1,107 @@
+#pragma once
+
+#include "catalog.h"
+#include "channel.h"
+#include "mpvplayer.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QVariantMap>
+#include <chrono>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+namespace velmor {
+
+class AppState;
+class MpvVideoItem;
+
+// The live player and the channel it plays: play with a list to step through, step with
+// wrap-around, retry, stop. After an engine error it waits a moment for a picture before it words
+// the failure; a picture clears it again. A change of the selected ready playlist stops playback.
+// Event-loop thread only.
+class Playback : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(velmor::MpvPlayer* player READ player CONSTANT)
+    Q_PROPERTY(QObject* video READ videoObject CONSTANT)
+    Q_PROPERTY(QVariantMap current READ currentMap NOTIFY changed)
+    Q_PROPERTY(QString currentId READ currentId NOTIFY changed)
+    Q_PROPERTY(QString error READ errorText NOTIFY changed)
+    Q_PROPERTY(bool hasError READ hasError NOTIFY changed)
+
+public:
+    static inline const QString failedMessage = QStringLiteral("Yayın açılamadı");
+    static inline const QString expiredMessage =
+        QStringLiteral("Yayın açılamadı: liste hesabının süresi dolmuş. Liste sağlayıcınla görüş.");
+
+    struct Options {
+        // How long a picture may take to come after an engine error.
+        std::chrono::milliseconds pictureWait{std::chrono::seconds(3)};
+        // A channel whose playback has not started by then counts as failed to libmpv's silence
+        // (a live playlist whose segments never come keeps libmpv waiting for as long as it lasts).
+        std::chrono::milliseconds startLimit{std::chrono::seconds(10)};
+        PlayerConfig player = PlayerConfig::live();
+    };
+
+    explicit Playback(AppState* app, QObject* parent = nullptr);
+    Playback(AppState* app, Options options, QObject* parent = nullptr);
+    ~Playback() override;
+
+    using Channels = QList<Ptr<Channel>>;
+
+    // Completes once the channel is handed to the player. A given list becomes the step list even
+    // when the channel already plays.
+    QCoro::Task<void> play(Ptr<Channel> channel, std::optional<Channels> list = std::nullopt);
+    // The channel now playing, or null without a list or a current channel.
+    QCoro::Task<Ptr<Channel>> step(int delta);
+    QCoro::Task<void> retry();
+    QCoro::Task<void> stop();
+    // Ends the timer and the player; the object notifies no more. The window's close guard runs it.
+    Q_INVOKABLE void dispose();
+
+    // The same for QML, by channel id from the application state's catalog (not waited for).
+    Q_INVOKABLE void playChannel(const QString& id, const QStringList& listIds = {});
+    Q_INVOKABLE void stepBy(int delta);
+    Q_INVOKABLE void retryCurrent();
+    Q_INVOKABLE void stopPlayback();
+
+    MpvPlayer* player() const { return player_; }
+    // The one video item of the player, made at the first call; screens move it between hosts.
+    MpvVideoItem* video();
+    QObject* videoObject();
+    const Ptr<Channel>& current() const { return current_; }
+    const std::optional<QString>& error() const { return error_; }
+    const Channels& stepList() const { return stepList_; }
+    bool pictureCheckPending() const { return timer_.isActive(); }
+
+    QVariantMap currentMap() const;
+    QString currentId() const { return current_ ? current_->id() : QString(); }
+    QString errorText() const { return error_.value_or(QString()); }
+    bool hasError() const { return error_.has_value(); }
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    std::optional<qint64> readyPlaylist() const;
+    void onAppChanged();
+    void onEngineError(const QString& message);
+    void onPictureCheck();
+    void onVideoSize();
+    void notify();
+
+    QPointer<AppState> app_;
+    Options options_;
+    MpvPlayer* player_;
+    MpvVideoItem* video_ = nullptr;
+    Channels stepList_;
+    Ptr<Channel> current_;
+    std::optional<QString> error_;
+    QTimer timer_;
+    QTimer startTimer_;
+    std::optional<qint64> observed_;
+    bool disposed_ = false;
+};
+
+} // namespace velmor
