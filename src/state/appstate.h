@@ -273,6 +273,7 @@ private:
     std::optional<AccountInfo> account_;
     bool listExpired_ = false;
     int loadGeneration_ = 0;
+    int bootRun_ = 0;
 
     std::unique_ptr<Snapshot> shown_; // what the last notify() reported
     bool catalogReplaced_ = false;
