@@ -58,6 +58,9 @@ void setSortOrder(CatalogIndex& index, const char* order) {
 }
 
 void benchM3u(const QByteArray& bytes) {
+    auto catalog = std::make_shared<const ChannelCatalog>(M3uParser::parseUtf8(bytes));
+    std::printf("catalog: %lld channels, %lld categories\n", qint64(catalog->items.size()),
+                qint64(catalog->categories.size()));
     {
         // What a first screen costs on the UI thread when the records were not prepared on the worker.
         auto cold = std::make_shared<const ChannelCatalog>(M3uParser::parseUtf8(bytes));
@@ -80,9 +83,6 @@ void benchM3u(const QByteArray& bytes) {
                     "prepare (%.1f ms, meant for the worker)\n",
                     load, prepared, prepare);
     }
-    auto catalog = std::make_shared<const ChannelCatalog>(M3uParser::parseUtf8(bytes));
-    std::printf("catalog: %lld channels, %lld categories\n", qint64(catalog->items.size()),
-                qint64(catalog->categories.size()));
     // The names and keys are computed once per record on first use; that cost belongs to the records.
     const double derive = timed([&] {
         for (const auto& ch : catalog->items)
