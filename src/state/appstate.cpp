@@ -333,8 +333,16 @@ QCoro::Task<void> AppState::boot() {
                 co_return;
             }
             if (apiFailure->status() != 0) throw *apiFailure;
-            auto cached = store_.cachedPlaylists();
-            QList<PlaylistSource> list = co_await cached;
+            QList<PlaylistSource> list;
+            try {
+                auto cached = store_.cachedPlaylists();
+                list = co_await cached;
+            } catch (const StorageError&) {
+                throw;
+            } catch (const std::exception& e) {
+                // The cache is only a copy: a damaged one costs the offline start its list, not the start.
+                qDebug().noquote() << "boot: cached playlists unreadable:" << e.what();
+            }
             if (superseded()) co_return;
             qDebug().noquote() << "boot: offline," << list.size() << "cached playlists";
             offline_ = true;

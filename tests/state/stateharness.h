@@ -67,6 +67,11 @@ public:
         return wait(store.read(key));
     }
 
+    void store(const QString& key, const QString& value) {
+        FileSecureStore store(dir_.path(), boxWith(fixedKey()));
+        wait(store.write(key, value));
+    }
+
     QDateTime clock_ = QDateTime(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC);
 
 private:

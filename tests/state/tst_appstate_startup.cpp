@@ -132,6 +132,16 @@ private Q_SLOTS:
         QCOMPARE(SecureStore::decodePlaylists(*device.stored(QStringLiteral("playlists"))).size(), 2);
     }
 
+    void damagedCacheAtAnOfflineStart() {
+        Device device;
+        { auto state = deviceWithPlaylist(device); }
+        device.store(QStringLiteral("playlists"), QStringLiteral("[{\"id\":\"bozuk\"}"));
+        auto state = device.boot(QStringLiteral("http://127.0.0.1:%1").arg(closedPort()));
+        QVERIFY(state->offline());
+        QCOMPARE(state->phase(), Phase::needsPlaylist);
+        QVERIFY(!state->error());
+    }
+
     void refusedTokenLeadsToANewRegistration() {
         Device device;
         QString code;
