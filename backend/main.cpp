@@ -97,7 +97,20 @@ int admin(const QStringList& args, Store& store) {
         out << (command == u"block" ? "blocked " : "unblocked ") << code << '\n';
         return 0;
     }
-    std::fprintf(stderr, "usage: velmor-backend [options] admin list-devices | block CODE | unblock CODE\n");
+    // For support and the local demo: the key a person types on the activation page.
+    if (command == u"device-key" && args.size() == 2) {
+        const std::optional<Device> device = store.deviceByCode(normaliseCode(args[1]));
+        if (!device) {
+            std::fprintf(stderr, "velmor-backend: no device with code %s\n",
+                         qPrintable(normaliseCode(args[1])));
+            return 1;
+        }
+        out << device->key << '\n';
+        return 0;
+    }
+    std::fprintf(
+        stderr,
+        "usage: velmor-backend [options] admin list-devices | block CODE | unblock CODE | device-key CODE\n");
     return 2;
 }
 
@@ -112,7 +125,7 @@ int main(int argc, char** argv) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Velmor device and playlist service.\n"
-                       "Administration: velmor-backend [options] admin list-devices | "
+                       "Administration: velmor-backend [options] admin list-devices | device-key CODE | "
                        "block CODE | unblock CODE"));
     parser.addHelpOption();
     const QString defaultDataDir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
