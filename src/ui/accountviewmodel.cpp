@@ -4,6 +4,7 @@
 #include "daysleft.h"
 #include "format.h"
 
+#include <QRegularExpression>
 #include <QUrl>
 
 #ifdef VELMOR_HAVE_STATE
@@ -154,12 +155,18 @@ bool AccountViewModel::unlockAdult(const QString& pin) {
     state_->setShowAdult(true);
     return true;
 }
-void AccountViewModel::setPin(const QString& pin) {
-    if (!state_) return;
-    if (pin.isEmpty())
-        state_->setPin(std::nullopt);
-    else
-        state_->setPin(pin);
+QString AccountViewModel::createPin(const QString& first, const QString& second) {
+    if (!pinComplete(first) || first != second) return QStringLiteral("PIN'ler eşleşmedi, tekrar dene");
+    if (state_) {
+        state_->setPin(first);
+        // The new lock takes effect at once.
+        if (state_->showAdult()) state_->setShowAdult(false);
+    }
+    return QStringLiteral("Aile PIN'i oluşturuldu");
+}
+QString AccountViewModel::removePin() {
+    if (state_) state_->setPin(std::nullopt);
+    return QStringLiteral("Aile PIN'i kaldırıldı");
 }
 bool AccountViewModel::checkPin(const QString& pin) const {
     return state_ && state_->checkPin(pin);
@@ -197,7 +204,12 @@ bool AccountViewModel::requestAdult(bool) {
 bool AccountViewModel::unlockAdult(const QString&) {
     return false;
 }
-void AccountViewModel::setPin(const QString&) {}
+QString AccountViewModel::createPin(const QString&, const QString&) {
+    return {};
+}
+QString AccountViewModel::removePin() {
+    return {};
+}
 bool AccountViewModel::checkPin(const QString&) const {
     return false;
 }
@@ -210,6 +222,11 @@ QVariantList AccountViewModel::rowsVariant() const {
                                {QStringLiteral("value"), r.value},
                                {QStringLiteral("tone"), r.tone}});
     return out;
+}
+
+bool AccountViewModel::pinComplete(const QString& pin) {
+    static const QRegularExpression form(QStringLiteral("^[0-9]{4}$"));
+    return form.match(pin).hasMatch();
 }
 
 void AccountViewModel::refresh() {

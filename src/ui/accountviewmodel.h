@@ -95,8 +95,12 @@ public:
     // it first and calls unlockAdult; false (and the switch stays off) when the PIN is wrong.
     Q_INVOKABLE bool requestAdult(bool on);
     Q_INVOKABLE bool unlockAdult(const QString& pin);
-    // A new four-digit PIN, or an empty text to remove it.
-    Q_INVOKABLE void setPin(const QString& pin);
+    // Exactly four decimal digits.
+    Q_INVOKABLE static bool pinComplete(const QString& pin);
+    // A new PIN entered twice: stored when both match, and adult content is locked at once.
+    // Returns the toast to show.
+    Q_INVOKABLE QString createPin(const QString& first, const QString& second);
+    Q_INVOKABLE QString removePin();
     Q_INVOKABLE bool checkPin(const QString& pin) const;
 
     void setRefresher(Refresher refresher) { refresh_.setWork(std::move(refresher)); }

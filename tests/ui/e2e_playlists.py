@@ -22,7 +22,7 @@ import urllib.parse
 import urllib.request
 
 BUILD = os.path.abspath(sys.argv[1])
-CASE = sys.argv[2]
+CASE = sys.argv[2] if len(sys.argv) > 2 else ""
 TMP = tempfile.mkdtemp(prefix="velmor-e2e-")
 procs = []
 
@@ -63,6 +63,11 @@ def panel_files(folder):
     cats = [{"category_id": "1", "category_name": "Ulusal"}, {"category_id": "2", "category_name": "Spor"}]
     streams = [{"num": i, "name": "Kanal %d" % i, "stream_id": 100 + i, "category_id": str(1 + i % 2)}
                for i in range(1, 21)]
+    write_panel(folder, account, cats, streams)
+
+
+def write_panel(folder, account, cats, streams):
+    """The panel's answers as files: the account, live categories and streams, no movies or series."""
     for name, value in {"account": account, "get_live_categories": cats, "get_live_streams": streams,
                         "get_vod_categories": [], "get_vod_streams": [], "get_series_categories": [],
                         "get_series": []}.items():
@@ -71,21 +76,20 @@ def panel_files(folder):
 
 
 def own_display():
-    """A display of its own, so that typed keys reach this run's window and no other."""
-    for n in range(150, 250):
-        if os.path.exists("/tmp/.X11-unix/X%d" % n) or os.path.exists("/tmp/.X%d-lock" % n):
-            continue
-        start(["Xvfb", ":%d" % n, "-screen", "0", "1600x1000x24", "-nolisten", "tcp"])
-        end = time.time() + 10
-        while not os.path.exists("/tmp/.X11-unix/X%d" % n):
-            assert time.time() < end, "Xvfb :%d did not start" % n
-            time.sleep(0.05)
-        os.environ["DISPLAY"] = ":%d" % n
-        return
-    raise AssertionError("no free display")
+    """A display of its own, so that typed keys reach this run's window and no other. Xvfb picks
+    the number itself (-displayfd): runs started side by side never share one."""
+    r, w = os.pipe()
+    p = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1600x1000x24", "-nolisten", "tcp"],
+                         pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    procs.append(p)
+    os.close(w)
+    with os.fdopen(r) as f:
+        number = f.readline().strip()
+    assert number.isdigit(), "Xvfb did not start"
+    os.environ["DISPLAY"] = ":" + number
 
 
-def setup():
+def setup(files=None):
     own_display()
     # Backend on a free port with its own SQLite database.
     be_log = os.path.join(TMP, "backend.log")
@@ -94,7 +98,7 @@ def setup():
     backend = wait_line(be_log, r"listening on (http://127\.0\.0\.1:\d+)").group(1)
     # The loopback panel.
     panel_dir = os.path.join(TMP, "panel")
-    panel_files(panel_dir)
+    (files or panel_files)(panel_dir)
     pn_log = os.path.join(TMP, "panel.log")
     start([os.path.join(BUILD, "tests/fixtures/velmor-testpanel"), "--dir", panel_dir, "--user", "demo",
            "--password", "gizli 1"], out=open(pn_log, "w"))
@@ -229,6 +233,22 @@ def shot(name):
         subprocess.run(["import", "-window", "root", os.path.join(folder, name + ".png")], check=False)
 
 
+def device_code_and_key():
+    """The device code and key as the first-run screen's device card reads them out."""
+    code = key = None
+    end = time.time() + 20
+    while (not code or not key) and time.time() < end:
+        for n in nodes(app_node()):
+            name = n.name or ""
+            if name.startswith("Cihaz ID: ") and name != "Cihaz ID: —":
+                code = name[len("Cihaz ID: "):]
+            if name.startswith("Anahtar: ") and name != "Anahtar: —":
+                key = name[len("Anahtar: "):]
+        time.sleep(0.2)
+    assert code and key, "the device card never showed a code and key"
+    return code, key
+
+
 # ---- the phone's side: the activation page ----
 def add_through_activation_page(backend, code, key, panel):
     jar = http.cookiejar.CookieJar()
@@ -270,17 +290,7 @@ def main():
         tile = find("push button", "<b>Salon</b>")
         assert tile.description.startswith("Xtream · 127.0.0.1"), tile.description
     elif CASE == "activation":
-        code = key = None
-        end = time.time() + 20
-        while (not code or not key) and time.time() < end:
-            for n in nodes(app_node()):
-                name = n.name or ""
-                if name.startswith("Cihaz ID: ") and name != "Cihaz ID: —":
-                    code = name[len("Cihaz ID: "):]
-                if name.startswith("Anahtar: ") and name != "Anahtar: —":
-                    key = name[len("Anahtar: "):]
-            time.sleep(0.2)
-        assert code and key, "the device card never showed a code and key"
+        code, key = device_code_and_key()
         shown_at = time.time()
         add_through_activation_page(backend, code, key, panel)
         find("push button", "Canlı TV", seconds=20)
@@ -294,15 +304,17 @@ def main():
     print("1 passed, 0 failed")
 
 
-try:
-    main()
-except AssertionError as e:
-    print("FAILED:", e)
-    shot("e2e-failure")
-    log = os.path.join(TMP, "velmor.log")
-    if os.path.exists(log):
-        print(open(log, errors="replace").read()[-3000:])
-    print("0 passed, 1 failed")
+# Other end-to-end runs import the helpers above.
+if __name__ == "__main__":
+    try:
+        main()
+    except AssertionError as e:
+        print("FAILED:", e)
+        shot("e2e-failure")
+        log = os.path.join(TMP, "velmor.log")
+        if os.path.exists(log):
+            print(open(log, errors="replace").read()[-3000:])
+        print("0 passed, 1 failed")
+        stop_all()
+        sys.exit(1)
     stop_all()
-    sys.exit(1)
-stop_all()

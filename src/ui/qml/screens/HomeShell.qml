@@ -97,34 +97,16 @@ FocusScope {
                 id: tab
                 required property int index
                 required property var modelData
-                RowLayout {
-                    id: header
-                    visible: tab.index === 0
-                    x: 24
-                    y: 16
-                    width: parent.width - 40
-                    height: 56
-                    BrandMark { visible: !root.wide; size: 26 }
-                    Text {
-                        Layout.fillWidth: true
-                        text: Session.activeName.length > 0 ? Session.activeName : (root.wide ? "Ana sayfa" : "")
-                        textFormat: Text.PlainText
-                        elide: Text.ElideRight
-                        color: root.wide ? Theme.text : Theme.secondaryText
-                        font.pixelSize: root.wide ? 24 : 15
-                        font.weight: root.wide ? 800 : 500
-                    }
-                    IconButton {
-                        iconName: "playlist_play"
-                        tip: "Playlistler"
-                        onClicked: Navigator.openPlaylists()
-                    }
-                }
-                EmptyState {
+                Loader {
                     anchors.fill: parent
-                    anchors.topMargin: tab.index === 0 ? 72 : 0
-                    iconName: tab.modelData.icon
-                    text: shell.pendingText(tab.index)
+                    focus: true
+                    sourceComponent: tab.index === 0 ? homeTab : tab.index === 4 ? accountTab : pending
+                    Component { id: homeTab; HomeTab { switcher: shell } }
+                    Component { id: accountTab; AccountScreen {} }
+                    Component {
+                        id: pending
+                        EmptyState { iconName: tab.modelData.icon; text: shell.pendingText(tab.index) }
+                    }
                 }
             }
         }
