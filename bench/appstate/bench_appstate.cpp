@@ -57,7 +57,9 @@ public:
     void stop() {
         timer_.stop();
         // The time since the last tick is a gap too.
-        longest_ = std::max(longest_, double(clock_.nsecsElapsed() - last_) / 1e6);
+        const double gap = double(clock_.nsecsElapsed() - last_) / 1e6;
+        longest_ = std::max(longest_, gap);
+        if (gap > 16.0) ++overFrame_;
     }
     double longest() const { return longest_; }
     int overFrame() const { return overFrame_; }

@@ -42,6 +42,15 @@ std::optional<QString> textMember(const QJsonObject& o, const char* key) {
     return v.toString();
 }
 
+// A store write whose failure only costs the next start its value: logged, never raised.
+QCoro::Task<void> logged(QCoro::Task<void> write, const char* area) {
+    try {
+        co_await write;
+    } catch (const std::exception& e) {
+        qDebug().noquote().nospace() << area << ": " << e.what();
+    }
+}
+
 } // namespace
 
 // The values behind the property signals as the last notify() reported them.
@@ -77,14 +86,7 @@ AppState::AppState(AppStateOptions options, QObject* parent)
     api_->setTimeout(options_.apiTimeout);
     connect(index_, &CatalogIndex::changed, this, &AppState::onIndexChanged);
     connect(index_, &CatalogIndex::lastChannelRemembered, this, [this](const QString& id) {
-        auto writing = [](SecureStore store, QString id) -> QCoro::Task<void> {
-            try {
-                auto w = store.setLastChannelId(std::move(id));
-                co_await w;
-            } catch (const std::exception& e) {
-                qDebug().noquote() << "last channel:" << e.what();
-            }
-        }(store_, id);
+        auto writing = logged(store_.setLastChannelId(id), "last channel");
     });
     syncTimer_->setInterval(options_.syncInterval);
     connect(syncTimer_, &QTimer::timeout, this, &AppState::onSyncTick);
@@ -258,6 +260,19 @@ void AppState::onLifecycleChange(Qt::ApplicationState state) {
 
 void AppState::retry() {
     auto running = boot();
+}
+
+bool AppState::selectPlaylistById(qint64 id) {
+    for (const PlaylistSource& p : playlists_) {
+        if (p.id != id) continue;
+        auto running = selectPlaylist(p);
+        return true;
+    }
+    return false;
+}
+
+void AppState::reloadCatalog() {
+    auto running = loadCatalog(true);
 }
 
 void AppState::dispose() {
@@ -476,14 +491,10 @@ QCoro::Task<void> AppState::quietSync() {
     if (blocked && self) fail(blockedMessage);
 }
 
+// The list is the backend's; a cache that cannot be written only costs the next offline start.
 QCoro::Task<void> AppState::writeCache() {
-    // The list is the backend's; a cache that cannot be written only costs the next offline start.
-    try {
-        auto caching = store_.cachePlaylists(playlists_);
-        co_await caching;
-    } catch (const std::exception& e) {
-        qDebug().noquote() << "cache:" << e.what();
-    }
+    auto caching = logged(store_.cachePlaylists(playlists_), "cache");
+    co_await caching;
 }
 
 void AppState::keepActiveInList() {
@@ -516,10 +527,15 @@ void AppState::setCatalog(std::shared_ptr<const ChannelCatalog> catalog) {
     index_->setCatalog(std::move(catalog), CatalogIndex::Selection::all);
     --updating_;
     catalogReplaced_ = true;
-    // A large catalog takes tens of milliseconds to free; when we hold its last reference, the
-    // worker pays for it instead of the UI thread.
-    if (old && old.use_count() == 1 && old->items.size() > backgroundBelow)
-        QThreadPool::globalInstance()->start([old = std::move(old)]() mutable { old.reset(); });
+    releaseOffThread(std::move(old));
+}
+
+// A large catalog takes tens of milliseconds to free; when we hold its last reference, a worker
+// pays for it instead of the UI thread. The records are immutable and shared by atomic counts.
+void AppState::releaseOffThread(std::shared_ptr<const ChannelCatalog>&& catalog) {
+    std::shared_ptr<const ChannelCatalog> last = std::move(catalog);
+    if (last && last.use_count() == 1 && last->items.size() > backgroundBelow)
+        QThreadPool::globalInstance()->start([last = std::move(last)]() mutable { last.reset(); });
 }
 
 // The personal lists of the playlist a load is for; a newer load brings its own.
@@ -568,15 +584,18 @@ QCoro::Task<void> AppState::loadCatalog(bool force) {
         co_await prefs;
         if (!self) co_return;
         auto loading = loader_.load(source);
-        auto result = std::make_shared<const ChannelCatalog>(co_await loading);
+        ChannelCatalog loaded = co_await loading;
+        auto result = std::make_shared<const ChannelCatalog>(std::move(loaded));
         if (!self) co_return;
-        if (result->items.size() > backgroundBelow) {
+        if (loadGeneration_ != generation) releaseOffThread(std::move(result));
+        if (result && result->items.size() > backgroundBelow) {
             // Names, keys and flags the screens read at once, derived off the UI thread.
             QFuture<void> preparing = QtConcurrent::run([result] { CatalogIndex::prepare(*result); });
             co_await preparing;
             if (!self) co_return;
         }
-        if (loadGeneration_ == generation) {
+        if (loadGeneration_ != generation) releaseOffThread(std::move(result));
+        if (result) {
             const bool empty = result->items.isEmpty();
             setCatalog(std::move(result));
             if (empty) catalogError_ = emptyCatalogMessage;
@@ -628,17 +647,14 @@ QCoro::Task<void> AppState::addPlaylist(PlaylistFields fields) {
 }
 
 QCoro::Task<void> AppState::selectPlaylist(PlaylistSource source) {
-    QPointer<AppState> self(this);
+    // The load starts at once, together with the write of the choice: between the two the screens
+    // would otherwise show the new selection with the old playlist's channels, and a second
+    // selection made meanwhile would have both loads fetch the second playlist.
     active_ = source;
-    try {
-        auto writing = store_.setActivePlaylistId(source.id);
-        co_await writing;
-    } catch (const std::exception& e) {
-        qDebug().noquote() << "select:" << e.what();
-    }
-    if (!self) co_return;
     phase_ = Phase::ready;
+    auto writing = logged(store_.setActivePlaylistId(source.id), "select");
     auto load = loadCatalog(true);
+    co_await writing;
     co_await load;
 }
 

@@ -46,8 +46,10 @@ struct AppStateOptions {
 // selected one and its live catalog. Every change ends in one changed() signal, preceded by the
 // signals of the properties that changed. Operations that wait are coroutines; the flows catch
 // their own failures except where a screen must word them (add, update, delete of a playlist).
-// Event-loop thread only. Needs no GUI: the window program feeds onLifecycleChange (observe()
-// connects QGuiApplication::applicationStateChanged by name when the application object has it).
+// Event-loop thread only. Needs no GUI: observe() connects QGuiApplication's
+// applicationStateChanged to onLifecycleChange by name when the application object has that
+// signal, so neither this library nor a headless program links QtGui; without it, whoever knows the
+// foreground state calls onLifecycleChange.
 class AppState : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString phase READ phaseName NOTIFY phaseChanged)
@@ -206,6 +208,10 @@ public Q_SLOTS:
     void onLifecycleChange(Qt::ApplicationState state);
     // "Tekrar dene": boot again, not waited for.
     void retry();
+    // For screens without a view model of their own; not waited for, the properties tell the outcome.
+    // False when no listed playlist has that id.
+    bool selectPlaylistById(qint64 id);
+    void reloadCatalog();
 
 Q_SIGNALS:
     void changed();
@@ -245,6 +251,7 @@ private:
     QCoro::Task<void> fetchAccount(PlaylistSource source, int generation, bool applyAbsent);
     void setCatalog(std::shared_ptr<const ChannelCatalog> catalog);
     void onIndexChanged();
+    static void releaseOffThread(std::shared_ptr<const ChannelCatalog>&& catalog);
     void keepActiveInList();
 
     AppStateOptions options_;

@@ -68,6 +68,9 @@ private Q_SLOTS:
         QCOMPARE(state->active()->name, QStringLiteral("Bir"));
         QCOMPARE(channelNames(*state), QStringList({"Bir A", "Bir B"}));
         QCOMPARE(state->visibleChannelCount(), 2);
+        // Catalog downloads carry no user agent of ours (only the connection test does).
+        QCOMPARE(host_.requests().last().path, QStringLiteral("/one.m3u"));
+        QVERIFY(host_.requests().last().header("User-Agent") != userAgent());
         QCOMPARE(cached(device), state->playlists());
         QCOMPARE(device.stored(QStringLiteral("active_playlist")), QString::number(state->active()->id));
     }
@@ -305,15 +308,27 @@ private Q_SLOTS:
         QVERIFY(state->hiddenCategoryIds().isEmpty());
         QCOMPARE(state->visibleChannelCount(), 1);
 
-        wait(state->selectPlaylist(one));
+        QVERIFY(!state->selectPlaylistById(987654));
+        QVERIFY(state->selectPlaylistById(one.id));
+        QCOMPARE(state->active()->id, one.id);
+        QTRY_VERIFY(!state->loading() && !state->catalog().items.isEmpty());
         QCOMPARE(state->favorites(), QStringList({firstChannel->id()}));
         QCOMPARE(state->hiddenCategoryIds(), QStringList({sport->id()}));
         QCOMPARE(state->visibleChannelCount(), 1);
         QCOMPARE(state->favoriteChannels().size(), 1);
 
+        // The channel being played is kept for the next start.
+        state->rememberChannel(*firstChannel);
+        QCOMPARE(state->lastChannelId(), std::optional<QString>(firstChannel->id()));
+        QCOMPARE(state->recentChannelIds(), QStringList({firstChannel->id()}));
+        QTRY_COMPARE(device.stored(QStringLiteral("last_channel")),
+                     std::optional<QString>(firstChannel->id()));
+
         // And after a restart of the application.
         state = device.boot(backend_.baseUrl());
         QCOMPARE(state->active()->id, one.id);
+        QCOMPARE(state->lastChannelId(), std::optional<QString>(firstChannel->id()));
+        QCOMPARE(state->recentChannelIds(), QStringList({firstChannel->id()}));
         QCOMPARE(state->favorites(), QStringList({firstChannel->id()}));
         QCOMPARE(state->hiddenCategoryIds(), QStringList({sport->id()}));
     }

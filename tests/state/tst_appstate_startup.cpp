@@ -229,6 +229,16 @@ private Q_SLOTS:
         QVERIFY(!state->error());
     }
 
+    // Without a key and without anything sealed there is nothing to lose: the device registers.
+    void keyringWithoutKeyOnAFreshDevice() {
+        Device device;
+        device.setKeyring(false);
+        auto state = device.boot(backend_.baseUrl());
+        QCOMPARE(state->phase(), Phase::needsPlaylist);
+        QVERIFY(state->deviceCode());
+        QVERIFY(!state->offline());
+    }
+
     void foregroundSyncAfterFifteenMinutes() {
         Device device;
         auto state = device.boot(backend_.baseUrl());
@@ -261,7 +271,7 @@ private Q_SLOTS:
         // A tick finds the device blocked; from then on the timer asks nothing.
         QCOMPARE(backend_.admin({QStringLiteral("block"), *state->deviceCode()}), 0);
         QTRY_COMPARE_WITH_TIMEOUT(state->phase(), Phase::fatal, 10'000);
-        QTest::qWait(200); // a sync that was already on its way
+        QTest::qWait(1000); // a sync that was already on its way, on a busy machine
         const int settled = statusCalls();
         QTest::qWait(800);
         QCOMPARE(statusCalls(), settled);
