@@ -1,5 +1,6 @@
 #include "mpvplayer.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QUrl>
@@ -149,6 +150,8 @@ mpv_handle* createHandle(const PlayerConfig& c) {
     setOption(h, "sub-margin-y", "24");
     setOption(h, "background", "#000000");
     setOption(h, "keepaspect", "yes");
+    for (const auto& [name, value] : c.extraOptions)
+        setOption(h, name.constData(), value);
     if (mpv_initialize(h) < 0) {
         mpv_terminate_destroy(h);
         return nullptr;
@@ -176,7 +179,15 @@ mpv_handle* createHandle(const PlayerConfig& c) {
 // ---- MpvCore
 
 MpvCore::MpvCore(mpv_handle* handle)
-    : handle_(handle) {}
+    : handle_(handle) {
+    // The program's end waits (briefly) for cores still shutting down, so that no libmpv thread
+    // runs while the process tears itself down.
+    static const bool waitsAtExit = [] {
+        qAddPostRoutine([] { MpvCore::waitForShutdowns(1500); });
+        return true;
+    }();
+    Q_UNUSED(waitsAtExit);
+}
 
 MpvCore::~MpvCore() {
     if (!handle_) return;
@@ -318,7 +329,9 @@ void MpvPlayer::dispose() {
     mpv_handle* h = core_->handle();
     // After this returns libmpv calls no more into us.
     mpv_set_wakeup_callback(h, nullptr, nullptr);
-    mpv_command_string(h, "stop"); // quick: the demuxer is told to go, not waited for
+    // Told to stop at once, without waiting for the answer (nobody listens any more).
+    const char* stop[] = {"stop", nullptr};
+    mpv_command_async(h, 0, stop);
     core_.reset();
     // Awaiting commands end with an error rather than hang.
     for (quint64 id : waiting_.keys())

@@ -33,6 +33,8 @@ struct PlayerConfig {
     double analyzeSeconds = 0.5;
     // Read every address with ffmpeg's demuxers only (live channels: no playlist expansion).
     bool streamsOnly = true;
+    // Further libmpv options, set last (tuning and benchmarks).
+    QList<std::pair<QByteArray, QByteArray>> extraOptions;
 
     static PlayerConfig live();
     static PlayerConfig vod();

@@ -99,6 +99,40 @@ private Q_SLOTS:
         QVERIFY(MpvCore::waitForShutdowns(patience));
     }
 
+    // libmpv draws the chosen subtitles into the picture: light text on a dark box near the bottom.
+    void drawsSubtitles() {
+        QQuickWindow window;
+        window.setColor(Qt::black);
+        window.resize(480, 270);
+        MpvPlayer player(PlayerConfig::vod());
+        auto* video = new MpvVideoItem(window.contentItem());
+        video->setPlayer(&player);
+        video->setSize({480, 270});
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        player.setTrackProperty(QStringLiteral("sid"), QStringLiteral("no"));
+        wait(player.open(panel_.baseUrl() + QStringLiteral("/movie/user/pass/501.mkv"), {}, 1.0));
+        QTRY_VERIFY_WITH_TIMEOUT(player.videoWidth() > 0 && player.position() >= 1.0, patience);
+        const QRect band(0, 270 - 90, 480, 90);
+        const auto whiteShare = [&](const QImage& image) {
+            int white = 0, all = 0;
+            for (int y = band.top(); y <= band.bottom(); ++y)
+                for (int x = band.left(); x <= band.right(); ++x, ++all) {
+                    const QColor c = image.pixelColor(x, y);
+                    if (c.red() > 220 && c.green() > 220 && c.blue() > 220) ++white;
+                }
+            return double(white) / all;
+        };
+        const double without = whiteShare(window.grabWindow());
+        player.selectSubtitle(player.subtitleTracks().value(3).id); // the Turkish one
+        QTRY_COMPARE_WITH_TIMEOUT(player.selectedSubtitle(), QStringLiteral("2"), patience);
+        QImage shot;
+        QTRY_VERIFY_WITH_TIMEOUT((shot = window.grabWindow(), whiteShare(shot) > without + 0.01), patience);
+        if (!qEnvironmentVariableIsEmpty("VELMOR_SHOTS"))
+            shot.save(qEnvironmentVariable("VELMOR_SHOTS") + "/subtitles.png");
+        delete video;
+    }
+
     void anItemDrawsOnePlayerForItsWholeLife() {
         MpvPlayer first, second;
         MpvVideoItem video;

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "../fixtures/taskwait.h"
 #include "dataprotection.h"
 #include "filekv.h"
-#include "../fixtures/taskwait.h"
 
 #include <QCoroTask>
 #include <QDir>

@@ -100,6 +100,24 @@ private Q_SLOTS:
         QVERIFY(!playback.error());
     }
 
+    // What QML calls: channels by id from the catalogue, the list by ids.
+    void playsByIdForTheScreens() {
+        Playback playback(state_.get());
+        const Playback::Channels list = state_->catalog().items;
+        playback.playChannel(list[1]->id(), {list[0]->id(), list[1]->id(), list[2]->id(), "unknown"});
+        QCOMPARE(playback.currentId(), list[1]->id());
+        QCOMPARE(playback.stepList(), list); // unknown ids are left out
+        QCOMPARE(playback.currentMap().value("name").toString(), list[1]->displayName());
+        playback.stepBy(-1);
+        QCOMPARE(playback.currentId(), list[0]->id());
+        QTRY_COMPARE_WITH_TIMEOUT(playback.player()->url(), list[0]->url(), patience);
+        playback.playChannel("unknown");
+        QCOMPARE(playback.currentId(), list[0]->id());
+        playback.stopPlayback();
+        QTRY_VERIFY_WITH_TIMEOUT(playback.currentId().isEmpty() && playback.currentMap().isEmpty(), patience);
+        QVERIFY(qobject_cast<MpvVideoItem*>(playback.videoObject()));
+    }
+
     void stepsFromAChannelOutsideTheList_data() {
         QTest::addColumn<int>("delta");
         QTest::addColumn<QString>("expected");
