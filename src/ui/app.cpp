@@ -6,15 +6,30 @@
 #include "session.h"
 
 #include <QGuiApplication>
+#include <QLocale>
 #include <QLoggingCategory>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <chrono>
+#include <memory>
 
 #ifdef VELMOR_HAVE_STATE
 #include "appstate.h"
+#include "mpvplayer.h"
+#include "playback.h"
+#include "vodstate.h"
 #endif
 
 Q_LOGGING_CATEGORY(lcBoot, "velmor.boot")
+
+namespace {
+// Milliseconds of the system's monotonic clock, the one other processes can read too.
+long long monotonicMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+} // namespace
 
 namespace velmor::ui {
 
@@ -37,6 +52,9 @@ void App::start(QQuickWindow* window, const QStringList& arguments) {
     // Every store of this run lives in the --data-dir folder: settled before any store opens.
     setDataDirOverride(dataDirArgument(arguments));
 
+    window_ = window;
+    // The toolkit's own words (none of the application's texts) follow the one supported locale.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     AppOrientation* orientation = AppOrientation::instance();
     orientation->detect();
     orientation->initDesktop(window);
@@ -52,10 +70,53 @@ void App::start(QQuickWindow* window, const QStringList& arguments) {
     appState_ = state;
     Session::instance()->attach(state);
     state->retry();
+    connect(state, &AppState::phaseChanged, this, [state] {
+        qCDebug(lcBoot, "boot: phase %s at %lld ms", qPrintable(state->phaseName()), qint64(monotonicMs()));
+    });
+    connect(state, &AppState::loadingChanged, this, [state] {
+        if (!state->loading())
+            qCDebug(lcBoot, "boot: catalog of %d channels ready at %lld ms",
+                    int(state->catalog().items.size()), qint64(monotonicMs()));
+    });
 #endif
     started_ = true;
     qCDebug(lcBoot, "boot: window shown, data in %s", qPrintable(dataDir()));
     Q_EMIT startedChanged();
+}
+
+void App::viewShown(const QString& view) {
+    if (!window_ || view == lastView_) return;
+    lastView_ = view;
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = connect(window_, &QQuickWindow::frameSwapped, this, [once, view] {
+        QObject::disconnect(*once);
+        qCDebug(lcBoot, "boot: first frame of %s at %lld ms", qPrintable(view), qint64(monotonicMs()));
+    });
+    window_->update();
+}
+
+QObject* App::playback() {
+#ifdef VELMOR_HAVE_STATE
+    // Made when a screen first asks: its player costs memory that a first run never needs.
+    if (!playback_ && appState()) {
+        auto* playback = new Playback(appState(), this);
+        playback_ = playback;
+        // The live player goes before the window does; its disposal is synchronous.
+        AppOrientation::instance()->addBeforeClose(
+            [guard = QPointer<Playback>(playback)](std::function<void()> done) {
+                if (guard) guard->dispose();
+                done();
+            });
+    }
+#endif
+    return playback_;
+}
+
+QObject* App::vodState() {
+#ifdef VELMOR_HAVE_STATE
+    if (!vodState_ && appState()) vodState_ = new VodState(appState(), this);
+#endif
+    return vodState_;
 }
 
 QObject* App::appStateObject() const {
@@ -129,7 +190,19 @@ std::optional<PlaylistSource> App::playlistById(qint64) const {
 #endif
 
 HomeShellState::PlaybackHooks App::playbackHooks() const {
+#ifdef VELMOR_HAVE_STATE
+    auto playback = [] { return qobject_cast<Playback*>(App::instance()->playback_.data()); };
+    return {[playback] { return playback() && playback()->current() != nullptr; },
+            [playback] { return playback() && playback()->player()->playing(); },
+            [playback] {
+                if (playback()) playback()->player()->pause();
+            },
+            [playback] {
+                if (playback()) playback()->retryCurrent();
+            }};
+#else
     return {};
+#endif
 }
 
 } // namespace velmor::ui

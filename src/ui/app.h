@@ -29,6 +29,9 @@ class App : public QObject {
     QML_SINGLETON
     Q_PROPERTY(bool started READ started NOTIFY startedChanged)
     Q_PROPERTY(QObject* appState READ appStateObject NOTIFY startedChanged)
+    // The live playback controller and the movie and series state, each made when first read.
+    Q_PROPERTY(QObject* playback READ playback NOTIFY startedChanged)
+    Q_PROPERTY(QObject* vodState READ vodState NOTIFY startedChanged)
     Q_PROPERTY(QString baseUrl READ baseUrl CONSTANT)
 public:
     static App* instance();
@@ -37,8 +40,13 @@ public:
     // detect, initDesktop, normal, then the state objects; arguments come without the program.
     Q_INVOKABLE void start(QQuickWindow* window, const QStringList& arguments);
     bool started() const { return started_; }
+    // The root view shows another screen: its first frame is logged with the monotonic clock, so a
+    // benchmark can measure from process start.
+    Q_INVOKABLE void viewShown(const QString& view);
 
     QObject* appStateObject() const;
+    QObject* playback();
+    QObject* vodState();
     AppState* appState() const;
     QString baseUrl() const;
 
@@ -55,7 +63,11 @@ private:
     explicit App(QObject* parent = nullptr);
 
     bool started_ = false;
+    QPointer<QQuickWindow> window_;
+    QString lastView_;
     QPointer<QObject> appState_;
+    QPointer<QObject> playback_;
+    QPointer<QObject> vodState_;
 };
 
 } // namespace velmor::ui

@@ -360,6 +360,17 @@ private Q_SLOTS:
         QCOMPARE(backend_.admin({QStringLiteral("block"), QStringLiteral("NOSUCH99")}), 1);
     }
 
+    // The key an administrator reads out is the one the device was given, whatever the code's case.
+    void deviceKeyForSupport() {
+        const QJsonObject r = registerDevice(newHardwareId());
+        QByteArray out;
+        QCOMPARE(backend_.admin({QStringLiteral("device-key"), r[u"device_code"].toString().toLower()}, &out),
+                 0);
+        // The first line: a database may add notices of its own after it.
+        QCOMPARE(QString::fromUtf8(out).section(u'\n', 0, 0).trimmed(), r[u"device_key"].toString());
+        QCOMPARE(backend_.admin({QStringLiteral("device-key"), QStringLiteral("NOSUCH99")}), 1);
+    }
+
     void bodyIsCapped() {
         const QString token = registerDevice(newHardwareId())[u"token"].toString();
         // Just under the cap: read, and refused on its merits.

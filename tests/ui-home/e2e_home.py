@@ -24,18 +24,22 @@ CATEGORIES = [("1", "TR | Ulusal", 4), ("2", "TR | Spor", 3), ("3", "Spor Dünya
 
 def panel_files(folder):
     os.makedirs(folder)
-    account = {"user_info": {"username": "demo", "auth": 1, "status": "Active",
-                             "exp_date": str(int(time.time()) + 3 * DAY + 3600), "is_trial": "1",
-                             "active_cons": "1", "max_connections": "2"},
-               "server_info": {"url": "127.0.0.1", "port": "80"}}
-    cats = [{"category_id": cid, "category_name": name} for cid, name, _ in CATEGORIES]
     streams, n = [], 0
     for cid, name, count in CATEGORIES:
         for i in range(count):
             n += 1
             streams.append({"num": n, "name": "%s %d" % (name.split("|")[-1].strip(), i + 1),
                             "stream_id": 100 + n, "category_id": cid})
-    e2e.write_panel(folder, account, cats, streams)
+    answers = {
+        "account": {"user_info": {"username": "demo", "auth": 1, "status": "Active",
+                                  "exp_date": str(int(time.time()) + 3 * DAY + 3600), "is_trial": "1",
+                                  "active_cons": "1", "max_connections": "2"}},
+        "get_live_categories": [{"category_id": cid, "category_name": name} for cid, name, _ in CATEGORIES],
+        "get_live_streams": streams,
+    }
+    for name, value in answers.items():
+        with open(os.path.join(folder, name + ".json"), "w") as f:
+            json.dump(value, f)
 
 
 def wait_name(role, prefix, seconds=15):
@@ -87,7 +91,7 @@ def enter_pin(pin):
 
 
 def stored_prefs():
-    path = os.path.join(e2e.TMP, "player", "prefs.jsonl")
+    path = os.path.join(e2e.run.tmp, "player", "prefs.jsonl")
     values = {}
     if os.path.exists(path):
         for line in open(path, encoding="utf-8"):
@@ -100,12 +104,18 @@ def stored_prefs():
 
 
 def main():
-    backend, panel, app = e2e.setup(panel_files)
+    run = e2e.run
+    run.display()
+    run.accessibility_bus()
     import pyatspi
     e2e.pyatspi = pyatspi
+    run.backend()
+    panel_files(os.path.join(run.tmp, "panel"))
+    panel = run.panel(os.path.join(run.tmp, "panel"), "demo", "gizli 1")
+    app = run.player(os.path.join(run.tmp, "player"), os.path.join(run.tmp, "velmor.log"), accessible=True)
     e2e.find("heading", "Yeni playlist", seconds=30)
-    code, key_ = e2e.device_code_and_key()
-    e2e.add_through_activation_page(backend, code, key_, panel)
+    code, key_ = e2e.device_from_screen()
+    run.add_through_activation_page(code, key_, "Telefondan", "demo", "gizli 1")
 
     # Home: every channel but the adult ones counts; the account runs out in 3 days.
     e2e.find("push button", "Canlı TV: 10", seconds=30)
@@ -170,7 +180,7 @@ def main():
         time.sleep(0.1)
 
     # Back home the live count follows: sport hidden (6 channels), adult ones shown (2).
-    e2e.press(e2e.find("push button", "Ana sayfa"))
+    e2e.press(e2e.find("page tab", "Ana sayfa"))
     e2e.find("push button", "Canlı TV: 6", seconds=10)
     assert app.poll() is None, "velmor ended early"
     print("1 passed, 0 failed")
@@ -186,10 +196,10 @@ except AssertionError as e:
                         if e2e.showing(n) and n.name)[:4000])
     except Exception:
         pass
-    log = os.path.join(e2e.TMP, "velmor.log")
+    log = os.path.join(e2e.run.tmp, "velmor.log")
     if os.path.exists(log):
         print(open(log, errors="replace").read()[-3000:])
     print("0 passed, 1 failed")
-    e2e.stop_all()
+    e2e.run.stop()
     sys.exit(1)
-e2e.stop_all()
+e2e.run.stop()

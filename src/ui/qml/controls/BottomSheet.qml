@@ -8,6 +8,10 @@ import QtQuick.Templates as T
 Popup {
     id: root
     parent: T.Overlay.overlay
+    // The keyboard focus goes back where it was when this opened.
+    property Item opener: null
+    onAboutToShow: opener = parent ? parent.Window.activeFocusItem : null
+    onClosed: if (opener) opener.forceActiveFocus()
     modal: true
     focus: true
     width: Math.min(parent ? parent.width - 16 : 640, 640)

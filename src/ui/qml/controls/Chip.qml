@@ -1,18 +1,18 @@
 import QtQuick
 import Velmor
 import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 
 // A choice chip of the group filter.
-AbstractButton {
+T.RadioButton {
     id: control
     property bool selected: false
     checkable: false
+    checked: selected
+    autoExclusive: false
     implicitHeight: 34
     implicitWidth: contentItem.implicitWidth + 28
     focusPolicy: Qt.StrongFocus
-    Accessible.role: Accessible.RadioButton
-    Accessible.checkable: true
-    Accessible.checked: selected
     Accessible.name: text
     Keys.onReturnPressed: control.clicked()
     Accessible.onPressAction: control.clicked()

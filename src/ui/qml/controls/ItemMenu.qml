@@ -47,13 +47,19 @@ Item {
         width: 260
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         background: Rectangle { radius: 12; color: Theme.raised; border.width: 1; border.color: Theme.border }
-        onOpened: menuColumn.children[0].forceActiveFocus()
-        onClosed: root.runChosen()
+        property Item opener: null
+        onAboutToShow: opener = parent ? parent.Window.activeFocusItem : null
+        onOpened: menuRows.itemAt(0).forceActiveFocus()
+        onClosed: {
+            if (opener) opener.forceActiveFocus()
+            root.runChosen()
+        }
         Column {
             id: menuColumn
             width: popup.availableWidth
             Accessible.role: Accessible.PopupMenu
             Repeater {
+                id: menuRows
                 model: root.actions
                 delegate: MenuRow {
                     required property var modelData
@@ -62,8 +68,8 @@ Item {
                     height: 42
                     width: menuColumn.width
                     onClicked: root.pick(modelData, popup)
-                    KeyNavigation.down: index + 1 < root.actions.length ? menuColumn.children[index + 1] : null
-                    KeyNavigation.up: index > 0 ? menuColumn.children[index - 1] : null
+                    KeyNavigation.down: menuRows.itemAt(index + 1)
+                    KeyNavigation.up: menuRows.itemAt(index - 1)
                 }
             }
         }
@@ -71,7 +77,7 @@ Item {
 
     BottomSheet {
         id: sheet
-        onOpened: sheetRows.children[0].forceActiveFocus()
+        onOpened: sheetRepeater.itemAt(0).forceActiveFocus()
         onClosed: root.runChosen()
         ColumnLayout {
             width: sheet.availableWidth
@@ -108,6 +114,7 @@ Item {
                 Layout.fillWidth: true
                 Layout.topMargin: 12
                 Repeater {
+                    id: sheetRepeater
                     model: root.actions
                     delegate: MenuRow {
                         required property var modelData
@@ -117,8 +124,8 @@ Item {
                         width: sheetRows.width
                         leftPadding: 16
                         onClicked: root.pick(modelData, sheet)
-                        KeyNavigation.down: index + 1 < root.actions.length ? sheetRows.children[index + 1] : null
-                        KeyNavigation.up: index > 0 ? sheetRows.children[index - 1] : null
+                        KeyNavigation.down: sheetRepeater.itemAt(index + 1)
+                        KeyNavigation.up: sheetRepeater.itemAt(index - 1)
                     }
                 }
             }

@@ -1,6 +1,7 @@
 import QtQuick
 import Velmor
 import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 
 // Two or more segments, exactly one selected. Left and right move between them.
 Rectangle {
@@ -22,7 +23,7 @@ Rectangle {
         Repeater {
             id: repeater
             model: root.labels
-            delegate: AbstractButton {
+            delegate: T.RadioButton {
                 id: segment
                 required property int index
                 required property string modelData
@@ -30,11 +31,11 @@ Rectangle {
                 width: row.width / Math.max(1, repeater.count)
                 height: row.height
                 text: modelData
+                checkable: false
+                checked: selected
+                autoExclusive: false
                 focusPolicy: Qt.StrongFocus
-                Accessible.role: Accessible.RadioButton
                 Accessible.name: modelData
-                Accessible.checkable: true
-                Accessible.checked: selected
                 onClicked: root.activated(index)
                 Keys.onReturnPressed: root.activated(index)
                 Accessible.onPressAction: root.activated(index)

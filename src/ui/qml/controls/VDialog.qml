@@ -13,6 +13,10 @@ Popup {
     property string acceptText
     default property alias content: extra.data
     signal accepted()
+    // The keyboard focus goes back where it was when this opened.
+    property Item opener: null
+    onAboutToShow: opener = parent ? parent.Window.activeFocusItem : null
+    onClosed: if (opener) opener.forceActiveFocus()
     parent: T.Overlay.overlay
     anchors.centerIn: parent
     modal: true
@@ -52,7 +56,7 @@ Popup {
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
-        Item {
+        FocusScope {
             id: extra
             Layout.fillWidth: true
             implicitWidth: childrenRect.width

@@ -35,8 +35,10 @@ FocusScope {
         width: parent.width - 80
         spacing: 28
 
+        // As tall as its content, scrolling when the window is shorter.
         Rectangle {
-            Layout.fillHeight: true
+            Layout.alignment: Qt.AlignTop
+            Layout.preferredHeight: Math.min(phone.implicitHeight + 56, parent.height)
             Layout.preferredWidth: (parent.width - 28) * 5 / 11
             radius: 20
             color: Theme.panel

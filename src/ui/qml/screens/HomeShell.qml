@@ -2,6 +2,7 @@ import QtQuick
 import Velmor
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import QtQuick.Templates as T
 
 // The main screen once a playlist is ready: five tabs behind a rail (wide) or a bottom bar.
 FocusScope {
@@ -12,21 +13,25 @@ FocusScope {
 
     Rectangle { anchors.fill: parent; color: Theme.background }
 
-    component Destination: AbstractButton {
+    component Destination: T.TabButton {
         id: dest
         required property int index
         required property var modelData
         readonly property bool current: shell.currentIndex === index
+        checkable: false
+        checked: current
         text: modelData.label
         focusPolicy: Qt.StrongFocus
-        Accessible.role: Accessible.PageTab
         Accessible.name: modelData.label
-        Accessible.checkable: true
-        Accessible.checked: current
         onClicked: shell.go(index)
         Keys.onReturnPressed: shell.go(index)
         Accessible.onPressAction: shell.go(index)
         Keys.onEnterPressed: shell.go(index)
+        // Arrows walk the destinations, along the rail or the bar.
+        Keys.onDownPressed: nextItemInFocusChain(true).forceActiveFocus()
+        Keys.onRightPressed: nextItemInFocusChain(true).forceActiveFocus()
+        Keys.onUpPressed: nextItemInFocusChain(false).forceActiveFocus()
+        Keys.onLeftPressed: nextItemInFocusChain(false).forceActiveFocus()
         background: Rectangle {
             radius: 14
             color: dest.current ? Theme.raised : dest.hovered ? Theme.hoverOverlay : "transparent"

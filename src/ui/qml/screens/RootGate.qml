@@ -6,6 +6,8 @@ import QtQuick.Controls.Basic
 FocusScope {
     id: root
     readonly property string view: CommonText.rootView(Session.phase)
+    onViewChanged: App.viewShown(view)
+    Component.onCompleted: App.viewShown(view)
 
     StackView {
         id: stack

@@ -1,6 +1,7 @@
 import QtQuick
 import Velmor
 import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 
 // The application root: the window the launcher loads. It starts hidden; App.start sizes,
 // centres and shows it, creates the state objects, and then the root view appears.
@@ -22,5 +23,6 @@ Window {
         focus: true
         sourceComponent: RootGate {}
     }
-    ToastView {}
+    // Above pages, sheets and dialogs alike.
+    ToastView { parent: T.Overlay.overlay }
 }
