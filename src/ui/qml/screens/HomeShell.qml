@@ -105,8 +105,11 @@ FocusScope {
                 Loader {
                     anchors.fill: parent
                     focus: true
-                    sourceComponent: tab.index === 0 ? homeTab : tab.index === 4 ? accountTab : pending
+                    sourceComponent: tab.index === 0 ? homeTab : tab.index === 2 || tab.index === 3 ? vodTab
+                                   : tab.index === 4 ? accountTab : pending
                     Component { id: homeTab; HomeTab { switcher: shell } }
+                    // "Filmler" and "Diziler"
+                    Component { id: vodTab; VodBrowser { kind: tab.index - 2; focus: true } }
                     Component { id: accountTab; AccountScreen {} }
                     Component {
                         id: pending

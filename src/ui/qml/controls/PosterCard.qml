@@ -1,0 +1,111 @@
+import QtQuick
+import Velmor
+import QtQuick.Controls.Basic
+
+// One grid cell: the 2:3 poster with the favourite star and the progress bar, then the title and
+// the subtitle. One focus stop; Enter, Space or a click opens it, the menu key or a right click
+// asks for its menu.
+AbstractButton {
+    id: card
+    property string image
+    property string title
+    property string subtitle
+    property real progress: 0
+    property bool favorite: false
+    signal menuRequested(point at)
+
+    focusPolicy: Qt.StrongFocus
+    hoverEnabled: true
+    Accessible.role: Accessible.Button
+    Accessible.name: subtitle.length > 0 ? title + ", " + subtitle : title
+    Keys.onReturnPressed: card.clicked()
+    Keys.onEnterPressed: card.clicked()
+    Keys.onMenuPressed: card.menuRequested(Qt.point(-1, -1))
+    scale: activeFocus ? 1.06 : 1
+    z: activeFocus ? 2 : 0
+    Behavior on scale { NumberAnimation { duration: 120 } }
+
+    contentItem: null
+    Item {
+        anchors.fill: parent
+        PosterImage {
+            id: poster
+            width: parent.width
+            height: parent.width * 1.5
+            source: card.image
+            title: card.title
+            radius: 10
+            fontSize: 15
+            Icon {
+                visible: card.favorite
+                name: "star"
+                size: 20
+                color: Theme.accent
+                anchors.top: parent.top
+                anchors.right: parent.right
+                anchors.margins: 6
+                style: Text.Raised
+                styleColor: "#A0000000"
+            }
+            Rectangle {
+                visible: card.progress > 0
+                anchors.bottom: parent.bottom
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.leftMargin: 4
+                anchors.rightMargin: 4
+                height: 4
+                radius: 2
+                color: "#66000000"
+                Rectangle {
+                    width: parent.width * Math.min(1, card.progress)
+                    height: parent.height
+                    radius: 2
+                    color: Theme.accent
+                }
+            }
+        }
+        Text {
+            id: titleText
+            y: poster.height + 6
+            width: parent.width
+            text: card.title
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            font.pixelSize: 13
+            font.weight: 600
+            color: Theme.text
+            Accessible.ignored: true
+        }
+        Text {
+            anchors.top: titleText.bottom
+            anchors.topMargin: 1
+            width: parent.width
+            text: card.subtitle
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            font.pixelSize: 12
+            color: Theme.secondaryText
+            Accessible.ignored: true
+        }
+    }
+    background: Rectangle {
+        radius: 10
+        color: card.hovered ? Theme.hoverOverlay : "transparent"
+    }
+    // Over the poster, not under it: the ring hugs the picture.
+    FocusRing {
+        width: card.width
+        height: card.width * 1.5
+        anchors.fill: undefined
+        ringRadius: 10
+        shown: card.activeFocus
+    }
+    TapHandler {
+        acceptedButtons: Qt.RightButton
+        onTapped: (point) => card.menuRequested(card.mapToItem(null, point.position))
+    }
+    onPressAndHold: card.menuRequested(Qt.point(-1, -1))
+}

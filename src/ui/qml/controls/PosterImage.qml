@@ -1,0 +1,65 @@
+import QtQuick
+import Velmor
+
+// A poster from its address, or the tinted placeholder with the title while it loads, when it
+// fails and when there is none. Decoded no wider than it is drawn (at most 360 px), so that a
+// large grid holds small pictures.
+Item {
+    id: root
+    property string source
+    property string title
+    property real radius: 10
+    property int fontSize: 15
+    property color backdrop: Theme.background
+    readonly property bool ready: picture.status === Image.Ready
+    readonly property color tint: PosterLook.tintFor(title)
+
+    Rectangle {
+        anchors.fill: parent
+        radius: root.radius
+        visible: !root.ready
+        gradient: Gradient {
+            orientation: Gradient.Vertical
+            GradientStop { position: 0; color: root.tint }
+            GradientStop { position: 1; color: PosterLook.shadeOf(root.tint) }
+        }
+        Text {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.margins: 10
+            text: root.title
+            textFormat: Text.PlainText
+            color: "#F4F4F5"
+            font.pixelSize: root.fontSize
+            font.bold: true
+            lineHeight: 1.15
+            wrapMode: Text.Wrap
+            maximumLineCount: 4
+            elide: Text.ElideRight
+            Accessible.ignored: true
+        }
+    }
+    Image {
+        id: picture
+        anchors.fill: parent
+        visible: root.ready
+        source: root.source
+        asynchronous: true
+        cache: false
+        fillMode: Image.PreserveAspectCrop
+        // Steps of 60 px keep a resize from decoding the picture again for every pixel.
+        sourceSize.width: Math.min(PosterLook.decodeWidth(), Math.max(60, Math.ceil(root.width / 60) * 60))
+    }
+    // Rounded corners over the picture without an effect: a ring in the colour behind the poster
+    // whose inner edge is the rounded box.
+    Rectangle {
+        anchors.fill: parent
+        anchors.margins: -root.radius
+        visible: root.ready && root.radius > 0
+        radius: root.radius * 2
+        color: "transparent"
+        border.width: root.radius
+        border.color: root.backdrop
+    }
+}

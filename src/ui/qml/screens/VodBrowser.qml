@@ -1,0 +1,366 @@
+import QtQuick
+import Velmor
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import QtQuick.Templates as T
+
+// The "Filmler" or "Diziler" tab: a header, then what the view model decides (a message, the
+// first load, the problem view, or search, category bar and poster grid).
+FocusScope {
+    id: root
+    property alias kind: vm.kind
+    property alias model: vm
+    signal openMovie(string id)
+    signal openSeries(string id)
+
+    VodBrowserModel {
+        id: vm
+        gridWidth: Math.max(0, root.width - 32)
+        Component.onCompleted: VodFeed.attach(vm)
+        onOpenMovie: (id) => root.openMovie(id)
+        onOpenSeries: (id) => root.openSeries(id)
+    }
+
+    RowLayout {
+        id: header
+        x: 24
+        y: 16
+        width: parent.width - 40
+        height: 56
+        spacing: 12
+        Text {
+            text: vm.title
+            textFormat: Text.PlainText
+            color: Theme.text
+            font.pixelSize: 24
+            font.weight: 800
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
+        }
+        BusyIndicator {
+            visible: vm.reloading
+            running: visible
+            Layout.preferredWidth: 22
+            Layout.preferredHeight: 22
+        }
+        Item { Layout.fillWidth: true }
+    }
+
+    Item {
+        id: bodyArea
+        anchors.top: header.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+
+        EmptyState {
+            anchors.fill: parent
+            visible: vm.body === "message"
+            iconName: vm.bodyIcon
+            text: vm.bodyText
+        }
+        BusyIndicator {
+            anchors.centerIn: parent
+            visible: vm.body === "loading"
+            running: visible
+        }
+        ListProblemView {
+            anchors.fill: parent
+            visible: vm.body === "problem"
+            message: vm.bodyText
+            expired: vm.listExpired
+            onRetry: vm.retry()
+        }
+
+        FocusScope {
+            id: browse
+            anchors.fill: parent
+            visible: vm.body === "browse"
+            focus: visible
+
+            // Search field, then the sort button or "Vazgeç".
+            RowLayout {
+                id: topRow
+                x: 16
+                width: parent.width - 32
+                height: 48
+                spacing: 8
+                TextField {
+                    id: search
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 44
+                    text: vm.searchText
+                    placeholderText: vm.searchHint
+                    placeholderTextColor: Theme.hintText
+                    color: Theme.text
+                    selectionColor: Theme.focusOverlay
+                    selectedTextColor: Theme.text
+                    font.pixelSize: 15
+                    leftPadding: 44
+                    rightPadding: text.length > 0 ? 44 : 14
+                    inputMethodHints: Qt.ImhNoPredictiveText
+                    Accessible.name: vm.searchHint
+                    onTextEdited: vm.searchText = text
+                    onActiveFocusChanged: vm.searchFocused = activeFocus
+                    Keys.onEscapePressed: (event) => {
+                        if (vm.searching) { vm.cancelSearch(); grid.forceActiveFocus(); event.accepted = true }
+                        else event.accepted = false
+                    }
+                    Keys.onDownPressed: vm.searching && vm.count > 0 ? results.forceActiveFocus() : grid.forceActiveFocus()
+                    background: Rectangle {
+                        radius: 12
+                        color: Theme.panel
+                        border.width: search.activeFocus ? 2 : 1
+                        border.color: search.activeFocus ? Theme.accent : Theme.border
+                    }
+                    Icon {
+                        name: "search"
+                        size: 22
+                        x: 12
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                    IconButton {
+                        visible: search.text.length > 0
+                        iconName: "close"
+                        tip: "Temizle"
+                        width: 36
+                        height: 36
+                        focusPolicy: Qt.NoFocus
+                        anchors.right: parent.right
+                        anchors.rightMargin: 4
+                        anchors.verticalCenter: parent.verticalCenter
+                        onClicked: { vm.searchText = ""; search.forceActiveFocus() }
+                    }
+                }
+                IconButton {
+                    visible: !vm.searching
+                    iconName: "sort"
+                    tip: vm.sortTip
+                    iconColor: vm.sortMode === "default" ? Theme.secondaryText : Theme.accent
+                    onClicked: sortDialog.open()
+                }
+                VButton {
+                    visible: vm.searching
+                    kind: "text"
+                    text: "Vazgeç"
+                    onClicked: { vm.cancelSearch(); grid.forceActiveFocus() }
+                }
+            }
+
+            // Category bar: the picker pill, then the shortcut chips.
+            ListView {
+                id: bar
+                visible: !vm.searching
+                anchors.top: topRow.bottom
+                anchors.topMargin: 6
+                x: 16
+                width: parent.width - 32
+                height: visible ? 52 : 0
+                orientation: ListView.Horizontal
+                spacing: 8
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                keyNavigationEnabled: true
+                header: Item {
+                    width: pill.width + 8
+                    height: 52
+                    AbstractButton {
+                        id: pill
+                        objectName: "categoryPill"
+                        anchors.verticalCenter: parent.verticalCenter
+                        height: 36
+                        leftPadding: 14
+                        rightPadding: 10
+                        focusPolicy: Qt.StrongFocus
+                        Accessible.role: Accessible.ComboBox
+                        Accessible.name: vm.selectionLabel + "  " + vm.count
+                        Keys.onReturnPressed: clicked()
+                        Keys.onEnterPressed: clicked()
+                        Keys.onRightPressed: bar.currentIndex = 0, bar.forceActiveFocus()
+                        Keys.onDownPressed: grid.forceActiveFocus()
+                        Keys.onUpPressed: search.forceActiveFocus()
+                        onClicked: sheet.openFor(vm)
+                        background: Rectangle {
+                            radius: 18
+                            color: Theme.text
+                            border.width: pill.visualFocus ? Theme.ringWidth : 0
+                            border.color: Theme.accent
+                        }
+                        contentItem: RowLayout {
+                                spacing: 6
+                                Icon { name: "grid_view"; size: 18; color: Theme.accentInk }
+                                Text {
+                                    text: vm.selectionLabel
+                                    textFormat: Text.PlainText
+                                    elide: Text.ElideRight
+                                    Layout.maximumWidth: 170
+                                    font.pixelSize: 13
+                                    font.bold: true
+                                    color: Theme.accentInk
+                                }
+                                Text {
+                                    text: vm.count
+                                    textFormat: Text.PlainText
+                                    font.pixelSize: 13
+                                    color: "#52525B"
+                                }
+                                Icon { name: "arrow_drop_down"; size: 20; color: Theme.accentInk }
+                        }
+                    }
+                }
+                model: vm.shortcutChips
+                delegate: Chip {
+                    required property var modelData
+                    required property int index
+                    anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+                    text: modelData.label
+                    leftPadding: 34
+                    rightPadding: 14
+                    implicitWidth: contentItem.implicitWidth + leftPadding + rightPadding
+                    onClicked: vm.select(modelData.id)
+                    Keys.onDownPressed: grid.forceActiveFocus()
+                    Keys.onUpPressed: search.forceActiveFocus()
+                    Icon {
+                        name: parent.modelData.icon
+                        size: 18
+                        x: 12
+                        anchors.verticalCenter: parent.verticalCenter
+                        color: parent.modelData.accent ? Theme.accent : Theme.secondaryText
+                    }
+                }
+            }
+
+            // Search: the prompt or no-result message, else the category chips above the results.
+            EmptyState {
+                anchors.top: topRow.bottom
+                anchors.bottom: parent.bottom
+                width: parent.width
+                visible: vm.searching && vm.resultsText.length > 0
+                iconName: vm.resultsIcon
+                text: vm.resultsText
+            }
+            Flow {
+                id: chips
+                visible: vm.searching && vm.categoryChips.length > 0
+                anchors.top: topRow.bottom
+                anchors.topMargin: visible ? 10 : 0
+                x: 16
+                width: parent.width - 32
+                height: visible ? implicitHeight : 0
+                spacing: 8
+                Repeater {
+                    model: vm.searching ? vm.categoryChips : []
+                    delegate: Chip {
+                        required property var modelData
+                        text: modelData.text
+                        onClicked: { vm.pickCategoryChip(modelData.id); grid.forceActiveFocus() }
+                    }
+                }
+            }
+
+            PosterGrid {
+                id: results
+                visible: vm.searching && vm.count > 0
+                anchors.top: chips.bottom
+                anchors.topMargin: 8
+                anchors.bottom: parent.bottom
+                width: parent.width
+                browser: vm
+                onMenu: (row, at) => menu.showFor(row, at)
+                Keys.onUpPressed: (event) => {
+                    if (currentIndex < vm.columns) search.forceActiveFocus()
+                    else event.accepted = false
+                }
+            }
+            PosterGrid {
+                id: grid
+                objectName: "vodGrid"
+                visible: !vm.searching
+                anchors.top: bar.bottom
+                anchors.topMargin: 2
+                anchors.bottom: parent.bottom
+                width: parent.width
+                browser: vm
+                focus: true
+                remembersOffset: true
+                onMenu: (row, at) => menu.showFor(row, at)
+                Keys.onUpPressed: (event) => {
+                    if (currentIndex < vm.columns) bar.headerItem.children[0].forceActiveFocus()
+                    else event.accepted = false
+                }
+            }
+            EmptyState {
+                anchors.fill: grid
+                visible: !vm.searching && vm.count === 0
+                iconName: vm.emptyIcon
+                text: vm.emptyText
+            }
+        }
+    }
+
+    LibrarySheet {
+        id: sheet
+        onChosen: (id) => vm.select(id)
+    }
+
+    VDialog {
+        id: sortDialog
+        title: "Sıralama"
+        cancelText: "Kapat"
+        ColumnLayout {
+            spacing: 2
+            Repeater {
+                model: vm.sortOptions
+                delegate: ItemDelegate {
+                    id: option
+                    required property var modelData
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 280
+                    text: modelData.label
+                    focus: modelData.key === vm.sortMode
+                    Accessible.role: Accessible.RadioButton
+                    Accessible.checkable: true
+                    Accessible.checked: modelData.key === vm.sortMode
+                    Accessible.name: modelData.label
+                    Keys.onReturnPressed: clicked()
+                    Keys.onEnterPressed: clicked()
+                    onClicked: { vm.chooseSort(modelData.key); sortDialog.close() }
+                    contentItem: RowLayout {
+                        Text {
+                            Layout.fillWidth: true
+                            text: option.modelData.label
+                            textFormat: Text.PlainText
+                            color: Theme.text
+                            font.pixelSize: 15
+                        }
+                        Icon {
+                            visible: option.modelData.key === vm.sortMode
+                            name: "check"
+                            size: 20
+                            color: Theme.accent
+                        }
+                    }
+                    background: Rectangle {
+                        radius: 10
+                        color: option.visualFocus ? Theme.raised : option.hovered ? Theme.hoverOverlay : "transparent"
+                        border.width: option.visualFocus ? 2 : 0
+                        border.color: Theme.accent
+                    }
+                }
+            }
+        }
+    }
+
+    ItemMenu {
+        id: menu
+        property int row: -1
+        function showFor(r, at) {
+            row = r
+            const acts = vm.menuActions(r).map(a => ({
+                icon: a.icon, label: a.label, destructive: a.destructive,
+                run: () => { const t = vm.runAction(menu.row, a.id); if (t.length > 0) ToastHost.showToast(t) }
+            }))
+            show(acts, at.x < 0 ? null : at, vm.titleAt(r), "")
+        }
+    }
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QBuffer>
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+// Posters over loopback HTTP: GET /p/N.png answers a 600×900 PNG drawn for N (a few shades, so
+// that decoding costs what a real poster costs); any other path answers 404. Counts requests.
+class PosterServer : public QTcpServer {
+public:
+    PosterServer() {
+        listen(QHostAddress::LocalHost);
+        for (int i = 0; i < 6; ++i) {
+            QImage image(600, 900, QImage::Format_RGB32);
+            image.fill(QColor::fromHsv(i * 60, 120, 140));
+            QPainter p(&image);
+            p.fillRect(40, 600, 520, 240, QColor::fromHsv(i * 60, 60, 230));
+            p.end();
+            QBuffer buffer(&pngs_[i]);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+        }
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* s = nextPendingConnection()) {
+                connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+                connect(s, &QTcpSocket::readyRead, s, [this, s] { answer(s); });
+            }
+        });
+    }
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(serverPort()); }
+    int requests() const { return requests_; }
+
+private:
+    void answer(QTcpSocket* s) {
+        buffer_[s] += s->readAll();
+        QByteArray& in = buffer_[s];
+        qsizetype end;
+        while ((end = in.indexOf("\r\n\r\n")) >= 0) {
+            const QByteArray head = in.left(end);
+            in.remove(0, end + 4);
+            const QList<QByteArray> first = head.split('\n').value(0).split(' ');
+            const QByteArray path = first.value(1);
+            ++requests_;
+            QByteArray body;
+            QByteArray status = "404 Not Found";
+            if (path.startsWith("/p/") && path.endsWith(".png")) {
+                body = pngs_[path.mid(3, path.size() - 7).toInt() % 6];
+                status = "200 OK";
+            }
+            s->write("HTTP/1.1 " + status +
+                     "\r\nContent-Type: image/png\r\nConnection: close\r\nContent-Length: " +
+                     QByteArray::number(body.size()) + "\r\n\r\n" + body);
+            s->disconnectFromHost();
+            return;
+        }
+    }
+    QByteArray pngs_[6];
+    QHash<QTcpSocket*, QByteArray> buffer_;
+    int requests_ = 0;
+};

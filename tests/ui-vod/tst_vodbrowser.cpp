@@ -1,0 +1,366 @@
+#include "librarysheetmodel.h"
+#include "posterlook.h"
+#include "prefsstore.h"
+#include "vodbrowsermodel.h"
+
+#include <QAbstractItemModelTester>
+#include <QCoroTask>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace velmor;
+using namespace velmor::ui;
+
+namespace {
+
+QDateTime day(int d) {
+    return QDateTime(QDate(2024, 1, d), QTime(12, 0), Qt::UTC);
+}
+
+// Two plain categories, one adult one; ratings, years and added dates chosen so that every order
+// differs from the catalogue order.
+std::shared_ptr<const MovieLibrary> movieLibrary() {
+    auto c = std::make_shared<Catalog<Movie>>();
+    c->categories = {std::make_shared<Category>(QStringLiteral("1"), QStringLiteral("TR | Aksiyon"), 3),
+                     std::make_shared<Category>(QStringLiteral("2"), QStringLiteral("EN | Dram"), 1),
+                     std::make_shared<Category>(QStringLiteral("9"), QStringLiteral("XXX Yetişkin"), 1)};
+    const auto m = [](qint64 id, const char* name, std::optional<double> rating, const char* cat,
+                      std::optional<QDateTime> added) {
+        return std::make_shared<Movie>(id, QString::fromUtf8(name), std::nullopt, rating,
+                                       QString::fromLatin1(cat), QStringLiteral("mp4"), added);
+    };
+    c->items = {m(1, "Zeytin Ağacı (2019)", 6.5, "1", day(3)),
+                m(2, "Ağır Roman", std::nullopt, "1", std::nullopt), m(3, "Bozkır (2021)", 8.1, "2", day(9)),
+                m(4, "Çiçek Abbas", 7.0, "1", day(5)), m(5, "Gizli Film", 9.9, "9", day(20))};
+    return std::make_shared<MovieLibrary>(c);
+}
+
+std::shared_ptr<const SeriesLibrary> seriesLibrary() {
+    auto c = std::make_shared<Catalog<Series>>();
+    c->categories = {std::make_shared<Category>(QStringLiteral("5"), QStringLiteral("Yerli Diziler"), 2)};
+    const auto s = [](qint64 id, const char* name) {
+        return std::make_shared<Series>(id, QString::fromUtf8(name), std::nullopt, 7.5, std::nullopt,
+                                        std::nullopt, std::nullopt, QStringLiteral("5"), day(int(id)));
+    };
+    c->items = {s(10, "Kuzey Yıldızı"), s(11, "Sahil Kasabası")};
+    return std::make_shared<SeriesLibrary>(c);
+}
+
+QStringList names(const VodBrowserModel& m) {
+    QStringList out;
+    for (int r = 0; r < m.rowCount(); ++r)
+        out.append(m.data(m.index(r), VodBrowserModel::TitleRole).toString());
+    return out;
+}
+
+ProgressEntry entry(const QString& key, int pos, int dur, qint64 t,
+                    std::optional<qint64> series = std::nullopt) {
+    ProgressEntry e;
+    e.key = key;
+    e.position = std::chrono::seconds(pos);
+    e.duration = std::chrono::seconds(dur);
+    e.time = t;
+    e.title = key;
+    e.seriesId = series;
+    return e;
+}
+
+} // namespace
+
+class TestVodBrowser : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir_;
+
+    VodSnapshot snapshot() {
+        VodSnapshot s;
+        s.playlistId = 1;
+        s.panel = true;
+        s.movies = movieLibrary();
+        s.series = seriesLibrary();
+        return s;
+    }
+
+    std::shared_ptr<WatchProgress> progress(const QList<ProgressEntry>& entries) {
+        static int n = 0;
+        auto store = std::make_shared<PrefsStore>(dir_.filePath(QStringLiteral("p%1.jsonl").arg(++n)));
+        auto wp = std::make_shared<WatchProgress>(store, 1);
+        for (const auto& e : entries) {
+            auto t = wp->save(e);
+            QCoro::waitFor(t);
+        }
+        return wp;
+    }
+
+private Q_SLOTS:
+    void columnsByWidth_data() {
+        QTest::addColumn<double>("width");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("narrow") << 300.0 << 2;
+        QTest::newRow("650") << 650.0 << 5;
+        QTest::newRow("wide") << 2400.0 << 12;
+        QTest::newRow("clamped to two") << 100.0 << 2;
+    }
+    void columnsByWidth() {
+        QFETCH(double, width);
+        QFETCH(int, columns);
+        VodBrowserModel m;
+        m.setGridWidth(width);
+        QCOMPARE(m.columns(), columns);
+        // The cells and the gaps fill the width exactly, and the row height follows the cell width.
+        QCOMPARE(m.cellWidth() * columns + (columns - 1) * VodBrowserModel::kGap, std::max(width, 0.0) + 0.0);
+        QCOMPARE(m.cellHeight(), PosterLook::cardHeight(1, m.cellWidth()));
+        m.setTextScale(1.5);
+        QVERIFY(m.cellHeight() > PosterLook::cardHeight(1, m.cellWidth()));
+    }
+
+    void cardHeightAndTints() {
+        QCOMPARE(PosterLook::cardHeight(1, 120), 221.75);
+        // FNV-1a: the reference value for "a", so the colours cannot drift between builds or runs.
+        QCOMPARE(PosterLook::stableHash(QStringLiteral("a")), 0xe40c292cu);
+        QCOMPARE(PosterLook::stableHash(QString()), 2166136261u);
+        QSet<int> used;
+        for (int i = 0; i < 64; ++i)
+            used.insert(PosterLook::paletteIndex(QStringLiteral("Film %1").arg(i)));
+        QCOMPARE(used.size(), PosterLook::kPaletteSize); // titles spread over all eight colours
+        QCOMPARE(PosterLook::tint(QStringLiteral("Bozkır")), PosterLook::tint(QStringLiteral("Bozkır")));
+    }
+
+    void sortOrders_data() {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("list") << "default"
+                              << QStringList{"Zeytin Ağacı", "Ağır Roman", "Bozkır", "Çiçek Abbas"};
+        QTest::newRow("unknown is list")
+            << "xyz" << QStringList{"Zeytin Ağacı", "Ağır Roman", "Bozkır", "Çiçek Abbas"};
+        QTest::newRow("az folds letters")
+            << "az" << QStringList{"Ağır Roman", "Bozkır", "Çiçek Abbas", "Zeytin Ağacı"};
+        QTest::newRow("new, undated last")
+            << "new" << QStringList{"Bozkır", "Çiçek Abbas", "Zeytin Ağacı", "Ağır Roman"};
+        QTest::newRow("rating, unrated last")
+            << "rating" << QStringList{"Bozkır", "Çiçek Abbas", "Zeytin Ağacı", "Ağır Roman"};
+    }
+    void sortOrders() {
+        QFETCH(QString, mode);
+        QFETCH(QStringList, expected);
+        VodBrowserModel m;
+        QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        auto s = snapshot();
+        s.sort = mode;
+        m.setSnapshot(s);
+        QCOMPARE(m.body(), QStringLiteral("browse"));
+        QCOMPARE(names(m), expected); // the adult category's movie stays out
+        // A category keeps the same order rules; choosing A-Z applies at once with the same selection.
+        m.select(QStringLiteral("1"));
+        m.chooseSort(QStringLiteral("az"));
+        QCOMPARE(names(m), (QStringList{"Ağır Roman", "Çiçek Abbas", "Zeytin Ağacı"}));
+        QCOMPARE(m.sortTip(), QStringLiteral("Sıralama · A-Z"));
+    }
+
+    void bodies_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("panel");
+        QTest::addColumn<bool>("empty");
+        QTest::addColumn<bool>("loading");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("expired");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("text");
+        const QString expiry = QStringLiteral("Liste süresi doldu (5 Oca 2024).");
+        QTest::newRow("m3u movies")
+            << 0 << false << false << false << ""
+            << ""
+            << "message"
+            << "Filmler yalnızca Xtream (kullanıcı adı + şifre) ile eklenen listelerde görünür.";
+        QTest::newRow("m3u series")
+            << 1 << false << true << true << ""
+            << ""
+            << "message"
+            << "Diziler yalnızca Xtream (kullanıcı adı + şifre) ile eklenen listelerde görünür.";
+        QTest::newRow("first load") << 0 << true << true << true << "x"
+                                    << ""
+                                    << "loading"
+                                    << "";
+        QTest::newRow("failed") << 0 << true << true << false << "Filmler yüklenemedi"
+                                << ""
+                                << "problem"
+                                << "Filmler yüklenemedi";
+        QTest::newRow("expired") << 1 << true << true << false << "Diziler yüklenemedi" << expiry << "problem"
+                                 << expiry;
+        QTest::newRow("no movies") << 0 << true << true << false << ""
+                                   << ""
+                                   << "message"
+                                   << "Bu listede filmler yok.";
+        QTest::newRow("no series") << 1 << true << true << false << ""
+                                   << ""
+                                   << "message"
+                                   << "Bu listede diziler yok.";
+        QTest::newRow("failed reload keeps items") << 0 << true << false << false << "Filmler yüklenemedi"
+                                                   << ""
+                                                   << "browse"
+                                                   << "";
+    }
+    void bodies() {
+        QFETCH(int, kind);
+        QFETCH(bool, panel);
+        QFETCH(bool, empty);
+        QFETCH(bool, loading);
+        QFETCH(QString, error);
+        QFETCH(QString, expired);
+        QFETCH(QString, body);
+        QFETCH(QString, text);
+        VodBrowserModel m;
+        m.setKind(kind);
+        auto s = snapshot();
+        s.panel = panel;
+        if (empty) {
+            s.movies = std::make_shared<MovieLibrary>();
+            s.series = std::make_shared<SeriesLibrary>();
+        }
+        s.moviesLoading = s.seriesLoading = loading;
+        s.moviesError = s.seriesError = error;
+        s.listExpired = !expired.isEmpty();
+        s.expiredText = expired;
+        m.setSnapshot(s);
+        QCOMPARE(m.body(), body);
+        QCOMPARE(m.bodyText(), text);
+        QCOMPARE(m.rowCount() > 0, body == QLatin1String("browse"));
+    }
+
+    // Shortcuts: favourites in set order, the adult rule on favourites and continue-watching,
+    // one cell per series in "Devam et", the chips on offer and the selection labels.
+    void shortcuts() {
+        auto s = snapshot();
+        s.favoriteMovies = {QStringLiteral("m3"), QStringLiteral("m5"), QStringLiteral("m404"),
+                            QStringLiteral("m1")};
+        s.progress =
+            progress({entry(QStringLiteral("m4"), 600, 5400, 10), entry(QStringLiteral("m5"), 600, 5400, 11),
+                      entry(QStringLiteral("e101"), 300, 2400, 12, 10),
+                      entry(QStringLiteral("e102"), 400, 2400, 13, 10),
+                      entry(QStringLiteral("e201"), 400, 2400, 9, 11)});
+        VodBrowserModel m;
+        QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        m.setSnapshot(s);
+        const auto chipIds = [&] {
+            QStringList ids;
+            for (const auto& c : m.shortcutChips())
+                ids.append(c.toMap().value(QStringLiteral("id")).toString());
+            return ids;
+        };
+        QCOMPARE(chipIds(), (QStringList{"__cont", "__fav", "__new"}));
+        m.select(QStringLiteral("__fav"));
+        QCOMPARE(m.selectionLabel(), QStringLiteral("Favoriler"));
+        QCOMPARE(names(m), (QStringList{"Bozkır", "Zeytin Ağacı"})); // adult m5 and the missing m404 stay out
+        QVERIFY(m.data(m.index(0), VodBrowserModel::FavoriteRole).toBool());
+        QCOMPARE(chipIds(), (QStringList{"__cont", "__new"}));
+        m.select(QStringLiteral("__cont"));
+        QCOMPARE(names(m), (QStringList{"Çiçek Abbas"}));
+        QCOMPARE(m.data(m.index(0), VodBrowserModel::ProgressRole).toDouble(), 600.0 / 5400.0);
+        m.select(QStringLiteral("__new"));
+        QCOMPARE(m.selectionLabel(), QStringLiteral("Son eklenenler"));
+        QCOMPARE(names(m), (QStringList{"Bozkır", "Çiçek Abbas", "Zeytin Ağacı"}));
+        m.select(QStringLiteral("1"));
+        QCOMPARE(m.selectionLabel(), QStringLiteral("TR · Aksiyon"));
+        QCOMPARE(m.scrollKey(), QStringLiteral("vod-movies-1"));
+        m.select(QStringLiteral("77"));
+        QCOMPARE(m.selectionLabel(), QStringLiteral("Kategori"));
+        QCOMPARE(m.emptyText(), QStringLiteral("Burada içerik yok."));
+
+        m.setKind(VodBrowserModel::Series);
+        m.select(QStringLiteral("__cont"));
+        QCOMPARE(m.selectionLabel(), QStringLiteral("Devam et"));
+        QCOMPARE(names(m), (QStringList{"Kuzey Yıldızı", "Sahil Kasabası"})); // two episodes, one cell
+        QCOMPARE(m.data(m.index(0), VodBrowserModel::ProgressRole).toDouble(), 400.0 / 2400.0);
+        QCOMPARE(m.data(m.index(0), VodBrowserModel::SubtitleRole).toString(), QStringLiteral("★ 7.5"));
+
+        // Favourites whose items are gone: the chip is still offered, the grid says so.
+        s.favoriteSeries = {QStringLiteral("s999")};
+        m.setSnapshot(s);
+        QVERIFY(chipIds().contains(QStringLiteral("__fav")));
+        m.select(QStringLiteral("__fav"));
+        QCOMPARE(m.rowCount(), 0);
+        QCOMPARE(m.emptyText(), QStringLiteral("Henüz favori yok.\nAfişe sağ tıklayarak ekleyebilirsin."));
+    }
+
+    void search() {
+        VodBrowserModel m;
+        QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        m.setSnapshot(snapshot());
+        QCOMPARE(m.searchHint(), QStringLiteral("5 filmde ara")); // hidden and adult items counted
+        m.setSearchFocused(true);
+        QVERIFY(m.searching());
+        QCOMPARE(m.resultsText(), QStringLiteral("Film adı yaz.\nTürkçe karakter şart değil."));
+        // Typed and erased within the debounce: the results for "ab" never show.
+        QSignalSpy resets(&m, &QAbstractItemModel::modelReset);
+        m.setSearchText(QStringLiteral("ab"));
+        m.setSearchText(QString());
+        QTest::qWait(VodBrowserModel::kDebounceMs + 100);
+        QCOMPARE(m.query(), QString());
+        QCOMPARE(m.rowCount(), 0);
+        QCOMPARE(resets.count(), 0);
+        m.setSearchText(QStringLiteral("   "));
+        QTRY_COMPARE(m.query(), QStringLiteral("   "));
+        QCOMPARE(m.resultsText(), QStringLiteral("Film adı yaz.\nTürkçe karakter şart değil."));
+        m.setSearchText(QStringLiteral("qqqq"));
+        QTRY_COMPARE(m.resultsText(), QStringLiteral("\"qqqq\" için sonuç yok"));
+        m.setSearchText(QStringLiteral("aksiy"));
+        QTRY_COMPARE(m.categoryChips().size(), 1);
+        QCOMPARE(m.categoryChips()[0].toMap()[QStringLiteral("text")].toString(),
+                 QStringLiteral("TR · Aksiyon  3"));
+        m.setSearchText(QStringLiteral("cicek"));
+        QTRY_COMPARE(names(m), QStringList{QStringLiteral("Çiçek Abbas")});
+        // A category chip selects it and ends the search.
+        m.pickCategoryChip(QStringLiteral("2"));
+        QVERIFY(!m.searching());
+        QCOMPARE(names(m), QStringList{QStringLiteral("Bozkır")});
+    }
+
+    // The chooser: the selected category's group at opening, badges only across groups, and a
+    // search that drops the shortcuts and the heading and looks in every group.
+    void librarySheet() {
+        VodBrowserModel browser;
+        browser.setSnapshot(snapshot());
+        browser.select(QStringLiteral("2"));
+        LibrarySheetModel sheet;
+        QAbstractItemModelTester tester(&sheet, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        sheet.setGroups(browser.sheetGroups());
+        sheet.setShortcuts(browser.sheetShortcuts());
+        sheet.setSelectedId(browser.selectedId());
+        sheet.reset();
+        const auto rows = [&] {
+            QStringList out;
+            for (int r = 0; r < sheet.rowCount(); ++r) {
+                const QModelIndex i = sheet.index(r);
+                QString row = i.data(LibrarySheetModel::LabelRole).toString();
+                if (const QString b = i.data(LibrarySheetModel::BadgeRole).toString(); !b.isEmpty())
+                    row.prepend(b + u' ');
+                if (i.data(LibrarySheetModel::SelectedRole).toBool()) row.append(u'*');
+                out.append(row);
+            }
+            return out;
+        };
+        QCOMPARE(sheet.hint(), QStringLiteral("2 kategoride ara")); // the adult category is left out
+        QCOMPARE(sheet.group(), QStringLiteral("EN"));
+        QVERIFY(sheet.showGroupFilter());
+        QCOMPARE(rows(), (QStringList{"Tüm filmler", "Favoriler", "Son eklenenler", "KATEGORİLER", "Dram*"}));
+        QCOMPARE(sheet.index(0).data(LibrarySheetModel::CountRole).toLongLong(), 4);
+        sheet.setGroup(QString());
+        QCOMPARE(rows().mid(4), (QStringList{"TR Aksiyon", "EN Dram*"}));
+        sheet.setSearchText(QStringLiteral("AKS"));
+        QVERIFY(!sheet.showGroupFilter());
+        QCOMPARE(rows(), QStringList{QStringLiteral("TR Aksiyon")});
+        sheet.setSearchText(QStringLiteral("zzz"));
+        QCOMPARE(rows(), QStringList{QStringLiteral("Kategori bulunamadı")});
+
+        // One group without prefixes: no filter, no badges.
+        browser.setKind(VodBrowserModel::Series);
+        sheet.setGroups(browser.sheetGroups());
+        sheet.setSearchText(QString());
+        sheet.reset();
+        QVERIFY(!sheet.showGroupFilter());
+        QCOMPARE(rows().last(), QStringLiteral("Yerli Diziler"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestVodBrowser)
+#include "tst_vodbrowser.moc"

@@ -1,0 +1,122 @@
+// The movies tab in a real window (xcb under the test X server): the grid's cells laid out by the
+// view model, keyboard travel through grid, category bar and sheet, posters from loopback HTTP
+// with the placeholder for a missing one. Saves vod-browser.png for a look.
+#include "posterserver.h"
+#include "vodbrowsermodel.h"
+#include "vodcorpus.h"
+#include "vodfeed.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace velmor::ui;
+
+namespace {
+QQuickItem* findPoster(QQuickItem* item) {
+    if (!item) return nullptr;
+    if (QByteArray(item->metaObject()->className()).startsWith("PosterImage")) return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = findPoster(child)) return found;
+    return nullptr;
+}
+} // namespace
+
+class TestVodScreen : public QObject {
+    Q_OBJECT
+    PosterServer posters_;
+    VodFeed feed_{nullptr};
+    QQmlEngine engine_;
+    QQuickWindow* window_ = nullptr;
+    QQuickItem* grid_ = nullptr;
+    VodBrowserModel* model_ = nullptr;
+
+    QQuickItem* cell(int i) {
+        QQuickItem* item = nullptr;
+        QMetaObject::invokeMethod(grid_, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, i));
+        return item;
+    }
+    QQuickItem* focused() { return window_->activeFocusItem(); }
+
+private Q_SLOTS:
+    void initTestCase() {
+        feed_.setSnapshot(vodCorpus(120, posters_.base()));
+        VodFeed::setShared(&feed_);
+        engine_.addImportPath(QString::fromLocal8Bit(qgetenv("VELMOR_BUILD_DIR")) +
+                              QStringLiteral("/bin/data"));
+        QQmlComponent component(&engine_);
+        component.setData("import QtQuick\nimport Velmor\nWindow { width: 1280; height: 800; visible: true;"
+                          " color: Theme.background\n VodBrowser { anchors.fill: parent; focus: true } }",
+                          QUrl());
+        window_ = qobject_cast<QQuickWindow*>(component.create());
+        QVERIFY2(window_, qPrintable(component.errorString()));
+        window_->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window_));
+        grid_ = window_->findChild<QQuickItem*>(QStringLiteral("vodGrid"));
+        QVERIFY(grid_);
+        model_ = qobject_cast<VodBrowserModel*>(grid_->property("model").value<QObject*>());
+        QVERIFY(model_);
+        QTRY_COMPARE(grid_->property("count").toInt(), 120);
+    }
+
+    void cellsFollowTheModel() {
+        QCOMPARE(model_->columns(), 8); // 1280 − 32 px of margins
+        QQuickItem* first = cell(0);
+        QQuickItem* eighth = cell(7);
+        QQuickItem* ninth = cell(8);
+        QVERIFY(first && eighth && ninth);
+        QCOMPARE(eighth->y(), first->y());
+        QVERIFY(ninth->y() > first->y());
+        QCOMPARE(ninth->x(), first->x());
+        // The last column ends at the right margin.
+        const QPointF end = eighth->mapToItem(window_->contentItem(), QPointF(model_->cellWidth(), 0));
+        QVERIFY(qAbs(end.x() - (1280 - 16)) < 1.0);
+    }
+
+    void postersAndPlaceholder() {
+        QQuickItem* loaded = findPoster(cell(0));
+        QQuickItem* missing = findPoster(cell(6)); // every 7th address answers 404
+        QVERIFY(loaded && missing);
+        QTRY_VERIFY(loaded->property("ready").toBool());
+        // The second row loads too: requests do not stall after the first few connections.
+        QTRY_VERIFY(findPoster(cell(15))->property("ready").toBool());
+        QVERIFY(!missing->property("ready").toBool());
+        const QString out =
+            QString::fromLocal8Bit(qgetenv("VELMOR_BUILD_DIR")) + QStringLiteral("/vod-browser.png");
+        QVERIFY(window_->grabWindow().save(out));
+    }
+
+    void keyboard() {
+        QVERIFY(grid_->hasActiveFocus());
+        QTest::keyClick(window_, Qt::Key_Right);
+        QCOMPARE(grid_->property("currentIndex").toInt(), 1);
+        QTest::keyClick(window_, Qt::Key_Down);
+        QCOMPARE(grid_->property("currentIndex").toInt(), 9);
+        QSignalSpy opened(model_, &VodBrowserModel::openMovie);
+        QTest::keyClick(window_, Qt::Key_Return);
+        QCOMPARE(opened.count(), 1);
+        QCOMPARE(opened.at(0).at(0).toString(), model_->itemId(9));
+        // Up from the first row reaches the category pill, Return opens the sheet, a search
+        // there and Return on the first category selects it.
+        QTest::keyClick(window_, Qt::Key_Up);
+        QTest::keyClick(window_, Qt::Key_Up);
+        QCOMPARE(focused()->objectName(), QStringLiteral("categoryPill"));
+        QTest::keyClick(window_, Qt::Key_Return);
+        QTRY_VERIFY(focused() && QByteArray(focused()->metaObject()->className()).contains("TextField"));
+        for (const QChar c : QStringLiteral("kategori 3"))
+            QTest::keyClick(window_, c.toLatin1());
+        QTest::keyClick(window_, Qt::Key_Down);
+        QTest::keyClick(window_, Qt::Key_Return);
+        QTRY_COMPARE(model_->selectedId(), QStringLiteral("3"));
+        QCOMPARE(model_->selectionLabel(), QStringLiteral("TR · Kategori 3"));
+        QCOMPARE(grid_->property("count").toInt(), 3);
+    }
+
+    void cleanupTestCase() { delete window_; }
+};
+
+QTEST_MAIN(TestVodScreen)
+#include "tst_vodscreen.moc"
