@@ -1,6 +1,7 @@
 #include "accountviewmodel.h"
 
 #include "app.h"
+#include "appvodstate.h"
 #include "daysleft.h"
 #include "format.h"
 
@@ -22,12 +23,13 @@ QVariantMap option(const char* key, const QString& label) {
 } // namespace
 
 AccountViewModel::AccountViewModel(QObject* parent)
-    : AccountViewModel(App::instance()->appState(), parent) {}
+    : AccountViewModel(App::instance()->appState(), appVodState(), parent) {}
 
-AccountViewModel::AccountViewModel(AppState* state, QObject* parent)
+AccountViewModel::AccountViewModel(AppState* state, VodState* vod, QObject* parent)
     : QObject(parent)
-    , state_(state) {
-    refresh_.setWork(RefreshRunner::appReload(state));
+    , state_(state)
+    , vod_(vod) {
+    refresh_.setWork(RefreshRunner::appReload(state, vod));
     connect(&refresh_, &RefreshRunner::runningChanged, this, &AccountViewModel::refreshingChanged);
     connect(&refresh_, &RefreshRunner::finished, this, &AccountViewModel::refreshed);
 #ifdef VELMOR_HAVE_STATE

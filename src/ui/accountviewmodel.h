@@ -16,7 +16,8 @@
 
 namespace velmor {
 class AppState;
-}
+class VodState;
+} // namespace velmor
 
 namespace velmor::ui {
 
@@ -56,7 +57,7 @@ public:
 
     // Follows the application's state (none in tools that show a screen alone).
     explicit AccountViewModel(QObject* parent = nullptr);
-    AccountViewModel(AppState* state, QObject* parent);
+    AccountViewModel(AppState* state, VodState* vod, QObject* parent);
 
     // ---- decisions, on plain values ----
     static QList<InfoRow> subscriptionRows(const std::optional<PlaylistSource>& active,
@@ -115,6 +116,7 @@ private:
     QDateTime now() const { return clock_ ? clock_() : QDateTime::currentDateTimeUtc(); }
 
     QPointer<AppState> state_;
+    QPointer<VodState> vod_;
     RefreshRunner refresh_;
     Clock clock_;
 };

@@ -1,28 +1,35 @@
 #include "homeviewmodel.h"
 
 #include "app.h"
+#include "appvodstate.h"
 #include "daysleft.h"
 #include "format.h"
 
 #ifdef VELMOR_HAVE_STATE
 #include "appstate.h"
 #include "channellistmodel.h"
+#include "vodstate.h"
 #endif
 
 namespace velmor::ui {
 
 HomeViewModel::HomeViewModel(QObject* parent)
-    : HomeViewModel(App::instance()->appState(), parent) {}
+    : HomeViewModel(App::instance()->appState(), appVodState(), parent) {}
 
-HomeViewModel::HomeViewModel(AppState* state, QObject* parent)
+HomeViewModel::HomeViewModel(AppState* state, VodState* vod, QObject* parent)
     : QObject(parent)
-    , state_(state) {
-    refresh_.setWork(RefreshRunner::appReload(state));
+    , state_(state)
+    , vod_(vod) {
+    refresh_.setWork(RefreshRunner::appReload(state, vod));
     connect(&refresh_, &RefreshRunner::runningChanged, this, &HomeViewModel::refreshingChanged);
     connect(&refresh_, &RefreshRunner::finished, this, &HomeViewModel::refreshed);
 #ifdef VELMOR_HAVE_STATE
     if (!state) return;
     connect(state, &AppState::changed, this, &HomeViewModel::changed);
+    if (vod) {
+        connect(vod, &VodState::changed, this, &HomeViewModel::syncVod);
+        syncVod();
+    }
     favorites_ = new ChannelListModel(state->index(), this);
     favorites_->setSelectionId(QStringLiteral("__fav"));
     connect(favorites_, &ChannelListModel::countChanged, this, &HomeViewModel::changed);
@@ -80,7 +87,7 @@ HomeShelves HomeViewModel::shelves(int continueCount, int favoriteChannelCount, 
 }
 
 void HomeViewModel::setVodFacts(const VodFacts& facts) {
-    vod_ = facts;
+    facts_ = facts;
     Q_EMIT changed();
 }
 
@@ -106,12 +113,12 @@ QString HomeViewModel::liveValue() const {
                        state_->loading(), state_->visibleChannelCount());
 }
 QString HomeViewModel::movieValue() const {
-    if (!vod_.available) return QStringLiteral("—");
-    return vodCounter(isPanel(state_), vod_.moviesError, vod_.moviesLoading, vod_.movieCount);
+    if (!facts_.available) return QStringLiteral("—");
+    return vodCounter(isPanel(state_), facts_.moviesError, facts_.moviesLoading, facts_.movieCount);
 }
 QString HomeViewModel::seriesValue() const {
-    if (!vod_.available) return QStringLiteral("—");
-    return vodCounter(isPanel(state_), vod_.seriesError, vod_.seriesLoading, vod_.seriesCount);
+    if (!facts_.available) return QStringLiteral("—");
+    return vodCounter(isPanel(state_), facts_.seriesError, facts_.seriesLoading, facts_.seriesCount);
 }
 AccountStripView HomeViewModel::stripView() const {
     if (!state_) return {};
@@ -122,7 +129,7 @@ bool HomeViewModel::stripOpensPlaylists() const {
 }
 HomeShelves HomeViewModel::shelvesView() const {
     const int fav = favorites_ ? favorites_->count() : 0;
-    return shelves(vod_.continueCount, fav, vod_.favoriteVodCount, vod_.recentMovieCount);
+    return shelves(facts_.continueCount, fav, facts_.favoriteVodCount, facts_.recentMovieCount);
 }
 QAbstractItemModel* HomeViewModel::favoriteChannels() const {
     return favorites_;
@@ -141,6 +148,58 @@ bool HomeViewModel::removeFavorite(const QString& channelId) {
 }
 void HomeViewModel::showAllFavorites() {
     if (state_) state_->selectCategory(QStringLiteral("__fav"));
+}
+
+namespace {
+template <class T> ShelfItem shelfItemOf(const T& item, const std::optional<QString>& image, bool movie) {
+    return {item.id(), item.displayName(), {}, image.value_or(QString()), 0, movie};
+}
+} // namespace
+
+void HomeViewModel::syncVod() {
+    if (!vod_) return;
+    QList<ShelfItem> resume;
+    for (const ProgressEntry& e : vod_->continueWatching())
+        resume.append({e.key, e.title, e.subtitle.value_or(QString()), e.image.value_or(QString()),
+                       e.fraction(), !e.seriesId.has_value()});
+    QList<ShelfItem> favorites;
+    for (const Ptr<Movie>& m : vod_->favoriteMovies())
+        favorites.append(shelfItemOf(*m, m->poster(), true));
+    for (const Ptr<Series>& s : vod_->favoriteSeries())
+        favorites.append(shelfItemOf(*s, s->cover(), false));
+    QList<ShelfItem> recent;
+    for (const Ptr<Movie>& m : vod_->recentMovies(20))
+        recent.append(shelfItemOf(*m, m->poster(), true));
+    continue_.setItems(std::move(resume));
+    favoriteVod_.setItems(std::move(favorites));
+    recent_.setItems(std::move(recent));
+
+    VodFacts f;
+    f.available = true;
+    f.moviesLoading = vod_->moviesLoading();
+    f.seriesLoading = vod_->seriesLoading();
+    f.moviesError = vod_->moviesErrorText();
+    f.seriesError = vod_->seriesErrorText();
+    f.movieCount = vod_->movieCount();
+    f.seriesCount = vod_->seriesCount();
+    f.continueCount = continue_.count();
+    f.favoriteVodCount = favoriteVod_.count();
+    f.recentMovieCount = recent_.count();
+    setVodFacts(f);
+}
+
+void HomeViewModel::clearContinueWatching() {
+    clearProgress();
+}
+
+QCoro::Task<> HomeViewModel::clearProgress() {
+    QPointer<HomeViewModel> self(this);
+    QPointer<VodState> vod = vod_;
+    if (!vod) co_return;
+    auto task = vod->dismissAllProgress();
+    co_await task;
+    // The tab may have gone meanwhile; then nobody is told.
+    if (self) Q_EMIT self->continueCleared();
 }
 #else
 QString HomeViewModel::liveValue() const {
@@ -169,6 +228,11 @@ bool HomeViewModel::removeFavorite(const QString&) {
     return false;
 }
 void HomeViewModel::showAllFavorites() {}
+void HomeViewModel::syncVod() {}
+void HomeViewModel::clearContinueWatching() {}
+QCoro::Task<> HomeViewModel::clearProgress() {
+    co_return;
+}
 #endif
 
 } // namespace velmor::ui

@@ -2,6 +2,7 @@
 
 #include "accountinfo.h"
 #include "refreshrunner.h"
+#include "vodshelfmodel.h"
 
 #include <QAbstractItemModel>
 #include <QDateTime>
@@ -15,6 +16,7 @@
 
 namespace velmor {
 class AppState;
+class VodState;
 class ChannelListModel;
 } // namespace velmor
 
@@ -74,13 +76,16 @@ class HomeViewModel : public QObject {
     Q_PROPERTY(bool showHint READ showHint NOTIFY changed)
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY refreshingChanged)
     Q_PROPERTY(QAbstractItemModel* favoriteChannels READ favoriteChannels CONSTANT)
+    Q_PROPERTY(QAbstractItemModel* continueWatching READ continueShelf CONSTANT)
+    Q_PROPERTY(QAbstractItemModel* favoriteVod READ favoriteVodShelf CONSTANT)
+    Q_PROPERTY(QAbstractItemModel* recentMovies READ recentShelf CONSTANT)
 
 public:
     using Refresher = RefreshRunner::Work;
     using Clock = std::function<QDateTime()>;
 
     explicit HomeViewModel(QObject* parent = nullptr);
-    HomeViewModel(AppState* state, QObject* parent);
+    HomeViewModel(AppState* state, VodState* vod, QObject* parent);
     ~HomeViewModel() override;
 
     // ---- decisions, on plain values ----
@@ -112,6 +117,9 @@ public:
     bool showHint() const { return shelvesView().hint; }
     bool refreshing() const { return refresh_.running(); }
     QAbstractItemModel* favoriteChannels() const;
+    QAbstractItemModel* continueShelf() { return &continue_; }
+    QAbstractItemModel* favoriteVodShelf() { return &favoriteVod_; }
+    QAbstractItemModel* recentShelf() { return &recent_; }
 
     Q_INVOKABLE void refresh();
     // A favourite tile: remembered as the last channel; the live tab plays it from there.
@@ -120,6 +128,8 @@ public:
     Q_INVOKABLE bool removeFavorite(const QString& channelId);
     // "Tümü" of the favourite channels: the live tab opens on the favourites.
     Q_INVOKABLE void showAllFavorites();
+    // "Temizle" after its confirmation: every unfinished item leaves the shelf; done() follows.
+    Q_INVOKABLE void clearContinueWatching();
 
     void setRefresher(Refresher refresher) { refresh_.setWork(std::move(refresher)); }
     void setClock(Clock clock) { clock_ = std::move(clock); }
@@ -129,15 +139,21 @@ Q_SIGNALS:
     void changed();
     void refreshingChanged();
     void refreshed();
+    void continueCleared();
 
 private:
     QDateTime now() const { return clock_ ? clock_() : QDateTime::currentDateTimeUtc(); }
 
     QPointer<AppState> state_;
+    QPointer<VodState> vod_;
     ChannelListModel* favorites_ = nullptr;
     RefreshRunner refresh_;
     Clock clock_;
-    VodFacts vod_;
+    void syncVod();
+    QCoro::Task<> clearProgress();
+
+    VodFacts facts_;
+    VodShelfModel continue_, favoriteVod_, recent_;
 };
 
 } // namespace velmor::ui

@@ -1,23 +1,30 @@
 #include "refreshrunner.h"
 
 #include <QPointer>
+#include <optional>
 
 #ifdef VELMOR_HAVE_STATE
 #include "appstate.h"
+#include "vodstate.h"
 #endif
 
 namespace velmor::ui {
 
-RefreshRunner::Work RefreshRunner::appReload(AppState* state) {
+RefreshRunner::Work RefreshRunner::appReload(AppState* state, VodState* vod) {
 #ifdef VELMOR_HAVE_STATE
     if (!state) return {};
-    return [state = QPointer<AppState>(state)]() -> QCoro::Task<> {
+    return [state = QPointer<AppState>(state), vod = QPointer<VodState>(vod)]() -> QCoro::Task<> {
         if (!state) co_return;
+        // Both start before either is awaited.
         auto catalog = state->loadCatalog(true);
+        std::optional<QCoro::Task<void>> library;
+        if (vod) library.emplace(vod->load(true));
         co_await catalog;
+        if (library) co_await *library;
     };
 #else
     Q_UNUSED(state);
+    Q_UNUSED(vod);
     return {};
 #endif
 }

@@ -6,7 +6,8 @@
 
 namespace velmor {
 class AppState;
-}
+class VodState;
+} // namespace velmor
 
 namespace velmor::ui {
 
@@ -19,9 +20,9 @@ public:
     explicit RefreshRunner(QObject* parent = nullptr)
         : QObject(parent) {}
 
-    // The application's reload: the live catalogue (forced) and, once its state exists, the
-    // movie and series libraries, side by side.
-    static Work appReload(AppState* state);
+    // The application's reload: the live catalogue and the movie and series libraries (when
+    // there is a state for them), forced, side by side; done when both are.
+    static Work appReload(AppState* state, VodState* vod);
 
     bool running() const { return running_; }
     void setWork(Work work) { work_ = std::move(work); }

@@ -36,6 +36,13 @@ def panel_files(folder):
                                   "active_cons": "1", "max_connections": "2"}},
         "get_live_categories": [{"category_id": cid, "category_name": name} for cid, name, _ in CATEGORIES],
         "get_live_streams": streams,
+        "get_vod_categories": [{"category_id": "10", "category_name": "Aksiyon"},
+                               {"category_id": "11", "category_name": "Komedi"}],
+        "get_vod_streams": [{"stream_id": 500 + i, "name": "Film %d" % (i + 1), "category_id": str(10 + i % 2),
+                             "added": str(1700000000 + i), "container_extension": "mp4"} for i in range(5)],
+        "get_series_categories": [{"category_id": "20", "category_name": "Dram"}],
+        "get_series": [{"series_id": 700 + i, "name": "Dizi %d" % (i + 1), "category_id": "20",
+                        "last_modified": str(1700000000 + i)} for i in range(2)],
     }
     for name, value in answers.items():
         with open(os.path.join(folder, name + ".json"), "w") as f:
@@ -121,7 +128,9 @@ def main():
     e2e.find("push button", "Canlı TV: 10", seconds=30)
     strip = wait_name("push button", "Liste aboneliği: ")
     assert strip.name.endswith(" · 3 gün kaldı"), strip.name
-    e2e.find("push button", "Filmler: —")
+    e2e.find("push button", "Filmler: 5", seconds=20)
+    e2e.find("push button", "Diziler: 2")
+    e2e.find("heading", "Son eklenen filmler")
     e2e.find("label", "İpucu: kanallara, filmlere ve dizilere sağ tıklayarak favorilere ekleyebilirsin. "
                        "Yarım bıraktıkların burada \"Devam et\" altında görünür.")
     e2e.shot("home-tab")
@@ -137,8 +146,11 @@ def main():
     assert bitis.name.endswith(" · 3 gün kaldı"), bitis.name
     e2e.shot("account")
 
-    # Category manager: search "spor", switch off what matches; both sport categories go.
+    # Category manager: a tab per kind for a panel playlist. Search "spor" among the live ones and
+    # switch off what matches; both sport categories go.
     e2e.press(e2e.find("push button", "Kategorileri yönet"))
+    for tab in ("Canlı TV", "Filmler", "Diziler"):
+        e2e.find("page tab", tab)
     search = e2e.find("text", "3 kategoride ara")
     e2e.shot("category-manager")
     e2e.type_into(search, "spor")

@@ -306,7 +306,7 @@ private Q_SLOTS:
     // Two quick presses start one reload; a later press after it ended starts the next; a reload
     // that throws still ends the refresh.
     void refreshRunsOnce() {
-        AccountViewModel account(nullptr, nullptr);
+        AccountViewModel account(nullptr, nullptr, nullptr);
         int started = 0;
         bool fail = false;
         account.setRefresher([&]() -> QCoro::Task<> {

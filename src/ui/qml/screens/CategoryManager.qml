@@ -17,7 +17,6 @@ FocusScope {
     component SwitchList: FocusScope {
         id: list
         property var model
-        property string unitNoun
 
         ColumnLayout {
             anchors.fill: parent
@@ -255,7 +254,29 @@ FocusScope {
             SwitchList {
                 focus: SwipeView.isCurrentItem
                 model: manager.live
-                unitNoun: "kanal"
+            }
+            Repeater {
+                // The movie and series tabs, for panel playlists.
+                model: manager.tabs.length > 1 ? 2 : 0
+                delegate: Item {
+                    id: vodPane
+                    required property int index
+                    readonly property bool waiting: index === 0 ? manager.moviesWaiting : manager.seriesWaiting
+                    focus: SwipeView.isCurrentItem
+                    BusyIndicator {
+                        anchors.centerIn: parent
+                        visible: vodPane.waiting
+                        running: visible
+                        palette.dark: Theme.accent
+                        Accessible.name: "Yükleniyor"
+                    }
+                    SwitchList {
+                        anchors.fill: parent
+                        visible: !vodPane.waiting
+                        focus: true
+                        model: vodPane.index === 0 ? manager.movies : manager.series
+                    }
+                }
             }
         }
     }

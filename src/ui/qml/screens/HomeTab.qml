@@ -149,6 +149,49 @@ FocusScope {
         }
     }
 
+    // A row of posters (movies and series, or unfinished items with their progress).
+    component PosterShelf: ListView {
+        id: shelf
+        // Where a poster leads: the movies or the series tab.
+        signal opened(bool movie)
+        Layout.fillWidth: true
+        Layout.preferredHeight: 238
+        Layout.topMargin: 8
+        orientation: ListView.Horizontal
+        leftMargin: 16
+        rightMargin: 16
+        spacing: 12
+        clip: true
+        keyNavigationEnabled: true
+        boundsBehavior: Flickable.StopAtBounds
+        onActiveFocusChanged: if (activeFocus) root.reveal(shelf)
+        delegate: PosterCard {
+            required property var model
+            width: 124
+            height: 230
+            focus: ListView.isCurrentItem
+            image: model.image
+            title: model.title
+            subtitle: model.subtitle
+            progress: model.progress
+            onClicked: shelf.opened(model.movie)
+        }
+    }
+
+    VDialog {
+        id: clearDialog
+        title: "\"Devam et\" temizlensin mi?"
+        body: "Yarım kalan filmler ve diziler bu raftan kaldırılır. Tekrar izlediğinde kaldığın yerden devam eder."
+        cancelText: "Vazgeç"
+        acceptText: "Temizle"
+        onAccepted: if (root.visible) home.clearContinueWatching()
+    }
+
+    Connections {
+        target: home
+        function onContinueCleared() { if (root.visible) ToastHost.showToast("\"Devam et\" temizlendi") }
+    }
+
     Flickable {
         id: flick
         anchors.fill: parent
@@ -324,6 +367,19 @@ FocusScope {
                 }
             }
 
+            // "Devam et"
+            ShelfHeader {
+                visible: home.showContinue
+                title: "Devam et"
+                action: "Temizle"
+                onTriggered: clearDialog.open()
+            }
+            PosterShelf {
+                visible: home.showContinue
+                model: home.continueWatching
+                onOpened: movie => root.switcher.go(movie ? 2 : 3)
+            }
+
             // "Favori kanallar"
             ShelfHeader {
                 id: favHeader
@@ -398,6 +454,30 @@ FocusScope {
                         }
                     }
                 }
+            }
+
+            // "Favori filmler ve diziler": the movies first, then the series.
+            ShelfHeader {
+                visible: home.showFavoriteVod
+                title: "Favori filmler ve diziler"
+            }
+            PosterShelf {
+                visible: home.showFavoriteVod
+                model: home.favoriteVod
+                onOpened: movie => root.switcher.go(movie ? 2 : 3)
+            }
+
+            // "Son eklenen filmler"
+            ShelfHeader {
+                visible: home.showRecentMovies
+                title: "Son eklenen filmler"
+                action: "Tümü"
+                onTriggered: root.switcher.go(2)
+            }
+            PosterShelf {
+                visible: home.showRecentMovies
+                model: home.recentMovies
+                onOpened: root.switcher.go(2)
             }
 
             // The hint while there is nothing personal to show yet.
