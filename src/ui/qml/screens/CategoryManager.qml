@@ -9,6 +9,8 @@ FocusScope {
     id: root
 
     CategoryManagerModel { id: manager }
+    // The live list; benchmarks hand a generated one.
+    property var liveModel: manager.live
 
     Rectangle { anchors.fill: parent; color: Theme.background }
     Keys.onEscapePressed: Navigator.back()
@@ -91,6 +93,7 @@ FocusScope {
 
             ListView {
                 id: rows
+                objectName: "categoryRows"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 clip: true
@@ -253,7 +256,7 @@ FocusScope {
             onCurrentIndexChanged: tabBar.currentIndex = currentIndex
             SwitchList {
                 focus: SwipeView.isCurrentItem
-                model: manager.live
+                model: root.liveModel
             }
             Repeater {
                 // The movie and series tabs, for panel playlists.
