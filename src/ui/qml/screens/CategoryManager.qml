@@ -183,6 +183,7 @@ FocusScope {
             VSwitch {
                 id: cat
                 readonly property var row: parent
+                focus: true
                 height: 56
                 atEnd: true
                 leftPadding: 12
@@ -232,13 +233,43 @@ FocusScope {
             visible: manager.tabs.length > 1
             Layout.alignment: Qt.AlignHCenter
             Layout.preferredWidth: Math.min(720, root.width - 32)
-            background: Rectangle { color: "transparent" }
+            Layout.bottomMargin: 4
+            background: Rectangle {
+                color: "transparent"
+                Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: Theme.divider }
+            }
             Repeater {
                 model: manager.tabs
                 delegate: TabButton {
+                    id: tabButton
                     required property string modelData
                     text: modelData
+                    implicitHeight: 44
                     Accessible.name: modelData
+                    contentItem: Text {
+                        text: tabButton.text
+                        textFormat: Text.PlainText
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                        color: tabButton.checked ? Theme.text : Theme.secondaryText
+                        font.pixelSize: 15
+                        font.weight: tabButton.checked ? Font.Bold : Font.Medium
+                    }
+                    background: Rectangle {
+                        color: tabButton.hovered ? Theme.hoverOverlay : "transparent"
+                        radius: 10
+                        border.width: tabButton.visualFocus ? Theme.ringWidth : 0
+                        border.color: Theme.accent
+                        Rectangle {
+                            anchors.bottom: parent.bottom
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            width: parent.width - 24
+                            height: 3
+                            radius: 1.5
+                            color: Theme.accent
+                            visible: tabButton.checked
+                        }
+                    }
                 }
             }
         }
