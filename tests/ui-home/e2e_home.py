@@ -82,6 +82,23 @@ def scrolled_to(role, name, seconds=10):
     raise AssertionError("no %s %r, shown or not" % (role, name))
 
 
+def focused_name(name, seconds=5):
+    """Waits until the keyboard focus is on a node with this name."""
+    end = time.time() + seconds
+    seen = None
+    while time.time() < end:
+        for n in e2e.nodes(e2e.app_node()):
+            try:
+                if n.getState().contains(e2e.pyatspi.STATE_FOCUSED):
+                    seen = n.name
+                    if n.name == name:
+                        return n
+            except Exception:
+                pass
+        time.sleep(0.1)
+    raise AssertionError("focus is on %r, not %r" % (seen, name))
+
+
 def checked(node):
     return node.getState().contains(e2e.pyatspi.STATE_CHECKED)
 
@@ -160,6 +177,19 @@ def main():
     e2e.find("label", "2 kategori kapalı")
     assert not checked(e2e.find("check box", "Spor")), "the matching category stayed on"
     e2e.shot("category-manager-hidden")
+    # Keyboard only: from the search field down to the list, whose first row is the TR heading
+    # with its "Hepsini aç"; Return opens that group again.
+    e2e.type_into(e2e.find("text", "3 kategoride ara"), "")
+    key("Down", "Down")
+    focused_name("Hepsini aç")
+    key("Return")
+    e2e.find("label", "1 kategori kapalı")
+    assert checked(e2e.find("check box", "Spor")), "the group stayed off"
+    key("Up", "Down", "Down")  # to the "Spor" row itself
+    focused_name("Spor")
+    e2e.shot("category-manager-keys")
+    key("space")
+    e2e.find("label", "2 kategori kapalı")
     key("Escape")  # leaves the search field's text
     key("Escape")  # and the page
     e2e.find("push button", "Kategorileri yönet", seconds=10)

@@ -136,6 +136,7 @@ FocusScope {
             FocusScope {
                 id: head
                 readonly property var row: parent
+                focus: true
                 height: 52
                 RowLayout {
                     anchors.fill: parent
