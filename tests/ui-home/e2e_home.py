@@ -107,9 +107,12 @@ def key(*names):
     e2e.subprocess.run(["xdotool", "key", "--delay", "40"] + list(names), check=True)
 
 
-def enter_pin(pin):
+def enter_pin(pin, look=None):
     field = e2e.find("password text", None)
     e2e.type_into(field, pin)
+    if look:
+        time.sleep(0.3)  # the typed digits drawn
+        e2e.shot(look)
     key("Return")
     time.sleep(0.4)
 
@@ -197,7 +200,7 @@ def main():
 
     # Parental PIN: create it twice, then unlock adult content with it.
     e2e.press(e2e.find("push button", "Aile PIN'i oluştur"))
-    enter_pin("1234")
+    enter_pin("1234", look="pin-dialog")
     enter_pin("1234")
     e2e.find("push button", "Aile PIN'i açık")
     adult = e2e.find("check box", "Yetişkin içerikleri göster")
