@@ -3,6 +3,7 @@
 #include "appconfig.h"
 #include "apporientation.h"
 #include "datadir.h"
+#include "imagecache.h"
 #include "session.h"
 
 #include <QGuiApplication>
@@ -15,6 +16,7 @@
 
 #ifdef VELMOR_HAVE_STATE
 #include "appstate.h"
+#include "livesource.h"
 #include "mpvplayer.h"
 #include "playback.h"
 #include "vodstate.h"
@@ -53,6 +55,8 @@ void App::start(QQuickWindow* window, const QStringList& arguments) {
     setDataDirOverride(dataDirArgument(arguments));
 
     window_ = window;
+    // Before the first logo: pictures come through the disk cache.
+    ImageCache::install(qmlEngine(window));
     // The toolkit's own words (none of the application's texts) follow the one supported locale.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     AppOrientation* orientation = AppOrientation::instance();
@@ -200,6 +204,14 @@ HomeShellState::PlaybackHooks App::playbackHooks() const {
             [playback] {
                 if (playback()) playback()->retryCurrent();
             }};
+#else
+    return {};
+#endif
+}
+
+LiveViewModel::Player App::livePlayer() {
+#ifdef VELMOR_HAVE_STATE
+    return LiveSource::playerFor(qobject_cast<Playback*>(playback()));
 #else
     return {};
 #endif

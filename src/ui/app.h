@@ -9,6 +9,7 @@
 
 #include "connectiontestmodel.h"
 #include "homeshellstate.h"
+#include "liveviewmodel.h"
 #include "playlistformmodel.h"
 
 class QQuickWindow;
@@ -17,7 +18,8 @@ class QQmlEngine;
 
 namespace velmor {
 class AppState;
-}
+class Playback;
+} // namespace velmor
 
 namespace velmor::ui {
 
@@ -54,6 +56,8 @@ public:
     PlaylistFormModel::Submitter playlistSubmitter() const;
     ConnectionTestModel::Tester connectionTester() const;
     HomeShellState::PlaybackHooks playbackHooks() const;
+    // The live player as the live screen uses it (empty until a player exists).
+    LiveViewModel::Player livePlayer();
     std::optional<PlaylistSource> playlistById(qint64 id) const;
 
 Q_SIGNALS:

@@ -105,9 +105,12 @@ FocusScope {
                 Loader {
                     anchors.fill: parent
                     focus: true
-                    sourceComponent: tab.index === 0 ? homeTab : tab.index === 2 || tab.index === 3 ? vodTab
+                    sourceComponent: tab.index === 0 ? homeTab : tab.index === 1 ? liveTab
+                                   : tab.index === 2 || tab.index === 3 ? vodTab
                                    : tab.index === 4 ? accountTab : pending
                     Component { id: homeTab; HomeTab { switcher: shell } }
+                    // The live tab starts afresh by itself when another playlist is selected.
+                    Component { id: liveTab; LiveScreen { active: shell.currentIndex === 1 } }
                     // "Filmler" and "Diziler"
                     Component { id: vodTab; VodBrowser { kind: tab.index - 2; focus: true } }
                     Component { id: accountTab; AccountScreen {} }

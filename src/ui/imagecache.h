@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QQmlNetworkAccessManagerFactory>
+#include <QString>
+
+class QQmlEngine;
+
+namespace velmor::ui {
+
+// Logos and posters go through one disk cache in the user's cache folder, bounded in size; a
+// picture once fetched is taken from there first, so a restart does not download it again.
+// create() runs on the engine's loader threads; it only reads the fixed folder and limit.
+class ImageCache : public QQmlNetworkAccessManagerFactory {
+public:
+    static constexpr qint64 kMaxBytes = 256LL * 1024 * 1024;
+
+    // XDG_CACHE_HOME (or ~/.cache) + "/velmor/images".
+    static QString folder();
+    // Once per engine, before it loads its first picture.
+    static void install(QQmlEngine* engine);
+
+    QNetworkAccessManager* create(QObject* parent) override;
+};
+
+} // namespace velmor::ui

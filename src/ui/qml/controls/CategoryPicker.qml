@@ -1,0 +1,191 @@
+import QtQuick
+import Velmor
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+
+// Chooses the category the live list shows: the fixed selections, the recently opened categories,
+// all visible categories of one group or matching a search, the adult switch and the hidden ones.
+FocusScope {
+    id: root
+    required property LiveViewModel vm
+    property bool embedded: true
+    readonly property var model: vm.categories
+    property bool hiddenOpen: false
+    signal picked()
+
+    function pick(id) {
+        vm.selectCategory(id)
+        root.picked()
+    }
+    // A sheet opens on the group of the selected category, with no search.
+    function reset() {
+        search.text = ""
+        hiddenOpen = false
+        model.group = model.groupOfSelection()
+    }
+    Component.onCompleted: if (!embedded) reset()
+    Connections {
+        target: root.vm
+        function onPlaylistSwitched() { search.text = ""; root.hiddenOpen = false }
+    }
+
+    ItemMenu { id: menu }
+    ParentalLock { id: lock }
+    PinDialog { id: pinDialog; lock: lock }
+    function categoryMenu(id, name, count, recent, at) {
+        const show = { icon: "playlist_play", label: "Kanalları göster", run: () => root.pick(id) }
+        const forget = { icon: "history_toggle_off", label: "Son açılanlardan kaldır",
+                         run: () => root.vm.removeRecentCategory(id) }
+        const hide = { icon: "visibility_off", label: "Kategoriyi gizle", destructive: true,
+                       run: () => root.vm.setCategoryHidden(id, true) }
+        menu.show(recent ? [show, forget, hide] : [show, hide], at, name, count + " kanal")
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+        SearchField {
+            id: search
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            Layout.topMargin: root.embedded ? 4 : 0
+            Layout.bottomMargin: 10
+            placeholderText: "Kategori ara"
+            focus: true
+            onTextChanged: root.model.query = text
+            KeyNavigation.down: list
+        }
+        GroupFilter {
+            Layout.fillWidth: true
+            visible: search.text.trim().length === 0 && root.model.groups.length > 1
+            counts: root.model.groups.map(g => ({ prefix: g, count: root.model.groupCount(g) }))
+            selected: root.model.group
+            onChosen: key => root.model.group = key
+        }
+        ListView {
+            id: list
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.leftMargin: 10
+            Layout.rightMargin: 10
+            Layout.topMargin: 4
+            clip: true
+            model: root.model
+            keyNavigationEnabled: true
+            boundsBehavior: Flickable.StopAtBounds
+            activeFocusOnTab: true
+            reuseItems: true
+            section.property: "sectionLabel"
+            section.delegate: SectionLabel {
+                required property string section
+                label: section
+                height: section.length > 0 ? implicitHeight : 0
+                visible: section.length > 0
+            }
+            ScrollBar.vertical: ScrollBar {}
+            delegate: PickerTile {
+                required property var model
+                readonly property string rowId: model.id
+                width: ListView.view.width
+                label: model.name
+                count: model.count
+                selected: model.selected
+                badge: model.badge
+                leadIcon: model.virtual ? (rowId === "__all" ? "live_tv" : rowId === "__fav" ? "star"
+                                          : rowId === "__recent" ? "history" : "fiber_new") : ""
+                leadColor: rowId === "__fav" ? Theme.accent : Theme.secondaryText
+                hasMenu: !model.virtual
+                onClicked: root.pick(rowId)
+                onMenuRequested: at => root.categoryMenu(rowId, model.name, model.count, model.section === 1, at)
+            }
+            footer: ColumnLayout {
+                width: ListView.view.width
+                spacing: 0
+                Text {
+                    Layout.fillWidth: true
+                    Layout.margins: 24
+                    visible: root.model.noCategories
+                    text: "Kategori bulunamadı"
+                    textFormat: Text.PlainText
+                    horizontalAlignment: Text.AlignHCenter
+                    color: Theme.secondaryText
+                    font.pixelSize: 14
+                }
+                Rectangle { Layout.fillWidth: true; Layout.topMargin: 12; Layout.bottomMargin: 4; height: 1; color: Theme.divider }
+                Switch {
+                    id: adult
+                    Layout.fillWidth: true
+                    text: "Yetişkin kategorilerini göster"
+                    checked: root.vm.showAdult
+                    onToggled: { lock.setAdultWithPin(checked); checked = Qt.binding(() => root.vm.showAdult) }
+                    font.pixelSize: 14
+                    Accessible.name: text
+                    contentItem: Text {
+                        leftPadding: adult.indicator.width + 12
+                        text: adult.text
+                        textFormat: Text.PlainText
+                        color: Theme.text
+                        font: adult.font
+                        verticalAlignment: Text.AlignVCenter
+                        elide: Text.ElideRight
+                    }
+                }
+                ItemDelegate {
+                    id: hiddenToggle
+                    Layout.fillWidth: true
+                    visible: root.vm.hiddenCategories.length > 0
+                    text: "Gizli kategoriler (" + root.vm.hiddenCategories.length + ")"
+                    Accessible.name: text
+                    onClicked: root.hiddenOpen = !root.hiddenOpen
+                    contentItem: RowLayout {
+                        Text {
+                            Layout.fillWidth: true
+                            text: hiddenToggle.text
+                            textFormat: Text.PlainText
+                            color: Theme.secondaryText
+                            font.pixelSize: 14
+                        }
+                        Icon { name: root.hiddenOpen ? "expand_less" : "expand_more" }
+                    }
+                    background: Rectangle {
+                        radius: 10
+                        color: hiddenToggle.hovered ? Theme.hoverOverlay : "transparent"
+                        FocusRing { shown: hiddenToggle.visualFocus; ringRadius: 10 }
+                    }
+                }
+                Repeater {
+                    model: root.hiddenOpen ? root.vm.hiddenCategories : []
+                    delegate: RowLayout {
+                        required property var modelData
+                        Layout.fillWidth: true
+                        Layout.leftMargin: 32
+                        Text {
+                            Layout.fillWidth: true
+                            text: modelData.name
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            color: Theme.secondaryText
+                            font.pixelSize: 14
+                        }
+                        VButton {
+                            kind: "text"
+                            text: "Göster"
+                            onClicked: root.vm.setCategoryHidden(modelData.id, false)
+                        }
+                    }
+                }
+                Text {
+                    Layout.fillWidth: true
+                    Layout.margins: 12
+                    Layout.bottomMargin: 24
+                    text: "İpucu: kategoriye sağ tıklayarak gizleyebilir veya listeden kaldırabilirsin."
+                    textFormat: Text.PlainText
+                    wrapMode: Text.WordWrap
+                    color: Theme.hintText
+                    font.pixelSize: 12
+                }
+            }
+        }
+    }
+}

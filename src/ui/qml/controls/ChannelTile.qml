@@ -1,0 +1,125 @@
+import QtQuick
+import Velmor
+import QtQuick.Controls.Basic
+
+// One row of a channel list: number, logo, name with its quality tag, optionally its category,
+// the favourite star, and the full-screen mark on the playing row.
+AbstractButton {
+    id: tile
+    property string channelId
+    property int number
+    property string displayName
+    property string logo
+    property string initials
+    property string quality
+    property string prefix
+    property string categoryName
+    property bool favorite: false
+    property bool selected: false
+    property bool categoryLine: false
+    // Right click (at the pointer) or long press (no position): the screen opens the item menu.
+    signal menuRequested(var at)
+    readonly property color ink: selected ? Theme.accentInk : Theme.text
+    readonly property color dimInk: selected ? Qt.rgba(0.094, 0.094, 0.106, 0.7) : Theme.secondaryText
+    readonly property string categoryText: ChannelLook.categoryLine(prefix, categoryName)
+    height: 66
+    focusPolicy: Qt.StrongFocus
+    Accessible.role: Accessible.Button
+    Accessible.name: displayName
+    Accessible.description: categoryText
+    Keys.onReturnPressed: tile.clicked()
+    Keys.onEnterPressed: tile.clicked()
+    onPressAndHold: tile.menuRequested(null)
+
+    background: Rectangle {
+        radius: 12
+        color: tile.selected ? Theme.accent : tile.hovered ? Theme.hoverOverlay : "transparent"
+        FocusRing { shown: tile.visualFocus; ringRadius: 12; ringColor: tile.selected ? Theme.text : Theme.accent }
+    }
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.RightButton
+        onClicked: mouse => tile.menuRequested(tile.mapToItem(null, mouse.x, mouse.y))
+    }
+    // Anchors instead of layouts: rows are rebuilt at scroll speed.
+    contentItem: Item {}
+    Item {
+        anchors.fill: parent
+        anchors.leftMargin: 10
+        anchors.rightMargin: 10
+        Text {
+            id: numberText
+            width: 44
+            anchors.verticalCenter: parent.verticalCenter
+            text: tile.number
+            textFormat: Text.PlainText
+            color: tile.dimInk
+            font.pixelSize: 12
+        }
+        ChannelLogo {
+            id: logoBox
+            x: 44
+            anchors.verticalCenter: parent.verticalCenter
+            size: 42
+            logo: tile.logo
+            initials: tile.initials
+            displayName: tile.displayName
+        }
+        Item {
+            id: texts
+            anchors.left: logoBox.right
+            anchors.leftMargin: 12
+            anchors.right: marks.left
+            anchors.rightMargin: marks.width > 0 ? 8 : 0
+            anchors.verticalCenter: parent.verticalCenter
+            height: categoryLabel.visible ? nameText.height + 2 + categoryLabel.height : nameText.height
+            Text {
+                id: nameText
+                width: Math.min(implicitWidth, texts.width - (badge.visible ? badge.width + 6 : 0))
+                text: tile.displayName
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                color: tile.ink
+                font.pixelSize: 15
+                font.weight: 600
+            }
+            QualityBadge {
+                id: badge
+                x: nameText.width + 6
+                anchors.verticalCenter: nameText.verticalCenter
+                visible: tile.quality.length > 0
+                text: tile.quality
+                selected: tile.selected
+            }
+            Text {
+                id: categoryLabel
+                y: nameText.height + 2
+                width: texts.width
+                visible: tile.categoryLine && tile.categoryText.length > 0
+                text: tile.categoryText
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                color: tile.dimInk
+                font.pixelSize: 12
+            }
+        }
+        Row {
+            id: marks
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 6
+            Icon {
+                visible: tile.favorite
+                name: "star"
+                size: 18
+                color: tile.selected ? Theme.accentInk : Theme.accent
+            }
+            Icon {
+                visible: tile.selected
+                name: "fullscreen"
+                size: 22
+                color: Theme.accentInk
+            }
+        }
+    }
+}

@@ -1,0 +1,24 @@
+import QtQuick
+import Velmor
+
+// The short group prefix in front of a category's name; a small gap without one.
+Rectangle {
+    property string text
+    readonly property string shown: ChannelLook.groupBadge(text)
+    implicitWidth: shown.length > 0 ? 32 : 4
+    implicitHeight: 22
+    radius: 6
+    color: shown.length > 0 ? Theme.panel : "transparent"
+    border.width: shown.length > 0 ? 1 : 0
+    border.color: Theme.border
+    Accessible.ignored: true
+    Text {
+        anchors.centerIn: parent
+        text: parent.shown
+        textFormat: Text.PlainText
+        color: Theme.secondaryText
+        font.pixelSize: 11
+        font.weight: 800
+        font.letterSpacing: 0.4
+    }
+}

@@ -1,0 +1,77 @@
+import QtQuick
+import Velmor
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+
+// While searching: the matching categories and channels, or, before a query has settled, the
+// recently watched channels.
+Item {
+    id: root
+    required property LiveViewModel vm
+    required property var screen
+    readonly property bool showResults: vm.searchView === "results"
+    readonly property bool showRecent: vm.searchView === "recent"
+
+    ListView {
+        id: list
+        anchors.fill: parent
+        visible: root.showResults || root.showRecent
+        clip: true
+        model: root.showResults ? root.vm.results : root.showRecent ? root.vm.recent : null
+        reuseItems: true
+        keyNavigationEnabled: true
+        activeFocusOnTab: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+        Accessible.role: Accessible.List
+        Accessible.name: root.showResults ? "Arama sonuçları" : "Son izlenenler"
+        header: ColumnLayout {
+            width: list.width
+            height: implicitHeight
+            spacing: 0
+            SectionLabel {
+                visible: root.showResults && root.vm.categoryResults.length > 0
+                label: "KATEGORİLER"
+            }
+            Flow {
+                Layout.fillWidth: true
+                Layout.leftMargin: 12
+                Layout.rightMargin: 12
+                visible: root.showResults && root.vm.categoryResults.length > 0
+                spacing: 8
+                Repeater {
+                    model: root.showResults ? root.vm.categoryResults : []
+                    delegate: Chip {
+                        required property var modelData
+                        text: modelData.label
+                        onClicked: root.vm.pickSearchedCategory(modelData.id)
+                    }
+                }
+            }
+            SectionLabel {
+                visible: root.showResults && root.vm.resultCount > 0
+                label: root.vm.channelsLabel
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                visible: root.showRecent
+                SectionLabel { Layout.fillWidth: true; label: "SON İZLENENLER" }
+                VButton { kind: "text"; text: "Temizle"; onClicked: root.screen.confirmClearRecent() }
+            }
+        }
+        delegate: LiveChannelRow {
+            vm: root.vm
+            screen: root.screen
+            listName: root.showResults ? "results" : "recent"
+            categoryLine: true
+            recentsEntry: root.showRecent
+        }
+    }
+    EmptyState {
+        anchors.fill: parent
+        visible: !list.visible
+        iconName: root.vm.searchView === "noResults" ? "search_off" : "search"
+        text: root.vm.searchView === "noResults" ? root.vm.noResultsText
+              : "Kanal adı veya numarası yaz.\nTürkçe karakter şart değil: \"sinema\" = \"SİNEMA\""
+    }
+}

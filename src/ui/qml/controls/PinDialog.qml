@@ -1,0 +1,153 @@
+import QtQuick
+import Velmor
+import QtQuick.Controls.Basic
+import QtQuick.Templates as T
+import QtQuick.Layouts
+
+// Asks the parental lock's flows for a four-digit PIN, and for the manage choice.
+Item {
+    id: root
+    required property ParentalLock lock
+
+    Connections {
+        target: root.lock
+        function onPinRequested(title, message) {
+            pinPopup.title = title
+            pinPopup.message = message
+            pinField.text = ""
+            pinPopup.submitted = false
+            pinPopup.open()
+        }
+        function onChoiceRequested() { choicePopup.chosen = ""; choicePopup.open() }
+    }
+
+    Popup {
+        id: pinPopup
+        property string title
+        property string message
+        property bool submitted: false
+        readonly property bool complete: root.lock.validPin(pinField.text)
+        function submit() {
+            if (!complete) return
+            submitted = true
+            const pin = pinField.text
+            close()
+            root.lock.submitPin(pin)
+        }
+        parent: T.Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        focus: true
+        padding: 24
+        width: Math.min(parent ? parent.width - 48 : 380, 380)
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        T.Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.55) }
+        background: Rectangle { radius: 20; color: Theme.panel; border.width: 1; border.color: Theme.border }
+        onOpened: pinField.forceActiveFocus()
+        onClosed: { pinField.text = ""; if (!submitted) root.lock.cancelPin() }
+        ColumnLayout {
+            width: pinPopup.availableWidth
+            spacing: 0
+            Accessible.role: Accessible.Dialog
+            Accessible.name: pinPopup.title
+            Text {
+                Layout.fillWidth: true
+                text: pinPopup.title
+                textFormat: Text.PlainText
+                wrapMode: Text.WordWrap
+                color: Theme.text
+                font.pixelSize: 19
+                font.weight: 800
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+            }
+            Text {
+                Layout.fillWidth: true
+                Layout.topMargin: 10
+                visible: pinPopup.message.length > 0
+                text: pinPopup.message
+                textFormat: Text.PlainText
+                wrapMode: Text.WordWrap
+                color: Theme.secondaryText
+                font.pixelSize: 15
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+            TextField {
+                id: pinField
+                Layout.fillWidth: true
+                Layout.topMargin: 14
+                echoMode: TextInput.Password
+                passwordCharacter: "•"
+                maximumLength: 4
+                validator: RegularExpressionValidator { regularExpression: /[0-9]{0,4}/ }
+                inputMethodHints: Qt.ImhDigitsOnly | Qt.ImhNoPredictiveText
+                horizontalAlignment: TextInput.AlignHCenter
+                placeholderText: "••••"
+                placeholderTextColor: Theme.hintText
+                color: Theme.text
+                font.pixelSize: 26
+                font.bold: true
+                font.letterSpacing: 12
+                padding: 12
+                Accessible.name: pinPopup.title
+                onAccepted: pinPopup.submit()
+                background: Rectangle {
+                    radius: 12
+                    color: Theme.background
+                    border.width: pinField.activeFocus ? 2 : 1
+                    border.color: pinField.activeFocus ? Theme.accent : Theme.border
+                }
+            }
+            RowLayout {
+                Layout.alignment: Qt.AlignRight
+                Layout.topMargin: 16
+                spacing: 10
+                VButton { kind: "text"; text: "Vazgeç"; onClicked: pinPopup.close() }
+                VButton { id: okButton; text: "Tamam"; enabled: pinPopup.complete; onClicked: pinPopup.submit() }
+            }
+        }
+    }
+
+    Popup {
+        id: choicePopup
+        property string chosen
+        parent: T.Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        focus: true
+        padding: 20
+        width: Math.min(parent ? parent.width - 48 : 340, 340)
+        T.Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.55) }
+        background: Rectangle { radius: 20; color: Theme.panel; border.width: 1; border.color: Theme.border }
+        onOpened: changeButton.forceActiveFocus()
+        onClosed: root.lock.choose(chosen)
+        ColumnLayout {
+            width: choicePopup.availableWidth
+            spacing: 6
+            Accessible.role: Accessible.Dialog
+            Accessible.name: "Aile PIN'i"
+            Text {
+                text: "Aile PIN'i"
+                textFormat: Text.PlainText
+                color: Theme.text
+                font.pixelSize: 19
+                font.weight: 800
+                Layout.bottomMargin: 6
+            }
+            VButton {
+                id: changeButton
+                Layout.fillWidth: true
+                kind: "outlined"
+                text: "PIN'i değiştir"
+                onClicked: { choicePopup.chosen = "change"; choicePopup.close() }
+            }
+            VButton {
+                Layout.fillWidth: true
+                kind: "text"
+                text: "PIN'i kaldır"
+                onClicked: { choicePopup.chosen = "remove"; choicePopup.close() }
+            }
+        }
+    }
+}
