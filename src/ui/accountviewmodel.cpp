@@ -5,7 +5,6 @@
 #include "daysleft.h"
 #include "format.h"
 
-#include <QRegularExpression>
 #include <QUrl>
 
 #ifdef VELMOR_HAVE_STATE
@@ -144,35 +143,6 @@ void AccountViewModel::setAudioLang(const QString& key) {
 void AccountViewModel::setSubtitleLang(const QString& key) {
     if (state_) state_->setSubtitleLang(key);
 }
-bool AccountViewModel::requestAdult(bool on) {
-    if (!state_) return false;
-    if (!on || !state_->hasPin()) {
-        state_->setShowAdult(on);
-        return true;
-    }
-    return false;
-}
-bool AccountViewModel::unlockAdult(const QString& pin) {
-    if (!state_ || !state_->checkPin(pin)) return false;
-    state_->setShowAdult(true);
-    return true;
-}
-QString AccountViewModel::createPin(const QString& first, const QString& second) {
-    if (!pinComplete(first) || first != second) return QStringLiteral("PIN'ler eşleşmedi, tekrar dene");
-    if (state_) {
-        state_->setPin(first);
-        // The new lock takes effect at once.
-        if (state_->showAdult()) state_->setShowAdult(false);
-    }
-    return QStringLiteral("Aile PIN'i oluşturuldu");
-}
-QString AccountViewModel::removePin() {
-    if (state_) state_->setPin(std::nullopt);
-    return QStringLiteral("Aile PIN'i kaldırıldı");
-}
-bool AccountViewModel::checkPin(const QString& pin) const {
-    return state_ && state_->checkPin(pin);
-}
 #else
 QList<InfoRow> AccountViewModel::rows() const {
     return subscriptionRows(std::nullopt, std::nullopt, now());
@@ -200,21 +170,6 @@ QString AccountViewModel::subtitleLang() const {
 }
 void AccountViewModel::setAudioLang(const QString&) {}
 void AccountViewModel::setSubtitleLang(const QString&) {}
-bool AccountViewModel::requestAdult(bool) {
-    return false;
-}
-bool AccountViewModel::unlockAdult(const QString&) {
-    return false;
-}
-QString AccountViewModel::createPin(const QString&, const QString&) {
-    return {};
-}
-QString AccountViewModel::removePin() {
-    return {};
-}
-bool AccountViewModel::checkPin(const QString&) const {
-    return false;
-}
 #endif
 
 QVariantList AccountViewModel::rowsVariant() const {
@@ -224,11 +179,6 @@ QVariantList AccountViewModel::rowsVariant() const {
                                {QStringLiteral("value"), r.value},
                                {QStringLiteral("tone"), r.tone}});
     return out;
-}
-
-bool AccountViewModel::pinComplete(const QString& pin) {
-    static const QRegularExpression form(QStringLiteral("^[0-9]{4}$"));
-    return form.match(pin).hasMatch();
 }
 
 void AccountViewModel::refresh() {

@@ -92,17 +92,6 @@ public:
     Q_INVOKABLE void refresh();
     Q_INVOKABLE void setAudioLang(const QString& key);
     Q_INVOKABLE void setSubtitleLang(const QString& key);
-    // Switching off always works; switching on without a PIN too. With a PIN the screen asks for
-    // it first and calls unlockAdult; false (and the switch stays off) when the PIN is wrong.
-    Q_INVOKABLE bool requestAdult(bool on);
-    Q_INVOKABLE bool unlockAdult(const QString& pin);
-    // Exactly four decimal digits.
-    Q_INVOKABLE static bool pinComplete(const QString& pin);
-    // A new PIN entered twice: stored when both match, and adult content is locked at once.
-    // Returns the toast to show.
-    Q_INVOKABLE QString createPin(const QString& first, const QString& second);
-    Q_INVOKABLE QString removePin();
-    Q_INVOKABLE bool checkPin(const QString& pin) const;
 
     void setRefresher(Refresher refresher) { refresh_.setWork(std::move(refresher)); }
     void setClock(Clock clock) { clock_ = std::move(clock); }

@@ -199,10 +199,14 @@ def main():
     assert e2e.find("push button", "Kategorileri yönet").description == "2 kanal kategorisi gizli"
 
     # Parental PIN: create it twice, then unlock adult content with it.
-    e2e.press(e2e.find("push button", "Aile PIN'i oluştur"))
+    # The PIN tile is reached and opened by keyboard.
+    tile = e2e.find("list item", "Aile PIN'i oluştur")
+    tile.queryComponent().grabFocus()
+    focused_name("Aile PIN'i oluştur")
+    key("Return")
     enter_pin("1234", look="pin-dialog")
     enter_pin("1234")
-    e2e.find("push button", "Aile PIN'i açık")
+    e2e.find("list item", "Aile PIN'i açık")
     adult = e2e.find("check box", "Yetişkin içerikleri göster")
     assert not checked(adult)
     e2e.press(adult)

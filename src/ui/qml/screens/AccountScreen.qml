@@ -217,19 +217,6 @@ FocusScope {
     }
 
     // One option of a small choice dialog; a check mark before the chosen one.
-    component OptionRow: AbstractButton {
-        id: option
-        property color textColor: Theme.text
-        height: 48
-        focusPolicy: Qt.StrongFocus
-        Accessible.name: text
-        Accessible.onPressAction: option.clicked()
-        Keys.onReturnPressed: option.clicked()
-        Keys.onEnterPressed: option.clicked()
-        background: OptionBackground { owner: option }
-        contentItem: OptionBody { owner: option; textColor: option.textColor }
-    }
-
     // An option of a choice: a radio button whose check mark shows the current value.
     component ChoiceRow: RadioButton {
         id: choiceRow
@@ -371,21 +358,14 @@ FocusScope {
                     subtitle: account.adultSubtitle
                     iconName: "explicit"
                     on: account.showAdult
-                    onRequested: value => {
-                        if (!account.requestAdult(value))
-                            pinFlow.ask("adult", "Aile PIN'i", "Yetişkin içerikleri göstermek için PIN'i gir.")
-                    }
+                    // Off at once; on at once without a PIN, else after the PIN.
+                    onRequested: value => lock.setAdultWithPin(value)
                 }
                 Divider {}
-                ActionRow {
-                    text: account.hasPin ? "Aile PIN'i açık" : "Aile PIN'i oluştur"
-                    subtitle: account.hasPin ? "Yetişkin içerikleri açmak için PIN gerekir"
-                                             : "Yetişkin içerik ayarını PIN ile kilitle"
-                    iconName: account.hasPin ? "lock" : "lock_open"
-                    iconColor: account.hasPin ? Theme.accent : Theme.secondaryText
-                    onClicked: account.hasPin
-                               ? pinFlow.ask("manage", "Mevcut PIN", "Devam etmek için şu anki PIN'i gir.")
-                               : pinFlow.ask("create", "Yeni PIN", "4 haneli bir PIN belirle.")
+                ParentalPinTile {
+                    id: pinTile
+                    Layout.fillWidth: true
+                    onActiveFocusChanged: if (activeFocus) root.reveal(pinTile)
                 }
             }
 
@@ -458,120 +438,6 @@ FocusScope {
         }
     }
 
-    // The parental PIN steps: unlock adult content, create (twice), or check and then manage.
-    Item {
-        id: pinFlow
-        property string step
-        property string first
-        property var next: []
-        // The next question opens once the closing dialog has gone.
-        function askLater(step, title, message) {
-            next = [step, title, message]
-            nextTimer.start()
-        }
-        Timer { id: nextTimer; interval: 1; onTriggered: pinFlow.ask(pinFlow.next[0], pinFlow.next[1], pinFlow.next[2]) }
-        function ask(step, title, message) {
-            pinFlow.step = step
-            pinDialog.title = title
-            pinDialog.body = message
-            pinField.text = ""
-            pinDialog.open()
-        }
-        function entered(pin) {
-            if (step === "adult") {
-                if (!account.unlockAdult(pin)) ToastHost.showToast("PIN yanlış")
-            } else if (step === "create") {
-                first = pin
-                askLater("confirm", "PIN'i tekrar gir", "")
-            } else if (step === "confirm") {
-                ToastHost.showToast(account.createPin(first, pin))
-                first = ""
-            } else if (step === "manage") {
-                if (account.checkPin(pin)) manageDialog.open()
-                else ToastHost.showToast("PIN yanlış")
-            }
-        }
-    }
-
-    VDialog {
-        id: pinDialog
-        onOpened: pinField.forceActiveFocus()
-        Column {
-          width: pinDialog.availableWidth
-          spacing: 18
-          TextField {
-            id: pinField
-            width: 240
-            anchors.horizontalCenter: parent.horizontalCenter
-            horizontalAlignment: TextInput.AlignHCenter
-            echoMode: TextInput.Password
-            passwordCharacter: "•"
-            placeholderText: "••••"
-            maximumLength: 4
-            inputMethodHints: Qt.ImhDigitsOnly | Qt.ImhNoPredictiveText
-            validator: RegularExpressionValidator { regularExpression: /[0-9]{0,4}/ }
-            font.pixelSize: 26
-            font.bold: true
-            font.letterSpacing: 12
-            color: Theme.text
-            placeholderTextColor: Theme.hintText
-            Accessible.name: pinDialog.title
-            background: Rectangle {
-                radius: 12
-                color: Theme.raised
-                border.width: pinField.activeFocus ? 2 : 1
-                border.color: pinField.activeFocus ? Theme.accent : Theme.border
-            }
-            Keys.onReturnPressed: submit()
-            Keys.onEnterPressed: submit()
-            function submit() {
-                if (!account.pinComplete(text)) return
-                pinDialog.close()
-                pinFlow.entered(text)
-            }
-            KeyNavigation.down: pinOk
-          }
-          Row {
-            anchors.right: parent.right
-            spacing: 10
-            VButton {
-                kind: "text"
-                text: "Vazgeç"
-                onClicked: pinDialog.close()
-                KeyNavigation.right: pinOk
-            }
-            VButton {
-                id: pinOk
-                text: "Tamam"
-                enabled: account.pinComplete(pinField.text)
-                onClicked: pinField.submit()
-            }
-          }
-        }
-    }
-
-    VDialog {
-        id: manageDialog
-        title: "Aile PIN'i"
-        onOpened: changePin.forceActiveFocus()
-        Column {
-            width: 320
-            spacing: 4
-            OptionRow {
-                id: changePin
-                width: parent.width
-                text: "PIN'i değiştir"
-                KeyNavigation.down: removePin
-                onClicked: { manageDialog.close(); pinFlow.askLater("create", "Yeni PIN", "4 haneli bir PIN belirle.") }
-            }
-            OptionRow {
-                id: removePin
-                width: parent.width
-                text: "PIN'i kaldır"
-                textColor: Theme.error
-                KeyNavigation.up: changePin
-                onClicked: { manageDialog.close(); ToastHost.showToast(account.removePin()) }
-            }
-        }
-    }
+    ParentalLock { id: lock }
+    PinDialog { lock: lock }
 }
