@@ -99,6 +99,20 @@ def focused_name(name, seconds=5):
     raise AssertionError("focus is on %r, not %r" % (seen, name))
 
 
+def live_channel(name, seconds=15):
+    """A channel the live tab shows, whatever role its tile has."""
+    end = time.time() + seconds
+    while time.time() < end:
+        for n in e2e.nodes(e2e.app_node()):
+            try:
+                if n.name == name and e2e.showing(n):
+                    return n
+            except Exception:
+                pass
+        time.sleep(0.2)
+    raise AssertionError("the live tab does not show %r" % name)
+
+
 def checked(node):
     return node.getState().contains(e2e.pyatspi.STATE_CHECKED)
 
@@ -154,6 +168,13 @@ def main():
     e2e.find("label", "İpucu: kanallara, filmlere ve dizilere sağ tıklayarak favorilere ekleyebilirsin. "
                        "Yarım bıraktıkların burada \"Devam et\" altında görünür.")
     e2e.shot("home-tab")
+
+    # The live tab lists the sport channels before they are hidden.
+    e2e.press(e2e.find("page tab", "Canlı TV"))
+    live_channel("Spor 1")
+    e2e.find("text", "10 kanalda ara")
+    e2e.press(e2e.find("page tab", "Ana sayfa"))
+    strip = wait_name("push button", "Liste aboneliği: ")
 
     # The strip leads to the account tab, whose rows show the server without user or password.
     e2e.press(strip)
@@ -228,9 +249,16 @@ def main():
         assert time.time() < end, "subtitleLang is %r in %s" % (stored_prefs().get("subtitleLang"), stored_prefs())
         time.sleep(0.1)
 
-    # Back home the live count follows: sport hidden (6 channels), adult ones shown (2).
+    # Back home the live count follows: sport hidden (6 channels), adult ones shown (2); the live
+    # tab lists no sport channel any more but the national ones.
     e2e.press(e2e.find("page tab", "Ana sayfa"))
     e2e.find("push button", "Canlı TV: 6", seconds=10)
+    e2e.press(e2e.find("page tab", "Canlı TV"))
+    live_channel("Ulusal 1")
+    # The count its search field names (the accessibility tree keeps stale rows of the earlier
+    # list around, so their names prove nothing).
+    e2e.find("text", "6 kanalda ara")
+    e2e.shot("live-after-hiding")
     assert app.poll() is None, "velmor ended early"
     print("1 passed, 0 failed")
 
