@@ -8,6 +8,7 @@
 #ifdef VELMOR_HAVE_STATE
 #include "appstate.h"
 #include "channellistmodel.h"
+#include "playback.h"
 #include "vodstate.h"
 #endif
 
@@ -137,7 +138,14 @@ QAbstractItemModel* HomeViewModel::favoriteChannels() const {
 
 void HomeViewModel::openFavorite(const QString& channelId) {
     if (!state_) return;
-    if (const Ptr<Channel> channel = state_->channelById(channelId)) state_->rememberChannel(*channel);
+    const Ptr<Channel> channel = state_->channelById(channelId);
+    if (!channel) return;
+    state_->rememberChannel(*channel);
+    // Channel up and down in the player then step through the favourites only.
+    if (auto* playback = qobject_cast<Playback*>(App::instance()->playback())) {
+        auto task = playback->play(channel, state_->favoriteChannels());
+        Q_UNUSED(task);
+    }
 }
 bool HomeViewModel::removeFavorite(const QString& channelId) {
     if (!state_) return false;

@@ -122,7 +122,7 @@ public:
     QAbstractItemModel* recentShelf() { return &recent_; }
 
     Q_INVOKABLE void refresh();
-    // A favourite tile: remembered as the last channel; the live tab plays it from there.
+    // A favourite tile: remembered as the last channel and played with the favourites as its list.
     Q_INVOKABLE void openFavorite(const QString& channelId);
     // "Favorilerden çıkar"; true when it was a favourite.
     Q_INVOKABLE bool removeFavorite(const QString& channelId);

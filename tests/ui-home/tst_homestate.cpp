@@ -58,6 +58,10 @@ private Q_SLOTS:
             home.favoriteChannels()->data(home.favoriteChannels()->index(0, 0), Qt::UserRole + 1).toString(),
             channel->id());
 
+        // Its tile makes it the last channel, which the live tab opens on.
+        home.openFavorite(channel->id());
+        QCOMPARE(state_->lastChannelId(), std::optional<QString>(channel->id()));
+
         QVERIFY(home.removeFavorite(channel->id()));
         QVERIFY(!home.removeFavorite(channel->id()));
         QTRY_VERIFY(home.showHint());
