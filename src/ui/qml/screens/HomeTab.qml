@@ -213,7 +213,7 @@ FocusScope {
             RowLayout {
                 Layout.fillWidth: true
                 Layout.leftMargin: 16
-                Layout.rightMargin: 8
+                Layout.rightMargin: 12
                 Layout.topMargin: 16
                 Layout.preferredHeight: 56
                 spacing: 12
