@@ -43,7 +43,8 @@ void report(const char* what, std::vector<double> ms) {
     }
     std::sort(ms.begin(), ms.end());
     const auto at = [&](double q) { return ms[std::min(ms.size() - 1, size_t(q * double(ms.size())))]; };
-    std::printf("%s: n=%zu median %.1f ms, p99 %.1f ms, max %.1f ms\n", what, ms.size(), at(0.5), at(0.99), ms.back());
+    std::printf("%s: n=%zu median %.1f ms, p99 %.1f ms, max %.1f ms\n", what, ms.size(), at(0.5), at(0.99),
+                ms.back());
 }
 
 bool waitUntil(const std::function<bool()>& done, int ms) {
@@ -52,9 +53,10 @@ bool waitUntil(const std::function<bool()>& done, int ms) {
 
 QQuickWindow* makeWindow(QQmlEngine& engine) {
     QQmlComponent component(&engine);
-    component.setData("import QtQuick\nimport Velmor\nWindow {\n visible: true\n width: 1280\n height: 800\n"
-                      " LiveScreen { objectName: \"live\"; anchors.fill: parent; focus: true; active: true }\n}\n",
-                      QUrl::fromLocalFile(QStringLiteral("/bench_live.qml")));
+    component.setData(
+        "import QtQuick\nimport Velmor\nWindow {\n visible: true\n width: 1280\n height: 800\n"
+        " LiveScreen { objectName: \"live\"; anchors.fill: parent; focus: true; active: true }\n}\n",
+        QUrl::fromLocalFile(QStringLiteral("/bench_live.qml")));
     auto* window = qobject_cast<QQuickWindow*>(component.create());
     if (!window) std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
     return window;
@@ -110,11 +112,14 @@ int main(int argc, char** argv) {
         std::printf("scroll __all (%d rows, %d rows a frame, ListView currentIndex %d):\n", rows, perFrame,
                     list->property("currentIndex").toInt());
         report("  frame time", frames);
-        std::printf("  frames over 50 ms: %ld\n", long(std::count_if(frames.begin(), frames.end(), [](double f) { return f > 50; })));
+        std::printf("  frames over 50 ms: %ld\n",
+                    long(std::count_if(frames.begin(), frames.end(), [](double f) { return f > 50; })));
 
         // Five letters at typing speed; the clock runs from the last key to the first frame that
         // shows the settled results.
-        auto* vm = findItem(window->contentItem(), QStringLiteral("live"))->property("vm").value<ui::LiveViewModel*>();
+        auto* vm = findItem(window->contentItem(), QStringLiteral("live"))
+                       ->property("vm")
+                       .value<ui::LiveViewModel*>();
         auto* field = findItem(window->contentItem(), QStringLiteral("liveSearch"));
         std::vector<double> typed, computed;
         for (const char* word : {"kanal", "sampi", "izmir", "cukur", "ekol1"}) {
@@ -128,7 +133,8 @@ int main(int argc, char** argv) {
             QElapsedTimer t;
             t.start();
             qint64 settled = -1, shown = -1;
-            auto q = QObject::connect(vm, &ui::LiveViewModel::queryChanged, vm, [&] { settled = t.nsecsElapsed(); });
+            auto q = QObject::connect(vm, &ui::LiveViewModel::queryChanged, vm,
+                                      [&] { settled = t.nsecsElapsed(); });
             auto f = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
                 if (settled >= 0 && shown < 0) shown = t.nsecsElapsed();
             });
@@ -138,8 +144,8 @@ int main(int argc, char** argv) {
             typed.push_back(double(shown) / 1e6 + 60); // the 60 ms already waited after the last key
             computed.push_back(double(shown - settled) / 1e6);
         }
-        std::printf("search over %d channels (five letters, %d ms pause before results by design):\n", channels,
-                    ui::LiveViewModel::kDebounceMs);
+        std::printf("search over %d channels (five letters, %d ms pause before results by design):\n",
+                    channels, ui::LiveViewModel::kDebounceMs);
         report("  last key to results on screen", typed);
         report("  settled query to results on screen", computed);
         delete window;
@@ -159,7 +165,8 @@ int main(int argc, char** argv) {
     c->categories = {std::make_shared<const Category>(QStringLiteral("1"), QStringLiteral("Test"), 2)};
     for (int i = 0; i < 2; ++i)
         c->items.append(std::make_shared<const Channel>(
-            QStringLiteral("z%1").arg(i), i + 1, QStringLiteral("Zap %1").arg(i), std::nullopt, QStringLiteral("1"),
+            QStringLiteral("z%1").arg(i), i + 1, QStringLiteral("Zap %1").arg(i), std::nullopt,
+            QStringLiteral("1"),
             QStringLiteral("%1/live/user/pass/%2.m3u8").arg(panel.baseUrl()).arg(101 + i), 101 + i));
     CatalogIndex index;
     index.setCatalog(c, CatalogIndex::Selection::all);
@@ -169,44 +176,65 @@ int main(int argc, char** argv) {
     engine.addImportPath(QStringLiteral(VELMOR_QML_DIR));
     QQuickWindow* window = makeWindow(engine);
     if (!window || !QTest::qWaitForWindowExposed(window)) return 1;
-    auto* vm = findItem(window->contentItem(), QStringLiteral("live"))->property("vm").value<ui::LiveViewModel*>();
+    auto* vm =
+        findItem(window->contentItem(), QStringLiteral("live"))->property("vm").value<ui::LiveViewModel*>();
     vm->tapChannel(QStringLiteral("z0"), QStringLiteral("channels"));
     MpvVideoItem* video = playback.video();
     waitUntil([&] { return video->framesRendered() > 5; }, 20000);
     vm->tapChannel(QStringLiteral("z0"), QStringLiteral("channels")); // full screen
     QTest::qWait(500);
 
-    // One zap: from the request to the first frame drawn after the new channel started.
-    const auto zap = [&](const std::function<void()>& request) -> double {
+    // One zap: from the request to the new channel's picture size being known (the media
+    // benchmark's end point) and to the first frame drawn after the new channel started.
+    struct Zap {
+        double sized = -1;
+        double drawn = -1;
+    };
+    const auto zap = [&](const std::function<void()>& request) -> Zap {
         bool started = false;
         int framesAtStart = 0;
+        Zap out;
+        QElapsedTimer t;
         auto s = QObject::connect(playback.player(), &MpvPlayer::playbackStarted, window, [&] {
             started = true;
             framesAtStart = video->framesRendered();
         });
-        QElapsedTimer t;
+        bool cleared = false;
+        auto z = QObject::connect(playback.player(), &MpvPlayer::videoSizeChanged, window, [&] {
+            if (playback.player()->videoWidth() == 0)
+                cleared = true;
+            else if (cleared && out.sized < 0)
+                out.sized = double(t.nsecsElapsed()) / 1e6;
+        });
         t.start();
         request();
         const bool ok = waitUntil([&] { return started && video->framesRendered() > framesAtStart; }, 20000);
-        const double ms = double(t.nsecsElapsed()) / 1e6;
+        if (ok) out.drawn = double(t.nsecsElapsed()) / 1e6;
+        waitUntil([&] { return out.sized >= 0; }, 3000);
         QObject::disconnect(s);
+        QObject::disconnect(z);
         QTest::qWait(400); // let the channel settle before the next one
-        return ok ? ms : -1;
+        return out;
     };
-    std::vector<double> byKey, direct;
+    std::vector<double> byKey, byKeySized, direct, directSized;
     for (int i = 0; i < zaps; ++i) {
-        const double k = zap([&] {
+        const Zap k = zap([&] {
             QTest::keyPress(window, Qt::Key_Down);
             QTest::keyRelease(window, Qt::Key_Down);
         });
-        if (k >= 0) byKey.push_back(k);
-        const double d = zap([&] {
+        if (k.drawn >= 0) byKey.push_back(k.drawn);
+        if (k.sized >= 0) byKeySized.push_back(k.sized);
+        const Zap d = zap([&] {
             auto task = playback.step(1);
             Q_UNUSED(task);
         });
-        if (d >= 0) direct.push_back(d);
+        if (d.drawn >= 0) direct.push_back(d.drawn);
+        if (d.sized >= 0) directSized.push_back(d.sized);
     }
-    std::printf("zap on loopback HLS (first frame drawn after the new channel started):\n");
+    std::printf("zap on loopback HLS, to the picture size known:\n");
+    report("  Down in the full-screen player", byKeySized);
+    report("  Playback::step called directly", directSized);
+    std::printf("zap on loopback HLS, to the first frame drawn in the window:\n");
     report("  Down in the full-screen player", byKey);
     report("  Playback::step called directly", direct);
     delete window;
