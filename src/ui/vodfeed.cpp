@@ -22,15 +22,16 @@ void VodFeed::setShared(VodFeed* feed) {
 }
 
 VodFeed* VodFeed::create(QQmlEngine*, QJSEngine*) {
-    if (sharedFeed) {
-        QQmlEngine::setObjectOwnership(sharedFeed, QQmlEngine::CppOwnership);
-        return sharedFeed;
-    }
-    return new VodFeed(App::instance() ? App::instance()->appState() : nullptr);
+    // One feed for the engine's singleton and the C++ view models alike; it lives for the run.
+    if (!sharedFeed) sharedFeed = new VodFeed(App::instance() ? App::instance()->appState() : nullptr);
+    QQmlEngine::setObjectOwnership(sharedFeed, QQmlEngine::CppOwnership);
+    return sharedFeed;
 }
 
 void VodFeed::setSnapshot(VodSnapshot snapshot) {
     snap_ = std::move(snapshot);
+    // The screens read the store through the snapshot; the feed stays its one writer.
+    progress_ = std::const_pointer_cast<WatchProgress>(snap_.progress);
     Q_EMIT changed();
 }
 
@@ -261,6 +262,18 @@ QCoro::Task<SeriesInfo> VodFeed::seriesInfo(Ptr<Series> series) {
     SeriesInfo info = co_await t;
     if (self) self->seriesInfo_.insert(id, info);
     co_return info;
+}
+
+void VodFeed::setPending(QList<VodItemRequest> items, std::chrono::seconds start) {
+    pending_ = std::move(items);
+    pendingStart_ = start;
+}
+
+std::pair<QList<VodItemRequest>, std::chrono::seconds> VodFeed::takePending() {
+    auto out = std::make_pair(std::move(pending_), pendingStart_);
+    pending_.clear();
+    pendingStart_ = std::chrono::seconds(0);
+    return out;
 }
 
 QString VodFeed::movieUrl(const Movie& movie) const {

@@ -5,6 +5,7 @@
 #include "libraryprefs.h"
 #include "movieinfo.h"
 #include "seriesinfo.h"
+#include "vodresume.h"
 #include "vodsnapshot.h"
 
 #include <QCoroTask>
@@ -54,6 +55,13 @@ public:
     // a failed series request throws and is asked again next time.
     QCoro::Task<MovieInfo> movieInfo(Ptr<Movie> movie);
     QCoro::Task<SeriesInfo> seriesInfo(Ptr<Series> series);
+    // What the next player opens: handed over by a detail screen, taken by the player.
+    void setPending(QList<VodItemRequest> items, std::chrono::seconds start);
+    std::pair<QList<VodItemRequest>, std::chrono::seconds> takePending();
+    // Series details known without asking the panel (tests hand their own).
+    void rememberSeriesInfo(qint64 seriesId, SeriesInfo info) {
+        seriesInfo_.insert(seriesId, std::move(info));
+    }
     QString movieUrl(const Movie& movie) const;
     QString episodeUrl(const Episode& episode) const;
 
@@ -76,6 +84,8 @@ private:
     VodSnapshot snap_;
     QHash<qint64, MovieInfo> movieInfo_;
     QHash<qint64, SeriesInfo> seriesInfo_;
+    QList<VodItemRequest> pending_;
+    std::chrono::seconds pendingStart_{0};
 };
 
 } // namespace velmor::ui

@@ -1,7 +1,10 @@
+#include "continuerowmodel.h"
 #include "librarysheetmodel.h"
 #include "posterlook.h"
 #include "prefsstore.h"
 #include "vodbrowsermodel.h"
+#include "voddetailmodel.h"
+#include "vodfeed.h"
 
 #include <QAbstractItemModelTester>
 #include <QCoroTask>
@@ -359,6 +362,133 @@ private Q_SLOTS:
         sheet.reset();
         QVERIFY(!sheet.showGroupFilter());
         QCOMPARE(rows().last(), QStringLiteral("Yerli Diziler"));
+    }
+
+    // Detail pages over the feed: the movie's resume label and starts, favourites, and a series'
+    // season chips, highlighted resume episode and the play list from a tapped episode.
+    void detailPages() {
+        VodFeed feed(nullptr);
+        VodFeed::setShared(&feed);
+        auto s = snapshot();
+        s.progress = progress({entry(QStringLiteral("m1"), 1200, 5400, 10),
+                               entry(QStringLiteral("e102"), 400, 2400, 12, 10),
+                               entry(QStringLiteral("e101"), 2400, 2400, 11, 10)});
+        feed.setSnapshot(s);
+        SeriesInfo info;
+        for (int season = 1; season <= 2; ++season) {
+            QList<Episode> eps;
+            for (int e = 1; e <= 3; ++e)
+                eps.append(Episode{QString::number(season * 100 + e), season, e, QStringLiteral("Bölüm"),
+                                   QStringLiteral("mkv"), std::nullopt, 2400, std::nullopt});
+            info.episodes.append({season, eps});
+        }
+        feed.rememberSeriesInfo(10, info);
+
+        VodDetailModel movie;
+        movie.setItemId(QStringLiteral("m1"));
+        QTRY_VERIFY(!movie.loading());
+        QCOMPARE(movie.title(), QStringLiteral("Zeytin Ağacı"));
+        QCOMPARE(movie.facts(), (QStringList{"Film", "2019", "★ 6.5"}));
+        QCOMPARE(movie.playLabel(), QStringLiteral("Devam et · 1 sa 10 dk kaldı"));
+        QVERIFY(movie.resumable());
+        movie.play();
+        auto pending = feed.takePending();
+        QCOMPARE(pending.first.size(), 1);
+        QCOMPARE(pending.first[0].key, QStringLiteral("m1"));
+        QCOMPARE(pending.second.count(), 1200);
+        movie.playFromStart();
+        QCOMPARE(feed.takePending().second.count(), 0);
+        QVERIFY(!movie.favorite());
+        movie.toggleFavorite();
+        QVERIFY(movie.favorite());
+
+        VodDetailModel series;
+        series.setSeries(true);
+        series.setItemId(QStringLiteral("s10"));
+        QTRY_VERIFY(!series.loading());
+        QCOMPARE(series.playLabel(), QStringLiteral("S01B02 devam et"));
+        QCOMPARE(series.seasons().size(), 2);
+        QCOMPARE(series.season(), 1);
+        const QVariantList eps = series.episodes();
+        QCOMPARE(eps.size(), 3);
+        QVERIFY(eps[0].toMap()[QStringLiteral("watched")].toBool());
+        QCOMPARE(eps[0].toMap()[QStringLiteral("line")].toString(),
+                 QStringLiteral("Bölüm 1 · 40 dk · İzlendi"));
+        QVERIFY(eps[1].toMap()[QStringLiteral("highlighted")].toBool());
+        QCOMPARE(eps[1].toMap()[QStringLiteral("fraction")].toDouble(), 400.0 / 2400.0);
+        series.selectSeason(2);
+        QCOMPARE(series.episodes()[0].toMap()[QStringLiteral("code")].toString(), QStringLiteral("S02B01"));
+        series.playEpisode(QStringLiteral("202"));
+        pending = feed.takePending();
+        QCOMPARE(pending.first.size(), 2);
+        QCOMPARE(pending.first[0].key, QStringLiteral("e202"));
+        QCOMPARE(pending.second.count(), 0);
+        series.play();
+        QCOMPARE(feed.takePending().second.count(), 400);
+
+        // One season: no chips. A series the panel cannot describe: the problem text, no play.
+        SeriesInfo one;
+        one.episodes.append(info.episodes[0]);
+        feed.rememberSeriesInfo(11, one);
+        VodDetailModel single;
+        single.setSeries(true);
+        single.setItemId(QStringLiteral("s11"));
+        QTRY_VERIFY(!single.loading());
+        QVERIFY(single.seasons().isEmpty());
+        QCOMPARE(single.playLabel(), QStringLiteral("S01B01 izle"));
+        auto bare = snapshot();
+        bare.series = std::make_shared<SeriesLibrary>(std::make_shared<Catalog<Series>>(Catalog<Series>{
+            {},
+            {std::make_shared<Series>(12, QStringLiteral("Bilinmez"), std::nullopt, std::nullopt,
+                                      std::nullopt, std::nullopt, std::nullopt, QStringLiteral("5"))}}));
+        feed.setSnapshot(bare);
+        VodDetailModel failed;
+        failed.setSeries(true);
+        failed.setItemId(QStringLiteral("s12"));
+        QTRY_VERIFY(!failed.loading());
+        QVERIFY(failed.problem().startsWith(QStringLiteral("Bölümler yüklenemedi. ")));
+        QVERIFY(!failed.playEnabled());
+        QCOMPARE(failed.playLabel(), QStringLiteral("İzle"));
+        VodFeed::setShared(nullptr);
+    }
+
+    // The "Devam et" cards keep the adult rule; an item gone from the catalogue keeps its card,
+    // which then opens nothing but can still be removed.
+    void continueCards() {
+        VodFeed feed(nullptr);
+        VodFeed::setShared(&feed);
+        auto s = snapshot();
+        auto ep = entry(QStringLiteral("e102"), 400, 2400, 14, 10);
+        ep.subtitle = QStringLiteral("S01B02 · Dönüş");
+        s.progress =
+            progress({entry(QStringLiteral("m4"), 600, 5400, 10), entry(QStringLiteral("m5"), 600, 5400, 11),
+                      entry(QStringLiteral("m404"), 60, 600, 12), ep});
+        feed.setSnapshot(s);
+        ContinueRowModel row;
+        QAbstractItemModelTester tester(&row, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const auto lines = [&] {
+            QStringList out;
+            for (int r = 0; r < row.rowCount(); ++r)
+                out.append(row.index(r).data(ContinueRowModel::LineRole).toString() + u'|' +
+                           row.index(r).data(ContinueRowModel::RemainingRole).toString());
+            return out;
+        };
+        QCOMPARE(lines(),
+                 (QStringList{"S01B02 · Dönüş|33 dk kaldı", "m404|9 dk kaldı", "m4|1 sa 20 dk kaldı"}));
+        QCOMPARE(row.menuSubtitle(0), QStringLiteral("S01B02 · Dönüş"));
+        QCOMPARE(row.menuSubtitle(2), QStringLiteral("1 sa 20 dk kaldı"));
+        QSignalSpy movies(&row, &ContinueRowModel::openMovie);
+        QSignalSpy series(&row, &ContinueRowModel::openSeries);
+        row.open(1);
+        QCOMPARE(movies.count(), 0);
+        row.open(0);
+        QCOMPARE(series.at(0).at(0).toString(), QStringLiteral("s10"));
+        QCOMPARE(row.dismiss(1), QStringLiteral("\"Devam et\"ten kaldırıldı"));
+        QTRY_COMPARE(row.rowCount(), 2);
+        s.adult = true;
+        feed.setSnapshot(s);
+        QCOMPARE(row.rowCount(), 3); // the adult movie's card with adult content on
+        VodFeed::setShared(nullptr);
     }
 };
 

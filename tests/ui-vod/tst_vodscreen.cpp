@@ -99,6 +99,16 @@ private Q_SLOTS:
         QTest::keyClick(window_, Qt::Key_Return);
         QCOMPARE(opened.count(), 1);
         QCOMPARE(opened.at(0).at(0).toString(), model_->itemId(9));
+        // The detail page opens over the tab with the focus on its play button; Escape closes it
+        // and the grid has the focus again.
+        QTRY_COMPARE(focused()->objectName(), QStringLiteral("playButton"));
+        QCOMPARE(focused()->property("text").toString(), QStringLiteral("İzle"));
+        QTest::qWait(100);
+        QVERIFY(window_->grabWindow().save(QString::fromLocal8Bit(qgetenv("VELMOR_BUILD_DIR")) +
+                                           QStringLiteral("/vod-detail.png")));
+        QTest::keyClick(window_, Qt::Key_Escape);
+        QTRY_VERIFY(grid_->hasActiveFocus());
+        QCOMPARE(grid_->property("currentIndex").toInt(), 9);
         // Up from the first row reaches the category pill, Return opens the sheet, a search
         // there and Return on the first category selects it.
         QTest::keyClick(window_, Qt::Key_Up);

@@ -17,8 +17,47 @@ FocusScope {
         id: vm
         gridWidth: Math.max(0, root.width - 32)
         Component.onCompleted: VodFeed.attach(vm)
-        onOpenMovie: (id) => root.openMovie(id)
-        onOpenSeries: (id) => root.openSeries(id)
+        onOpenMovie: (id) => { root.openMovie(id); root.showDetail(false, id) }
+        onOpenSeries: (id) => { root.openSeries(id); root.showDetail(true, id) }
+    }
+
+    // The detail page of a poster, over the tab; closing it gives the focus back to the grid.
+    property var detailItem: null
+    function showDetail(isSeries, id) {
+        detailLoader.setSource("VodDetail.qml", { series: isSeries, itemId: id, focus: true })
+        detailLoader.forceActiveFocus()
+    }
+    Loader {
+        id: detailLoader
+        z: 20
+        anchors.fill: parent
+        focus: status === Loader.Ready
+        Connections {
+            target: detailLoader.item
+            ignoreUnknownSignals: true
+            function onCloseRequested() {
+                detailLoader.source = ""
+                grid.forceActiveFocus()
+            }
+            function onPlayRequested() { playerLoader.active = true }
+        }
+    }
+
+    // The player covers the whole window; when it closes the detail page has the focus again.
+    Loader {
+        id: playerLoader
+        parent: T.Overlay.overlay
+        anchors.fill: parent
+        active: false
+        focus: active
+        sourceComponent: VodPlayer {
+            focus: true
+            onClosed: {
+                playerLoader.active = false
+                if (detailLoader.item) detailLoader.item.forceActiveFocus()
+            }
+        }
+        onLoaded: playerLoader.forceActiveFocus()
     }
 
     RowLayout {
