@@ -25,6 +25,7 @@ public:
     Q_INVOKABLE void editPlaylist(qint64 id) {
         Q_EMIT pushRequested(QStringLiteral("EditPlaylistScreen"), {{QStringLiteral("playlistId"), id}});
     }
+    Q_INVOKABLE void openCategoryManager() { Q_EMIT pushRequested(QStringLiteral("CategoryManager"), {}); }
     Q_INVOKABLE void back() { Q_EMIT popRequested(); }
 
     int depth() const { return depth_; }

@@ -19,7 +19,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from localrun import Run  # noqa: E402
 
 BUILD = os.path.abspath(sys.argv[1])
-CASE = sys.argv[2]
+CASE = sys.argv[2] if len(sys.argv) > 2 else ""
 run = Run(BUILD)
 pyatspi = None  # imported once the private bus is up
 
@@ -197,15 +197,17 @@ def main():
     print("1 passed, 0 failed")
 
 
-try:
-    main()
-except AssertionError as e:
-    print("FAILED:", e)
-    shot("e2e-failure")
-    log = os.path.join(run.tmp, "velmor.log")
-    if os.path.exists(log):
-        print(open(log, errors="replace").read()[-3000:])
-    print("0 passed, 1 failed")
+# Other end-to-end runs import the helpers above.
+if __name__ == "__main__":
+    try:
+        main()
+    except AssertionError as e:
+        print("FAILED:", e)
+        shot("e2e-failure")
+        log = os.path.join(run.tmp, "velmor.log")
+        if os.path.exists(log):
+            print(open(log, errors="replace").read()[-3000:])
+        print("0 passed, 1 failed")
+        run.stop()
+        sys.exit(1)
     run.stop()
-    sys.exit(1)
-run.stop()

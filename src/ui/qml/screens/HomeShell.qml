@@ -102,50 +102,22 @@ FocusScope {
                 id: tab
                 required property int index
                 required property var modelData
-                RowLayout {
-                    id: header
-                    visible: tab.index === 0
-                    x: 24
-                    y: 16
-                    width: parent.width - 40
-                    height: 56
-                    BrandMark { visible: !root.wide; size: 26 }
-                    Text {
-                        Layout.fillWidth: true
-                        text: Session.activeName.length > 0 ? Session.activeName : (root.wide ? "Ana sayfa" : "")
-                        textFormat: Text.PlainText
-                        elide: Text.ElideRight
-                        color: root.wide ? Theme.text : Theme.secondaryText
-                        font.pixelSize: root.wide ? 24 : 15
-                        font.weight: root.wide ? 800 : 500
-                    }
-                    IconButton {
-                        iconName: "playlist_play"
-                        tip: "Playlistler"
-                        onClicked: Navigator.openPlaylists()
-                    }
-                }
-                // The live tab (it starts afresh by itself when another playlist is selected).
                 Loader {
                     anchors.fill: parent
-                    active: tab.index === 1
                     focus: true
-                    sourceComponent: LiveScreen { active: shell.currentIndex === 1 }
-                }
-                EmptyState {
-                    visible: tab.index !== 1 && !vod.active
-                    anchors.fill: parent
-                    anchors.topMargin: tab.index === 0 ? 72 : 0
-                    iconName: tab.modelData.icon
-                    text: shell.pendingText(tab.index)
-                }
-                // "Filmler" and "Diziler"
-                Loader {
-                    id: vod
-                    anchors.fill: parent
-                    active: tab.index === 2 || tab.index === 3
-                    focus: active
-                    sourceComponent: VodBrowser { kind: tab.index - 2; focus: true }
+                    sourceComponent: tab.index === 0 ? homeTab : tab.index === 1 ? liveTab
+                                   : tab.index === 2 || tab.index === 3 ? vodTab
+                                   : tab.index === 4 ? accountTab : pending
+                    Component { id: homeTab; HomeTab { switcher: shell } }
+                    // The live tab starts afresh by itself when another playlist is selected.
+                    Component { id: liveTab; LiveScreen { active: shell.currentIndex === 1 } }
+                    // "Filmler" and "Diziler"
+                    Component { id: vodTab; VodBrowser { kind: tab.index - 2; focus: true } }
+                    Component { id: accountTab; AccountScreen {} }
+                    Component {
+                        id: pending
+                        EmptyState { iconName: tab.modelData.icon; text: shell.pendingText(tab.index) }
+                    }
                 }
             }
         }

@@ -35,11 +35,13 @@ FocusScope {
     Component { id: errorView; ErrorView {} }
     Component { id: playlistsPage; PlaylistsScreen { firstRun: false } }
     Component { id: editPage; EditPlaylistScreen {} }
+    Component { id: categoryPage; CategoryManager {} }
 
     Connections {
         target: Navigator
         function onPushRequested(page, properties) {
-            stack.push(page === "EditPlaylistScreen" ? editPage : playlistsPage, properties)
+            stack.push(page === "EditPlaylistScreen" ? editPage
+                       : page === "CategoryManager" ? categoryPage : playlistsPage, properties)
         }
         function onPopRequested() {
             if (stack.depth > 1) stack.pop()
