@@ -101,6 +101,19 @@ void benchM3u(const QByteArray& bytes) {
         ms.push_back(timed([&] { index.setCatalog(catalog); }));
     }
     line("setCatalog (indexCatalog + recount)", ms, "< 30 ms");
+    // A load builds the lookups on a worker; the UI thread only swaps them in (and out again).
+    std::vector<double> building, swapping;
+    for (int run = 0; run < 9; ++run) {
+        std::shared_ptr<const CatalogIndex::Built> built;
+        building.push_back(timed([&] { built = CatalogIndex::build(catalog); }));
+        swapping.push_back(timed([&] {
+            index.setIndexed(std::move(built));
+            index.setIndexed(nullptr);
+        }));
+    }
+    line("CatalogIndex::build (on the worker during a load)", building, "-");
+    line("setIndexed of built lookups, then of the empty catalog", swapping, "< 16 ms");
+    index.setCatalog(catalog);
     ms.clear();
     for (int run = 0; run < 50; ++run)
         ms.push_back(timed([&] { index.recount(); }));
@@ -222,8 +235,9 @@ void benchPanel(const QByteArray& live) {
     auto catalog = std::make_shared<const ChannelCatalog>(
         x.decodeLive(QJsonDocument(cats).toJson(QJsonDocument::Compact), live));
     CatalogIndex index;
-    index.setCatalog(catalog);
-    std::printf("panel catalog: %lld channels\n", qint64(catalog->items.size()));
+    const double indexing = timed([&] { index.setCatalog(catalog); });
+    std::printf("panel catalog: %lld channels; setCatalog (with the order of the addition dates) %.1f ms\n",
+                qint64(catalog->items.size()), indexing);
     const double once = timed([&] { sink = sink + index.newChannels().size(); });
     std::vector<double> first, cached;
     QStringList some;
@@ -234,7 +248,7 @@ void benchPanel(const QByteArray& live) {
         first.push_back(timed([&] { sink = sink + index.newChannels().size(); }));
         cached.push_back(timed([&] { sink = sink + index.hasNewChannels(); }));
     }
-    std::printf("newChannels, first read of a catalog (orders the addition dates): %.1f ms\n", once);
+    std::printf("newChannels, first read of a catalog: %.1f ms\n", once);
     line("newChannels, first read after a visibility change", first, "-");
     line("hasNewChannels, cached", cached, "-");
 }

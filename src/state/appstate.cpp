@@ -521,13 +521,12 @@ void AppState::keepActiveInList() {
 
 // ---- the catalog ----
 
-void AppState::setCatalog(std::shared_ptr<const ChannelCatalog> catalog) {
-    std::shared_ptr<const ChannelCatalog> old = index_->catalog();
+// The index frees the old catalog and its lookups off the UI thread itself.
+void AppState::setCatalog(std::shared_ptr<const CatalogIndex::Built> built) {
     ++updating_;
-    index_->setCatalog(std::move(catalog), CatalogIndex::Selection::all);
+    index_->setIndexed(std::move(built), CatalogIndex::Selection::all);
     --updating_;
     catalogReplaced_ = true;
-    releaseOffThread(std::move(old));
 }
 
 // A large catalog takes tens of milliseconds to free; when we hold its last reference, a worker
@@ -571,7 +570,7 @@ QCoro::Task<void> AppState::loadCatalog(bool force) {
     const PlaylistSource source = *active_;
     index_->setGuideSource(
         [loader = loader_, source](const Ptr<Channel>& channel) { return loader.epgFor(source, *channel); });
-    setCatalog(ChannelCatalog::empty());
+    setCatalog(nullptr);
     account_.reset();
     listExpired_ = false;
     loading_ = true;
@@ -588,16 +587,32 @@ QCoro::Task<void> AppState::loadCatalog(bool force) {
         auto result = std::make_shared<const ChannelCatalog>(std::move(loaded));
         if (!self) co_return;
         if (loadGeneration_ != generation) releaseOffThread(std::move(result));
+        std::shared_ptr<const CatalogIndex::Built> built;
         if (result && result->items.size() > backgroundBelow) {
-            // Names, keys and flags the screens read at once, derived off the UI thread.
-            QFuture<void> preparing = QtConcurrent::run([result] { CatalogIndex::prepare(*result); });
-            co_await preparing;
-            if (!self) co_return;
+            // Names, keys and flags the screens read at once, and the lookups over them, made off
+            // the UI thread. The catalog moves into the task and the lookups come back through a
+            // holder, not as the future's result: a copy kept in the future's store could be the
+            // last owner, and would free them on the UI thread.
+            auto holder = std::make_shared<std::shared_ptr<const CatalogIndex::Built>>();
+            QFuture<void> building = QtConcurrent::run(
+                [holder](std::shared_ptr<const ChannelCatalog> catalog) {
+                    CatalogIndex::prepare(*catalog);
+                    *holder = CatalogIndex::build(std::move(catalog));
+                },
+                std::move(result));
+            co_await building;
+            built = std::move(*holder);
+            if (!self) {
+                CatalogIndex::release(std::move(built));
+                co_return;
+            }
+        } else if (result) {
+            built = CatalogIndex::build(std::move(result));
         }
-        if (loadGeneration_ != generation) releaseOffThread(std::move(result));
-        if (result) {
-            const bool empty = result->items.isEmpty();
-            setCatalog(std::move(result));
+        if (loadGeneration_ != generation) CatalogIndex::release(std::move(built));
+        if (built) {
+            const bool empty = built->catalog()->items.isEmpty();
+            setCatalog(std::move(built));
             if (empty) catalogError_ = emptyCatalogMessage;
             auto accountRequest = fetchAccount(source, generation, true);
         }

@@ -249,7 +249,7 @@ private:
     QCoro::Task<void> loadPrefs(qint64 playlistId, int generation);
     QCoro::Task<void> writeCache();
     QCoro::Task<void> fetchAccount(PlaylistSource source, int generation, bool applyAbsent);
-    void setCatalog(std::shared_ptr<const ChannelCatalog> catalog);
+    void setCatalog(std::shared_ptr<const CatalogIndex::Built> built);
     void onIndexChanged();
     static void releaseOffThread(std::shared_ptr<const ChannelCatalog>&& catalog);
     void keepActiveInList();

@@ -5,6 +5,7 @@
 
 #include <QDebug>
 #include <QPointer>
+#include <QThreadPool>
 #include <algorithm>
 #include <cstring>
 
@@ -23,13 +24,6 @@ bool isInteger(const QByteArray& folded) {
 }
 } // namespace
 
-struct CatalogIndex::Slot {
-    QString categoryId;
-    Ptr<Category> category; // null when the catalog does not list it
-    Channels channels;      // catalog order
-    bool visible = true;
-};
-
 // Everything derived from the catalog and the visibility state that is kept between reads.
 struct CatalogIndex::Caches {
     std::optional<Channels> allVisible;
@@ -37,21 +31,22 @@ struct CatalogIndex::Caches {
     std::optional<Channels> newChannels;
     std::optional<Groups> groups;
     std::optional<SearchIndex<Channel>> search;
-    // Catalog positions of the channels with an addition date, newest first; lives with the catalog.
-    std::optional<std::vector<int>> addedOrder;
-
-    void dropVisible() {
-        allVisible.reset();
-        sorted.clear();
-        newChannels.reset();
-        groups.reset();
-        search.reset();
-    }
 };
+
+namespace {
+// Freeing 100 000 records' handles and the tables over them takes tens of milliseconds: a worker
+// pays for it. Everything handed over is immutable or no longer reachable from the index.
+template <class... T> void dropLarge(bool large, std::shared_ptr<T>... parts) {
+    if (large)
+        QThreadPool::globalInstance()->start(
+            [... parts = std::move(parts)]() mutable { (parts.reset(), ...); });
+}
+} // namespace
 
 CatalogIndex::CatalogIndex(QObject* parent)
     : QObject(parent)
     , catalog_(ChannelCatalog::empty())
+    , built_(build(catalog_))
     , caches_(std::make_unique<Caches>()) {}
 
 CatalogIndex::~CatalogIndex() = default;
@@ -68,9 +63,64 @@ void CatalogIndex::prepare(const ChannelCatalog& catalog) {
 
 // --- hand-over ------------------------------------------------------------------------------------
 
+std::shared_ptr<const CatalogIndex::Built>
+CatalogIndex::build(std::shared_ptr<const ChannelCatalog> catalog) {
+    auto out = std::make_shared<Built>();
+    out->catalog_ = catalog ? std::move(catalog) : ChannelCatalog::empty();
+    const auto& categories = out->catalog_->categories;
+    const auto& channels = out->catalog_->items;
+    out->categoriesById.reserve(categories.size());
+    for (const auto& c : categories)
+        out->categoriesById.insert(c->id(), c);
+
+    auto& slots = out->slots;
+    out->channelsById.reserve(channels.size());
+    out->channelSlot.reserve(size_t(channels.size()));
+    std::vector<std::pair<qint64, int>> dated;
+    // Channels of one category id share a slot, so that visibility is decided once per category.
+    int last = -1;
+    for (qsizetype i = 0; i < channels.size(); ++i) {
+        const Ptr<Channel>& ch = channels[i];
+        out->channelsById.insert(ch->id(), qint32(i)); // a later duplicate replaces the earlier one
+        const QString& cid = ch->categoryId();
+        int slot;
+        if (last >= 0 && slots[size_t(last)].categoryId == cid) {
+            slot = last; // providers list a category's channels together
+        } else {
+            const auto it = out->slotByCategory.constFind(cid);
+            if (it == out->slotByCategory.cend()) {
+                slot = int(slots.size());
+                out->slotByCategory.insert(cid, slot);
+                slots.push_back(Built::Slot{cid, out->categoriesById.value(cid), {}});
+            } else {
+                slot = *it;
+            }
+        }
+        slots[size_t(slot)].channels.append(ch);
+        out->channelSlot.push_back(slot);
+        last = slot;
+        if (const auto at = ch->addedAt()) dated.emplace_back(at->toMSecsSinceEpoch(), int(i));
+    }
+    std::sort(dated.begin(), dated.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first > b.first : a.second < b.second;
+    });
+    out->addedOrder.reserve(dated.size());
+    for (const auto& d : dated)
+        out->addedOrder.push_back(d.second);
+    return out;
+}
+
+void CatalogIndex::release(std::shared_ptr<const Built>&& built) {
+    std::shared_ptr<const Built> last = std::move(built);
+    dropLarge(last && last->catalog()->items.size() >= backgroundFrom, std::move(last));
+}
+
 void CatalogIndex::setCatalog(std::shared_ptr<const ChannelCatalog> catalog, Selection selection) {
-    catalog_ = catalog ? std::move(catalog) : ChannelCatalog::empty();
-    indexCatalog();
+    setIndexed(build(std::move(catalog)), selection);
+}
+
+void CatalogIndex::setIndexed(std::shared_ptr<const Built> built, Selection selection) {
+    adopt(built ? std::move(built) : build(nullptr));
     if (selection == Selection::all && categoryId_ != allId) {
         categoryId_ = allId;
         ++revisions_.selection;
@@ -141,62 +191,39 @@ void CatalogIndex::clear() {
     ++revisions_.selection;
     ++revisions_.favorites;
     ++revisions_.recents;
-    indexCatalog();
+    adopt(build(nullptr));
     notify();
 }
 
 // --- index maintenance ----------------------------------------------------------------------------
 
 void CatalogIndex::indexCatalog() {
-    const auto& categories = catalog_->categories;
-    const auto& channels = catalog_->items;
-    categoriesById_.clear();
-    categoriesById_.reserve(categories.size());
-    for (const auto& c : categories)
-        categoriesById_.insert(c->id(), c);
+    adopt(build(catalog_));
+}
 
-    channelsById_.clear();
-    channelsById_.reserve(channels.size());
-    slots_.clear();
-    slotByCategory_.clear();
-    channelSlot_.clear();
-    channelSlot_.reserve(size_t(channels.size()));
-    // Channels of one category id share a slot, so that visibility is decided once per category.
-    int last = -1;
-    for (qsizetype i = 0; i < channels.size(); ++i) {
-        const Ptr<Channel>& ch = channels[i];
-        channelsById_.insert(ch->id(), qint32(i)); // a later duplicate replaces the earlier one
-        const QString& cid = ch->categoryId();
-        int slot;
-        if (last >= 0 && slots_[size_t(last)].categoryId == cid) {
-            slot = last; // providers list a category's channels together
-        } else {
-            const auto it = slotByCategory_.constFind(cid);
-            if (it == slotByCategory_.cend()) {
-                slot = int(slots_.size());
-                slotByCategory_.insert(cid, slot);
-                slots_.push_back(Slot{cid, categoriesById_.value(cid), {}, true});
-            } else {
-                slot = *it;
-            }
-        }
-        slots_[size_t(slot)].channels.append(ch);
-        channelSlot_.push_back(slot);
-        last = slot;
-    }
-    caches_->addedOrder.reset();
+void CatalogIndex::adopt(std::shared_ptr<const Built> built) {
+    std::shared_ptr<const ChannelCatalog> oldCatalog = std::exchange(catalog_, built->catalog());
+    std::shared_ptr<const Built> old = std::exchange(built_, std::move(built));
+    std::shared_ptr<Caches> oldCaches(std::exchange(caches_, std::make_unique<Caches>()));
+    const bool large = oldCatalog->items.size() >= backgroundFrom;
+    dropLarge(large, std::move(oldCatalog), std::move(old), std::move(oldCaches));
     ++revisions_.catalog;
     recount();
 }
 
 void CatalogIndex::recount() {
+    const auto& slots = built().slots;
+    slotVisible_.assign(slots.size(), 1);
     qsizetype count = 0;
-    for (Slot& s : slots_) {
-        s.visible = !s.category || categoryVisible(*s.category);
-        if (s.visible) count += s.channels.size();
+    for (size_t i = 0; i < slots.size(); ++i) {
+        const Built::Slot& s = slots[i];
+        slotVisible_[i] = !s.category || categoryVisible(*s.category);
+        if (slotVisible_[i]) count += s.channels.size();
     }
     visibleChannelCount_ = count;
-    caches_->dropVisible();
+    // Freed here: a worker dropping the lists' handles while the screens copy the same ones makes
+    // both slower (the counts share cache lines), and they cost about a millisecond.
+    caches_ = std::make_unique<Caches>();
     ++revisions_.visibility;
 }
 
@@ -208,14 +235,14 @@ bool CatalogIndex::categoryVisible(const Category& category) const {
 }
 
 bool CatalogIndex::channelVisible(const Channel& channel) const {
-    const auto it = categoriesById_.constFind(channel.categoryId());
-    return it == categoriesById_.cend() || categoryVisible(**it);
+    const auto it = built().categoriesById.constFind(channel.categoryId());
+    return it == built().categoriesById.cend() || categoryVisible(**it);
 }
 
 bool CatalogIndex::isLocked(const Channel& channel) const {
     if (showAdult_) return false;
-    const auto it = categoriesById_.constFind(channel.categoryId());
-    return it != categoriesById_.cend() && (*it)->isAdult();
+    const auto it = built().categoriesById.constFind(channel.categoryId());
+    return it != built().categoriesById.cend() && (*it)->isAdult();
 }
 
 // --- queries --------------------------------------------------------------------------------------
@@ -231,7 +258,7 @@ const CatalogIndex::Channels& CatalogIndex::allVisible() const {
     out.reserve(visibleChannelCount_);
     const auto& items = catalog_->items;
     for (qsizetype i = 0; i < items.size(); ++i)
-        if (slots_[size_t(channelSlot_[size_t(i)])].visible) out.append(items[i]);
+        if (slotVisible_[size_t(built().channelSlot[size_t(i)])]) out.append(items[i]);
     cached = std::move(out);
     return *cached;
 }
@@ -287,9 +314,9 @@ CatalogIndex::Channels CatalogIndex::channelsFor(const QString& id) const {
     if (id == favId) return favoriteChannels();
     if (id == recentId) return recentChannels();
     if (id == newId) return newChannels();
-    const auto it = slotByCategory_.constFind(id);
-    if (it == slotByCategory_.cend()) return {};
-    return sorted(id, slots_[size_t(*it)].channels);
+    const auto it = built().slotByCategory.constFind(id);
+    if (it == built().slotByCategory.cend()) return {};
+    return sorted(id, built().slots[size_t(*it)].channels);
 }
 
 namespace {
@@ -311,9 +338,9 @@ CatalogIndex::Channels CatalogIndex::personalChannels(const QStringList& ids) co
     Channels out;
     out.reserve(ids.size());
     for (const QString& id : ids) {
-        const auto it = channelsById_.constFind(id);
-        if (it == channelsById_.cend()) continue;
-        const Slot& slot = slots_[size_t(channelSlot_[size_t(*it)])];
+        const auto it = built().channelsById.constFind(id);
+        if (it == built().channelsById.cend()) continue;
+        const Built::Slot& slot = built().slots[size_t(built().channelSlot[size_t(*it)])];
         if (!showAdult_ && slot.category && slot.category->isAdult()) continue;
         out.append(catalog_->items[*it]);
     }
@@ -332,23 +359,10 @@ const CatalogIndex::Channels& CatalogIndex::newChannels() const {
     auto& cached = caches_->newChannels;
     if (cached) return *cached;
     const auto& items = catalog_->items;
-    auto& order = caches_->addedOrder;
-    if (!order) {
-        std::vector<std::pair<qint64, int>> dated;
-        for (qsizetype i = 0; i < items.size(); ++i)
-            if (const auto at = items[i]->addedAt()) dated.emplace_back(at->toMSecsSinceEpoch(), int(i));
-        std::sort(dated.begin(), dated.end(), [](const auto& a, const auto& b) {
-            return a.first != b.first ? a.first > b.first : a.second < b.second;
-        });
-        order.emplace();
-        order->reserve(dated.size());
-        for (const auto& d : dated)
-            order->push_back(d.second);
-    }
     Channels out;
-    for (const int i : *order) {
+    for (const int i : built().addedOrder) {
         if (out.size() >= maxNewChannels) break;
-        if (slots_[size_t(channelSlot_[size_t(i)])].visible) out.append(items[i]);
+        if (slotVisible_[size_t(built().channelSlot[size_t(i)])]) out.append(items[i]);
     }
     cached = std::move(out);
     return *cached;
@@ -363,7 +377,7 @@ CatalogIndex::Categories CatalogIndex::visibleCategories() const {
 
 CatalogIndex::Categories CatalogIndex::recentCategories() const {
     Categories out;
-    for (const auto& c : byIds(recentCategoryIds_, categoriesById_))
+    for (const auto& c : byIds(recentCategoryIds_, built().categoriesById))
         if (categoryVisible(*c)) out.append(c);
     return out;
 }
@@ -375,8 +389,8 @@ const CatalogIndex::Groups& CatalogIndex::groupedCategories() const {
 }
 
 std::optional<Ptr<Category>> CatalogIndex::categoryById(const QString& id) const {
-    const auto it = categoriesById_.constFind(id);
-    if (it == categoriesById_.cend()) return std::nullopt;
+    const auto it = built().categoriesById.constFind(id);
+    if (it == built().categoriesById.cend()) return std::nullopt;
     return *it;
 }
 
@@ -385,8 +399,8 @@ std::optional<Ptr<Category>> CatalogIndex::categoryOf(const Channel& channel) co
 }
 
 Ptr<Channel> CatalogIndex::channelById(const QString& id) const {
-    const auto it = channelsById_.constFind(id);
-    return it == channelsById_.cend() ? nullptr : catalog_->items[*it];
+    const auto it = built().channelsById.constFind(id);
+    return it == built().channelsById.cend() ? nullptr : catalog_->items[*it];
 }
 
 QString CatalogIndex::labelOf(const QString& id, const std::optional<Ptr<Category>>& category) {

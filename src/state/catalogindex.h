@@ -32,7 +32,8 @@ namespace velmor {
 //  - setAppPrefs(prefs) once the preferences are loaded at start-up;
 //  - setLibraryPrefs(prefs) when a catalog load starts (the personal lists of that playlist);
 //  - setCatalog(nullptr) when a load starts (the empty catalog; the selection stays), and
-//    setCatalog(loaded, Selection::all) when it arrives; records are shared, never copied;
+//    setCatalog(loaded, Selection::all) when it arrives; records are shared, never copied. A large
+//    catalog is indexed on a worker instead (build), and the result handed over with setIndexed;
 //  - setLastChannelId(id) with the value read from the secure store; rememberChannel() then emits
 //    lastChannelRemembered(id), which the owner writes to the secure store;
 //  - setGuideSource(fn) while a playlist is selected (epgFor asks it), setGuideSource({}) when none;
@@ -49,6 +50,12 @@ public:
     using Groups = QList<std::pair<QString, Categories>>;
     using GuideSource = std::function<QCoro::Task<QList<EpgEntry>>(const Ptr<Channel>&)>;
     enum class Selection { keep, all };
+    // The lookups of one catalog (maps by id, channels per category id, the order of the addition
+    // dates), immutable once built; see build().
+    class Built;
+
+    // From this size on, a catalog's old lookups and caches are freed on a worker.
+    static constexpr qsizetype backgroundFrom = 2000;
 
     static constexpr qsizetype maxNewChannels = 200;
     static constexpr qsizetype maxSearchResults = 300;
@@ -75,6 +82,14 @@ public:
     static void prepare(const ChannelCatalog& catalog);
     // Rebuilds the lookups (indexCatalog) and notifies. A null pointer is the empty catalog.
     void setCatalog(std::shared_ptr<const ChannelCatalog> catalog, Selection selection = Selection::keep);
+    // The lookups of a catalog, built on any thread (a null pointer is the empty catalog), so that
+    // the UI thread only swaps them in.
+    static std::shared_ptr<const Built> build(std::shared_ptr<const ChannelCatalog> catalog);
+    // setCatalog with lookups built beforehand: the old ones go in O(1); large ones are freed on a
+    // worker. A null pointer is the empty catalog.
+    void setIndexed(std::shared_ptr<const Built> built, Selection selection = Selection::keep);
+    // Lets go of lookups nobody uses any more (a superseded load's), on a worker when large.
+    static void release(std::shared_ptr<const Built>&& built);
     // Copies the four personal lists and the adult switch from the store; recount; notify.
     void setLibraryPrefs(LibraryPrefs prefs);
     // The application-wide preferences (sort orders, languages, PIN); notifies.
@@ -92,6 +107,7 @@ public:
     const Revisions& revisions() const { return revisions_; }
 
     // --- index maintenance ---------------------------------------------------------------------
+    // Rebuilds the lookups of the current catalog on this thread.
     void indexCatalog();
     // The visible count and the caches that depend on visibility or order.
     void recount();
@@ -190,10 +206,12 @@ Q_SIGNALS:
     void lastChannelRemembered(const QString& id);
 
 private:
-    struct Slot; // the channels of one category id, and whether they are visible
     struct Caches;
 
     void notify();
+    // Swaps in new lookups and fresh caches; the old ones are freed off the UI thread when large.
+    void adopt(std::shared_ptr<const Built> built);
+    const Built& built() const { return *built_; }
     void applyHidden(const QStringList& ids, bool hidden);
     const Channels& allVisible() const;
     Channels personalChannels(const QStringList& ids) const;
@@ -203,12 +221,9 @@ private:
     // Waits for a write; false when the index went away meanwhile.
     QCoro::Task<bool> written(QCoro::Task<void> write, const char* what);
 
-    std::shared_ptr<const ChannelCatalog> catalog_;
-    QHash<QString, Ptr<Category>> categoriesById_;
-    QHash<QString, qint32> channelsById_; // position in the catalog: no record handle to copy per entry
-    QHash<QString, int> slotByCategory_;
-    std::vector<Slot> slots_;
-    std::vector<int> channelSlot_; // per catalog channel
+    std::shared_ptr<const ChannelCatalog> catalog_; // the same as built_->catalog()
+    std::shared_ptr<const Built> built_;
+    std::vector<char> slotVisible_; // per slot of built_
     qsizetype visibleChannelCount_ = 0;
     std::unique_ptr<Caches> caches_;
 
@@ -227,6 +242,29 @@ private:
     std::optional<QString> lastChannelId_;
     GuideSource guide_;
     Revisions revisions_;
+};
+
+class CatalogIndex::Built {
+public:
+    const std::shared_ptr<const ChannelCatalog>& catalog() const { return catalog_; }
+
+private:
+    friend class CatalogIndex;
+    // The channels of one category id.
+    struct Slot {
+        QString categoryId;
+        Ptr<Category> category; // null when the catalog does not list it
+        Channels channels;      // catalog order
+    };
+
+    std::shared_ptr<const ChannelCatalog> catalog_;
+    QHash<QString, Ptr<Category>> categoriesById;
+    QHash<QString, qint32> channelsById; // position in the catalog: no record handle to copy per entry
+    QHash<QString, int> slotByCategory;
+    std::vector<Slot> slots;
+    std::vector<int> channelSlot; // per catalog channel
+    // Catalog positions of the channels with an addition date, newest first.
+    std::vector<int> addedOrder;
 };
 
 } // namespace velmor

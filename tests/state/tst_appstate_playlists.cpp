@@ -173,6 +173,39 @@ private Q_SLOTS:
         QVERIFY(!state->active());
     }
 
+    // A list large enough to be indexed on a worker, overtaken by the selection of another one
+    // while it loads: the slow answer of the newer load is what stays, the older result never shows.
+    void aSupersededLargeLoadNeverShows() {
+        QStringList big;
+        for (int i = 0; i < 3000; ++i)
+            big.append(QStringLiteral("Kanal %1|Grup %2").arg(i).arg(i % 30));
+        host_.setPath("/big.m3u", {200, m3uOf(big), "audio/x-mpegurl"});
+        host_.setPath("/late.m3u", {200, m3uOf({"Geç"}), "audio/x-mpegurl", 1000});
+        Device device;
+        auto state = device.boot(backend_.baseUrl());
+        wait(state->addPlaylist(m3uFields("Geç", url("/late.m3u"))));
+        const PlaylistSource late = *state->active();
+        wait(state->addPlaylist(m3uFields("Büyük", url("/big.m3u"))));
+        QCOMPARE(state->catalog().items.size(), 3000);
+        QCOMPARE(state->visibleCategories().size(), 30);
+
+        // What the screens find at each turn of the event loop.
+        QList<qsizetype> shown;
+        QTimer look;
+        connect(&look, &QTimer::timeout, state.get(), [&] { shown.append(state->catalog().items.size()); });
+        look.start(5);
+        auto overtaken = state->loadCatalog(true);
+        auto selecting = state->selectPlaylist(late);
+        wait(selecting);
+        wait(overtaken);
+        QCOMPARE(channelNames(*state), QStringList({"Geç"}));
+        look.stop();
+        QVERIFY(!shown.isEmpty());
+        QVERIFY(!shown.contains(3000));
+        QCOMPARE(state->visibleCategories().size(), 1);
+        QVERIFY(!state->loading());
+    }
+
     void connectionTest_data() {
         QTest::addColumn<QString>("address");
         QTest::addColumn<bool>("ok");

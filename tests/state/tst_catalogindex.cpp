@@ -4,6 +4,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <thread>
 
 using namespace velmor;
 using namespace velmor::test;
@@ -539,6 +540,48 @@ private Q_SLOTS:
         QVERIFY(!f.index.hasLibraryPrefs());
         f.index.toggleFavorite(*chan("x2", 2, "ATV", "1")); // no playlist: memory only
         QCOMPARE(f.stored("fav"), split("x1"));
+    }
+
+    // Lookups built on another thread are swapped in whole, the personal lists applied to them;
+    // the old ones and a superseded build are freed (on a worker, for lists this large).
+    void lookupsBuiltElsewhere() {
+        Fixture f;
+        f.index.selectCategory(QStringLiteral("2"));
+        f.index.setCategoryHidden(*f.category("3"), true);
+        std::shared_ptr<const ChannelCatalog> big = numbered(3000);
+        const std::weak_ptr<const ChannelCatalog> bigAlive = big;
+        std::shared_ptr<const CatalogIndex::Built> built;
+        std::thread worker([&] { built = CatalogIndex::build(big); });
+        worker.join();
+        big.reset();
+        QCOMPARE(built->catalog()->items.size(), 3000);
+
+        const quint64 before = f.index.revisions().catalog;
+        QSignalSpy changes(&f.index, &CatalogIndex::changed);
+        f.index.setIndexed(std::move(built), CatalogIndex::Selection::all);
+        QCOMPARE(changes.count(), 1);
+        QVERIFY(f.index.revisions().catalog > before);
+        QCOMPARE(f.index.categoryId(), QStringLiteral("__all"));
+        QCOMPARE(f.index.visibleChannelCount(), 3000);
+        QCOMPARE(f.index.channelById(QStringLiteral("x17"))->name(), QStringLiteral("Kanal 17"));
+        QCOMPARE(f.index.channelsFor(QStringLiteral("1")).size(), 3000);
+        QCOMPARE(f.index.newChannels().first()->id(), QStringLiteral("x3000"));
+        f.index.setCategoryHidden(**f.index.categoryById(QStringLiteral("1")), true);
+        QCOMPARE(f.index.visibleChannelCount(), 0);
+        QVERIFY(f.index.newChannels().isEmpty());
+        QCOMPARE(f.index.hiddenCategoryIds(), split("3,1"));
+
+        f.index.setIndexed(nullptr);
+        QCOMPARE(f.index.catalog()->items.size(), 0);
+        QVERIFY(!f.index.channelById(QStringLiteral("x17")));
+        QTRY_VERIFY(bigAlive.expired());
+
+        auto stale = CatalogIndex::build(numbered(3000));
+        const std::weak_ptr<const ChannelCatalog> staleAlive = stale->catalog();
+        CatalogIndex::release(std::move(stale));
+        QVERIFY(!stale);
+        QTRY_VERIFY(staleAlive.expired());
+        QVERIFY(f.index.visibleChannels().isEmpty());
     }
 
     void guide() {
