@@ -122,10 +122,10 @@ class Run:
         self.backend_url = wait_line(log, r"listening on (http://127\.0\.0\.1:\d+)").group(1)
         return self.backend_url
 
-    def panel(self, folder, user, password):
+    def panel(self, folder, user, password, port=0):
         log = os.path.join(self.tmp, "panel.log")
         self.start([os.path.join(self.build, "tests/fixtures/velmor-testpanel"), "--dir", folder, "--user", user,
-                    "--password", password], open(log, "w"))
+                    "--password", password, "--port", str(port)], open(log, "w"))
         self.panel_url = "http://127.0.0.1:" + wait_line(log, r"port (\d+)").group(1)
         return self.panel_url
 
