@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
         QTest::qWait(300);
         const int rows = list->property("count").toInt();
 
-        std::vector<double> frames;
+        std::vector<double> frames, keys;
         QElapsedTimer clock;
         clock.start();
         qint64 last = -1;
@@ -99,10 +99,12 @@ int main(int argc, char** argv) {
             last = now;
             if (!scrolling) return;
             // Held Down: the key repeats faster than rows fit in a frame.
+            const qint64 keysFrom = clock.nsecsElapsed();
             for (int i = 0; i < perFrame; ++i) {
                 QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier, QString(), true);
                 QGuiApplication::sendEvent(window, &down);
             }
+            keys.push_back(double(clock.nsecsElapsed() - keysFrom) / 1e6);
             window->update();
         });
         window->update();
@@ -112,6 +114,8 @@ int main(int argc, char** argv) {
         std::printf("scroll __all (%d rows, %d rows a frame, ListView currentIndex %d):\n", rows, perFrame,
                     list->property("currentIndex").toInt());
         report("  frame time", frames);
+        // The share of the frame spent moving the list and rebinding its rows (the rest is drawing).
+        report("  keys and rows a frame", keys);
         std::printf("  frames over 50 ms: %ld\n",
                     long(std::count_if(frames.begin(), frames.end(), [](double f) { return f > 50; })));
 

@@ -57,6 +57,14 @@ LiveViewModel::Player LiveSource::playerFor(Playback* playback) {
         auto task = p->retry();
         Q_UNUSED(task);
     };
+    out.paused = [p] { return p && p->player()->paused(); };
+    out.setPaused = [p](bool paused) {
+        if (!p) return;
+        if (paused)
+            p->player()->pause();
+        else
+            p->player()->resume();
+    };
     return out;
 }
 

@@ -440,7 +440,22 @@ void LiveViewModel::setActiveTab(bool active) {
     if (active == activeTab_) return;
     activeTab_ = active;
     Q_EMIT activeTabChanged();
+    holdForTab();
     maybeResume();
+}
+
+// Leaving the tab pauses what plays; coming back lets it go on, unless the user had paused it
+// before leaving (then it stays as they left it).
+void LiveViewModel::holdForTab() {
+    if (!player_.setPaused || !player_.paused) return;
+    if (!activeTab_) {
+        if (currentId().isEmpty() || player_.paused()) return;
+        player_.setPaused(true);
+        pausedByTab_ = true;
+    } else if (pausedByTab_) {
+        pausedByTab_ = false;
+        player_.setPaused(false);
+    }
 }
 
 // The last channel starts once, when the tab is first shown with a catalog. It has to pass the

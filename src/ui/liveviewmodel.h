@@ -105,6 +105,9 @@ public:
         std::function<bool()> buffering;
         std::function<void(Ptr<Channel>, CatalogIndex::Channels)> play;
         std::function<void()> retry;
+        // Holds the picture while another tab shows (true), lets it go on again (false).
+        std::function<bool()> paused;
+        std::function<void(bool)> setPaused;
     };
     // What the catalog load looks like right now.
     struct Load {
@@ -243,6 +246,7 @@ Q_SIGNALS:
 private:
     void settle();
     void onIndexChanged();
+    void holdForTab();
     void maybeResume();
     void startAfresh();
     CatalogIndex::Channels listFor(const QString& list) const;
@@ -262,6 +266,7 @@ private:
     qreal windowWidth_ = 1280;
     bool activeTab_ = false;
     bool resumed_ = false;
+    bool pausedByTab_ = false;
     QString searchText_;
     bool searchFocused_ = false;
     QString query_;

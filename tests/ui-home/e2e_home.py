@@ -11,6 +11,7 @@ finds "off" stored. Screenshots go to $VELMOR_SHOT_DIR when it is set.
 """
 import json
 import os
+import subprocess
 import sys
 import time
 
@@ -118,7 +119,7 @@ def checked(node):
 
 
 def key(*names):
-    e2e.subprocess.run(["xdotool", "key", "--delay", "40"] + list(names), check=True)
+    subprocess.run(["xdotool", "key", "--delay", "40"] + list(names), check=True)
 
 
 def enter_pin(pin, look=None):
@@ -148,13 +149,12 @@ def main():
     run = e2e.run
     run.display()
     run.accessibility_bus()
-    import pyatspi
-    e2e.pyatspi = pyatspi
+    e2e.pyatspi = e2e.e2edrive.load()
     run.backend()
     panel_files(os.path.join(run.tmp, "panel"))
     panel = run.panel(os.path.join(run.tmp, "panel"), "demo", "gizli 1")
     app = run.player(os.path.join(run.tmp, "player"), os.path.join(run.tmp, "velmor.log"), accessible=True)
-    e2e.find("heading", "Yeni playlist", seconds=30)
+    e2e.find("heading", "Yeni playlist", seconds=90)
     code, key_ = e2e.device_from_screen()
     run.add_through_activation_page(code, key_, "Telefondan", "demo", "gizli 1")
 

@@ -267,6 +267,30 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(playback_->player()->videoWidth() > 0, patience);
         QVERIFY(!page()->isVisible()); // the click retried; it did not open the full-screen page
     }
+
+    // Another tab shown: the channel holds; back on the tab it goes on. One the user paused
+    // before leaving stays paused on return.
+    void otherTabPausesReturnResumes() {
+        MpvPlayer* player = playback_->player();
+        QTRY_VERIFY_WITH_TIMEOUT(player->playing(), patience);
+        const QString playing = current();
+        screen()->setProperty("active", false);
+        QTRY_VERIFY(player->paused());
+        QCOMPARE(current(), playing);
+        screen()->setProperty("active", true);
+        QTRY_VERIFY(!player->paused());
+        const int before = frames();
+        QTRY_VERIFY_WITH_TIMEOUT(frames() > before + 2, patience);
+
+        player->pause();
+        QTRY_VERIFY(player->paused());
+        screen()->setProperty("active", false);
+        screen()->setProperty("active", true);
+        QTest::qWait(300);
+        QVERIFY(player->paused());
+        player->resume();
+        QTRY_VERIFY(!player->paused());
+    }
 };
 
 int main(int argc, char** argv) {

@@ -9,103 +9,25 @@ way a screen-reader user drives it (AT-SPI nodes by role and name, keys typed wi
                                            unblocking reaches the first-run screen
 Runs on an Xvfb, session bus and accessibility bus of its own. Screenshots go to $VELMOR_SHOT_DIR.
 """
-import json
 import os
-import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+import e2edrive  # noqa: E402
+from e2edrive import find, nodes, app_node, press, run_case, shot, showing, type_into  # noqa: E402
 from localrun import Run  # noqa: E402
 
 BUILD = os.path.abspath(sys.argv[1])
 CASE = sys.argv[2] if len(sys.argv) > 2 else ""
 run = Run(BUILD)
-pyatspi = None  # imported once the private bus is up
 
 
 def panel_files(folder):
-    os.makedirs(folder)
-    answers = {
-        "account": {"user_info": {"username": "demo", "auth": 1, "status": "Active", "exp_date": "4102444800",
-                                  "is_trial": "0", "active_cons": "0", "max_connections": "2"}},
-        "get_live_categories": [{"category_id": "1", "category_name": "Ulusal"},
-                                {"category_id": "2", "category_name": "Spor"}],
-        "get_live_streams": [{"num": i, "name": "Kanal %d" % i, "stream_id": 100 + i, "category_id": str(1 + i % 2)}
-                             for i in range(1, 21)],
-    }
-    for name, value in answers.items():
-        with open(os.path.join(folder, name + ".json"), "w") as f:
-            json.dump(value, f)
-
-
-def app_node():
-    desk = pyatspi.Registry.getDesktop(0)
-    for i in range(desk.childCount):
-        a = desk.getChildAtIndex(i)
-        if a is not None and a.name == "Velmor":
-            return a
-    return None
-
-
-def nodes(root):
-    stack = [root] if root is not None else []
-    while stack:
-        n = stack.pop()
-        yield n
-        try:
-            children = [n.getChildAtIndex(i) for i in range(n.childCount)]
-        except Exception:
-            continue
-        stack.extend(c for c in reversed(children) if c is not None)
-
-
-def showing(n):
-    s = n.getState()
-    return s.contains(pyatspi.STATE_SHOWING) and s.contains(pyatspi.STATE_VISIBLE)
-
-
-def find(role, name=None, seconds=20, within=None):
-    end = time.time() + seconds
-    while time.time() < end:
-        for n in nodes(within or app_node()):
-            try:
-                if n.getRoleName() == role and (name is None or n.name == name) and showing(n):
-                    return n
-            except Exception:
-                pass
-        time.sleep(0.2)
-    seen = []
-    for n in nodes(app_node()):
-        try:
-            if n.getRoleName() == role:
-                seen.append(repr(n.name))
-        except Exception:
-            pass
-    raise AssertionError("no %s named %r on screen (%s ones: %s)" % (role, name, role, ", ".join(seen[:12])))
-
-
-def press(node):
-    action = node.queryAction()
-    names = [action.getName(i) for i in range(action.nActions)]
-    assert "Press" in names, "%r offers %s" % (node.name, names)
-    assert action.doAction(names.index("Press")), "%r refused" % node.name
-
-
-def type_into(node, text):
-    node.queryComponent().grabFocus()
-    end = time.time() + 5
-    while not node.getState().contains(pyatspi.STATE_FOCUSED):
-        assert time.time() < end, "focus did not reach %r" % node.name
-        time.sleep(0.05)
-    subprocess.run(["xdotool", "type", "--delay", "5", text], check=True)
-
-
-def shot(name):
-    folder = os.environ.get("VELMOR_SHOT_DIR")
-    if folder:
-        os.makedirs(folder, exist_ok=True)
-        subprocess.run(["import", "-window", "root", os.path.join(folder, name + ".png")], check=False)
+    e2edrive.panel_files(folder, [{"category_id": "1", "category_name": "Ulusal"},
+                                  {"category_id": "2", "category_name": "Spor"}],
+                         [{"num": i, "name": "Kanal %d" % i, "stream_id": 100 + i, "category_id": str(1 + i % 2)}
+                          for i in range(1, 21)])
 
 
 def device_from_screen():
@@ -126,11 +48,9 @@ def device_from_screen():
 
 
 def main():
-    global pyatspi
     run.display()
     run.accessibility_bus()
-    import pyatspi as module
-    pyatspi = module
+    e2edrive.load()
     run.backend()
     panel_files(os.path.join(run.tmp, "panel"))
     run.panel(os.path.join(run.tmp, "panel"), "demo", "gizli 1")
@@ -194,20 +114,8 @@ def main():
     else:
         raise SystemExit("unknown case " + CASE)
     assert app.poll() is None, "velmor ended early"
-    print("1 passed, 0 failed")
 
 
 # Other end-to-end runs import the helpers above.
 if __name__ == "__main__":
-    try:
-        main()
-    except AssertionError as e:
-        print("FAILED:", e)
-        shot("e2e-failure")
-        log = os.path.join(run.tmp, "velmor.log")
-        if os.path.exists(log):
-            print(open(log, errors="replace").read()[-3000:])
-        print("0 passed, 1 failed")
-        run.stop()
-        sys.exit(1)
-    run.stop()
+    run_case(run, main)
