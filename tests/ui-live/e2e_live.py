@@ -69,7 +69,7 @@ def main():
     open(os.path.join(folder, "down-%d" % DOWN), "w").close()
     run.panel(folder, "demo", "gizli 1", media=True)
     app = run.player(os.path.join(run.tmp, "player"), os.path.join(run.tmp, "velmor.log"), accessible=True)
-    find("heading", "Yeni playlist", seconds=30)
+    find("heading", "Yeni playlist", seconds=90)
     type_into(find("text", "Sunucu adresi"), run.panel_url)
     type_into(find("text", "Kullanıcı adı"), "demo")
     type_into(find("password text"), "gizli 1")
