@@ -83,12 +83,8 @@ void VodState::sync() {
     if (app_ && app_->phase() == Phase::ready && app_->active()) p = app_->active()->id;
     if (p == observed_) return;
     observed_ = p;
-    movie_.library = MovieLibrary();
-    series_.library = SeriesLibrary();
-    movie_.library.setHidden(
-        std::make_shared<const QSet<QString>>(movie_.hidden.begin(), movie_.hidden.end()));
-    series_.library.setHidden(
-        std::make_shared<const QSet<QString>>(series_.hidden.begin(), series_.hidden.end()));
+    movie_.reset(std::make_shared<const MovieLibrary>());
+    series_.reset(std::make_shared<const SeriesLibrary>());
     movie_.error.reset();
     series_.error.reset();
     movie_.loading = series_.loading = false;
@@ -166,9 +162,7 @@ QCoro::Task<void> VodState::loadKind(Kind<T>& kind, PlaylistSource source, qint6
     }
     if (!self || disposed_ || observed_ != playlist) co_return;
     if (catalog) {
-        kind.library = Library<T>(catalog);
-        kind.setHidden(kind.hidden);
-        kind.recent.reset();
+        kind.reset(std::make_shared<const Library<T>>(catalog));
     } else {
         kind.error = friendlyError(error, std::is_same_v<T, Movie> ? moviesFallback : seriesFallback);
         qDebug().noquote() << "vod error:" << *kind.error;
@@ -186,13 +180,17 @@ bool VodState::isFavorite(const LibraryItem& item) const {
 }
 
 bool VodState::toggleFavorite(const LibraryItem& item) {
-    const bool movie = dynamic_cast<const Movie*>(&item) != nullptr;
+    return toggleFavorite(dynamic_cast<const Movie*>(&item) ? VodKind::movies : VodKind::series, item.id());
+}
+
+bool VodState::toggleFavorite(VodKind kind, const QString& id) {
+    const bool movie = kind == VodKind::movies;
     QStringList list = movie ? movie_.favorites : series_.favorites;
-    const bool added = !list.contains(item.id());
+    const bool added = !list.contains(id);
     if (added)
-        list.append(item.id());
+        list.append(id);
     else
-        list.removeAll(item.id());
+        list.removeAll(id);
     if (movie)
         movie_.setFavorites(list);
     else
@@ -214,7 +212,7 @@ void VodState::writeList(const QString& name, const QStringList& list) {
 template <class T> QList<Ptr<T>> VodState::favoritesOf(const Kind<T>& kind) const {
     QList<Ptr<T>> out;
     for (const QString& id : kind.favorites)
-        if (Ptr<T> item = kind.library.byId(id)) out.append(item);
+        if (Ptr<T> item = kind.library->byId(id)) out.append(item);
     return out;
 }
 
@@ -242,13 +240,31 @@ void VodState::setCategoriesHidden(VodKind kind, const QStringList& categoryIds,
     notify();
 }
 
+void VodState::adopt(std::shared_ptr<const MovieLibrary> movies, std::shared_ptr<const SeriesLibrary> series,
+                     std::shared_ptr<WatchProgress> progress) {
+    // Taken as they are, with their own hidden categories.
+    movie_.library = movies ? std::move(movies) : std::make_shared<const MovieLibrary>();
+    series_.library = series ? std::move(series) : std::make_shared<const SeriesLibrary>();
+    movie_.recent.reset();
+    series_.recent.reset();
+    movie_.loading = series_.loading = false;
+    progress_ = std::move(progress);
+    notify();
+}
+
+void VodState::rememberSeriesInfo(qint64 seriesId, SeriesInfo info) {
+    auto known = std::make_shared<Pending<SeriesInfo>>();
+    known->value = std::move(info);
+    seriesMemo_.insert(seriesId, known);
+}
+
 // ---- recent items
 
 template <class T> QList<Ptr<T>> VodState::recent(Kind<T>& kind, qsizetype n) {
     const bool adult = app_ && app_->showAdult();
     if (!kind.recent || kind.recent->first != adult) {
         QList<Ptr<T>> items;
-        for (const auto& item : kind.library.all(adult))
+        for (const auto& item : kind.library->all(adult))
             if (timeOf(*item)) items.append(item);
         std::stable_sort(items.begin(), items.end(),
                          [](const Ptr<T>& a, const Ptr<T>& b) { return *timeOf(*a) > *timeOf(*b); });
@@ -333,8 +349,14 @@ template <class T> auto& VodState::memo() {
 }
 
 template <class T, class Item> QCoro::Task<T> VodState::details(Ptr<Item> item, qint64 key) {
-    if (!item || !selected() || !observed_) co_return T{};
+    if (!item) co_return T{};
     auto pending = memo<T>().value(key);
+    if (!pending && (!selected() || !observed_)) {
+        // Without a playlist there is nobody to ask; a series says so, a movie has no details.
+        if constexpr (std::is_same_v<T, SeriesInfo>)
+            throw XtreamException(QStringLiteral("Liste seçili değil"));
+        co_return T{};
+    }
     if (!pending) {
         pending = std::make_shared<Pending<T>>();
         memo<T>().insert(key, pending);

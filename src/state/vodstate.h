@@ -61,8 +61,9 @@ public:
     QCoro::Task<void> load(bool force = false);
     Q_INVOKABLE void reload() { load(true); }
 
-    const MovieLibrary& movies() const { return movie_.library; }
-    const SeriesLibrary& series() const { return series_.library; }
+    // Shared, never copied: a new catalogue or another hidden list makes a new library.
+    std::shared_ptr<const MovieLibrary> movies() const { return movie_.library; }
+    std::shared_ptr<const SeriesLibrary> series() const { return series_.library; }
     bool moviesLoading() const { return movie_.loading; }
     bool seriesLoading() const { return series_.loading; }
     const std::optional<QString>& moviesError() const { return movie_.error; }
@@ -70,8 +71,8 @@ public:
     QString moviesErrorText() const { return movie_.error.value_or(QString()); }
     QString seriesErrorText() const { return series_.error.value_or(QString()); }
     bool listExpired() const { return listExpired_; }
-    int movieCount() const { return int(movie_.library.length()); }
-    int seriesCount() const { return int(series_.library.length()); }
+    int movieCount() const { return int(movie_.library->length()); }
+    int seriesCount() const { return int(series_.library->length()); }
     const std::shared_ptr<WatchProgress>& progress() const { return progress_; }
     const QStringList& favoriteMovieIds() const { return movie_.favorites; }
     const QStringList& favoriteSeriesIds() const { return series_.favorites; }
@@ -82,6 +83,8 @@ public:
     // A Movie counts as a movie, anything else as a series.
     bool isFavorite(const LibraryItem& item) const;
     bool toggleFavorite(const LibraryItem& item);
+    // By id, for items that may be gone from the catalogue.
+    bool toggleFavorite(VodKind kind, const QString& id);
     QList<Ptr<Movie>> favoriteMovies() const;
     QList<Ptr<Series>> favoriteSeries() const;
     QList<Ptr<Movie>> recentMovies(qsizetype n);
@@ -94,6 +97,13 @@ public:
     QCoro::Task<void> dismissAllProgress();
 
     void setCategoriesHidden(VodKind kind, const QStringList& categoryIds, bool hidden);
+
+    // Catalogues and a resume store handed in instead of loaded (generated corpora); the next
+    // playlist drops them like loaded ones.
+    void adopt(std::shared_ptr<const MovieLibrary> movies, std::shared_ptr<const SeriesLibrary> series,
+               std::shared_ptr<WatchProgress> progress);
+    // Series details known without asking the panel.
+    void rememberSeriesInfo(qint64 seriesId, SeriesInfo info);
 
     // One request per movie or series while it runs or after it succeeded. A failed movie request
     // gives the empty record, a failed series request its error; either is then forgotten.
@@ -113,7 +123,7 @@ Q_SIGNALS:
 
 private:
     template <class T> struct Kind {
-        Library<T> library;
+        std::shared_ptr<const Library<T>> library = std::make_shared<const Library<T>>();
         bool loading = false;
         std::optional<QString> error;
         QStringList favorites; // in order
@@ -122,7 +132,14 @@ private:
         std::optional<std::pair<bool, QList<Ptr<T>>>> recent;
         void setHidden(QStringList ids) {
             hidden = std::move(ids);
-            library.setHidden(std::make_shared<const QSet<QString>>(hidden.begin(), hidden.end()));
+            auto next = std::make_shared<Library<T>>(*library);
+            next->setHidden(std::make_shared<const QSet<QString>>(hidden.begin(), hidden.end()));
+            library = std::move(next);
+        }
+        void reset(std::shared_ptr<const Library<T>> lib) {
+            library = std::move(lib);
+            setHidden(hidden);
+            recent.reset();
         }
         void setFavorites(QStringList ids) {
             favorites = std::move(ids);

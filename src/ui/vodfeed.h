@@ -1,50 +1,50 @@
 #pragma once
 
 #include "appstate.h"
-#include "catalogloader.h"
-#include "libraryprefs.h"
 #include "movieinfo.h"
 #include "seriesinfo.h"
 #include "vodresume.h"
 #include "vodsnapshot.h"
+#include "vodstate.h"
 
 #include <QCoroTask>
-#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 
 class QJSEngine;
-class QNetworkAccessManager;
 class QQmlEngine;
 
 namespace velmor::ui {
 
 class VodBrowserModel;
 
-// The movie and series data of the selected playlist as the screens read it: both catalogues,
-// favourites, hidden categories and the resume store, reloaded when the ready playlist changes.
-// It stands in for the shared VOD state object until that one exists, behind the same snapshot.
-// UI thread only.
+// The movie and series data of the selected playlist as the screens read it, over the one
+// VodState of the run (its loader, favourites and resume store): the state's libraries and lists
+// with the switches of the application state, as one snapshot that follows every change, and the
+// hand-over from a detail page to the player. UI thread only.
 class VodFeed : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
 public:
     static VodFeed* create(QQmlEngine*, QJSEngine*);
-    explicit VodFeed(AppState* app, QObject* parent = nullptr);
+    // Without a state of its own, the feed makes one over app.
+    explicit VodFeed(AppState* app, VodState* state = nullptr, QObject* parent = nullptr);
 
     const VodSnapshot& snapshot() const { return snap_; }
+    VodState* state() const { return state_; }
     // The instance QML gets, when set before the first use (tests and benchmarks hand their own).
     static void setShared(VodFeed* feed);
-    // Replaces what the screens show; tests and benchmarks feed generated catalogues through it.
+    // Generated catalogues for tests and benchmarks: the libraries and the resume store go to the
+    // state, the playlist and switches of the snapshot stand until the state changes playlist.
     void setSnapshot(VodSnapshot snapshot);
     AppState* appState() const { return app_; }
 
     // The model follows every change and writes favourites and the sort order back here.
     Q_INVOKABLE void attach(velmor::ui::VodBrowserModel* model);
-    Q_INVOKABLE void reload() { start(true); }
+    Q_INVOKABLE void reload();
     // True when the item became a favourite.
     bool toggleFavorite(bool movie, const QString& id);
     bool isFavorite(bool movie, const QString& id) const;
@@ -59,9 +59,7 @@ public:
     void setPending(QList<VodItemRequest> items, std::chrono::seconds start);
     std::pair<QList<VodItemRequest>, std::chrono::seconds> takePending();
     // Series details known without asking the panel (tests hand their own).
-    void rememberSeriesInfo(qint64 seriesId, SeriesInfo info) {
-        seriesInfo_.insert(seriesId, std::move(info));
-    }
+    void rememberSeriesInfo(qint64 seriesId, SeriesInfo info);
     QString movieUrl(const Movie& movie) const;
     QString episodeUrl(const Episode& episode) const;
 
@@ -69,21 +67,14 @@ Q_SIGNALS:
     void changed();
 
 private:
-    void sync();
-    void refreshSwitches();
-    void start(bool force);
-    QCoro::Task<void> load(qint64 playlistId, bool force);
-    bool stale(qint64 playlistId) const { return observed_ != playlistId; }
+    void rebuild();
 
     QPointer<AppState> app_;
-    QNetworkAccessManager* http_;
-    CatalogLoader loader_;
-    std::optional<qint64> observed_;
-    std::optional<LibraryPrefs> prefs_;
-    std::shared_ptr<WatchProgress> progress_;
+    QPointer<VodState> state_;
     VodSnapshot snap_;
-    QHash<qint64, MovieInfo> movieInfo_;
-    QHash<qint64, SeriesInfo> seriesInfo_;
+    // The switches of a handed-in snapshot, kept while the state stays on the same playlist.
+    std::optional<VodSnapshot> fixed_;
+    std::optional<qint64> fixedFor_;
     QList<VodItemRequest> pending_;
     std::chrono::seconds pendingStart_{0};
 };

@@ -90,10 +90,10 @@ private Q_SLOTS:
         QSignalSpy changed(&vod, &VodState::changed);
         loaded(vod);
         QVERIFY(changed.count() >= 2);
-        QCOMPARE(vod.movies().length(), 4);
-        QCOMPARE(vod.series().length(), 1);
+        QCOMPARE(vod.movies()->length(), 4);
+        QCOMPARE(vod.series()->length(), 1);
         QVERIFY(!vod.moviesError() && !vod.seriesError() && !vod.listExpired());
-        QCOMPARE(vod.movieUrl(*vod.movies().byId("m501")), panel_.baseUrl() + "/movie/user/pass/501.mkv");
+        QCOMPARE(vod.movieUrl(*vod.movies()->byId("m501")), panel_.baseUrl() + "/movie/user/pass/501.mkv");
         Episode e;
         e.id = "7001";
         e.containerExtension = "mkv";
@@ -119,7 +119,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(vod.progress() != nullptr, patience);
         QVERIFY(!vod.moviesLoading() && !vod.seriesLoading());
         QVERIFY(!vod.moviesError() && !vod.seriesError());
-        QVERIFY(vod.movies().isEmpty() && vod.series().isEmpty());
+        QVERIFY(vod.movies()->isEmpty() && vod.series()->isEmpty());
         QCOMPARE(vod.favoriteMovieIds(), QStringList({"m7", "m3"}));
         QCOMPARE(vod.continueWatching().size(), 1);
         QCOMPARE(vod.progressOf("m7")->position, std::chrono::seconds(600));
@@ -147,7 +147,7 @@ private Q_SLOTS:
         QCOMPARE(vod.observedPlaylist(), std::optional<qint64>(m3u.id));
         QVERIFY(!vod.moviesLoading()); // the switch cleared the flags
         QTest::qWait(2500);            // the slow answer has come by now
-        QVERIFY(vod.movies().isEmpty());
+        QVERIFY(vod.movies()->isEmpty());
         QVERIFY(!vod.moviesLoading());
         QVERIFY(!vod.moviesError());
     }
@@ -170,7 +170,7 @@ private Q_SLOTS:
         loaded(vod);
         panel_.setAction(QStringLiteral("get_vod_streams"), TestPanel::Reply{status, answer});
         wait(vod.load(true));
-        QCOMPARE(vod.movies().length(), 4);
+        QCOMPARE(vod.movies()->length(), 4);
         QVERIFY(vod.moviesError());
         QVERIFY(!vod.seriesError());
         QCOMPARE(vod.listExpired(), expired);
@@ -191,8 +191,8 @@ private Q_SLOTS:
         Run run = panelRun();
         VodState vod(run.state.get());
         loaded(vod);
-        const auto movie = vod.movies().byId("m501");
-        const auto series = vod.series().byId("s901");
+        const auto movie = vod.movies()->byId("m501");
+        const auto series = vod.series()->byId("s901");
         QVERIFY(movie && series);
         const QString favKey = QStringLiteral("pl.%1.favMovies").arg(run.id());
         QCOMPARE(vod.toggleFavorite(*movie), true);
@@ -207,9 +207,14 @@ private Q_SLOTS:
 
         // Hiding a category clears both recent lists: its items are gone from the next one.
         QCOMPARE(ids(vod.recentSeries(5)), QStringList({"s901"}));
+        // Readers share the library; hiding makes a new one and leaves what a reader holds alone.
+        const auto held = vod.series();
+        QCOMPARE(vod.series().get(), held.get());
         vod.setCategoriesHidden(VodKind::series, {"20"}, true);
         QVERIFY(vod.recentSeries(5).isEmpty());
-        QVERIFY(vod.series().isHidden("20"));
+        QVERIFY(vod.series()->isHidden("20"));
+        QVERIFY(!held->isHidden("20"));
+        QCOMPARE(held->length(), 1);
         const QString hiddenKey = QStringLiteral("pl.%1.hiddenSeriesCats").arg(run.id());
         QTRY_COMPARE_WITH_TIMEOUT(run.store()->list(hiddenKey), QStringList({"20"}), patience);
 
@@ -218,9 +223,9 @@ private Q_SLOTS:
         loaded(again);
         QCOMPARE(again.favoriteSeriesIds(), QStringList({"s901"}));
         QCOMPARE(again.hiddenSeriesCategories(), QStringList({"20"}));
-        QVERIFY(again.series().isHidden("20"));
+        QVERIFY(again.series()->isHidden("20"));
         vod.setCategoriesHidden(VodKind::series, {"20"}, false);
-        QVERIFY(!vod.series().isHidden("20"));
+        QVERIFY(!vod.series()->isHidden("20"));
         QCOMPARE(ids(vod.recentSeries(5)), QStringList({"s901"}));
     }
 
@@ -264,7 +269,7 @@ private Q_SLOTS:
         Run run = panelRun();
         VodState vod(run.state.get());
         loaded(vod);
-        const auto movie = vod.movies().byId("m501");
+        const auto movie = vod.movies()->byId("m501");
         panel_.setAction(
             QStringLiteral("get_vod_info"),
             TestPanel::Reply{200, R"({"info":{"plot":"Konu"},"movie_data":{}})", "application/json", 300});
@@ -284,8 +289,8 @@ private Q_SLOTS:
         Run run = panelRun();
         VodState vod(run.state.get());
         loaded(vod);
-        const auto movie = vod.movies().byId("m502");
-        const auto series = vod.series().byId("s901");
+        const auto movie = vod.movies()->byId("m502");
+        const auto series = vod.series()->byId("s901");
         panel_.setAction(QStringLiteral("get_vod_info"), TestPanel::Reply{500, "no"});
         panel_.setAction(QStringLiteral("get_series_info"), TestPanel::Reply{500, "no"});
         // A movie: the empty record, and the next call asks again.

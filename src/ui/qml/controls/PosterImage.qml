@@ -13,6 +13,16 @@ Item {
     property color backdrop: Theme.background
     readonly property bool ready: picture.status === Image.Ready
     readonly property color tint: PosterLook.tintFor(title)
+    // Asked for once the card has stayed put for a moment: a fling through a large grid passes
+    // thousands of cards, and every started request leaves memory behind in the image loader.
+    property bool settled: false
+    onSourceChanged: settled = false
+
+    Timer {
+        interval: 150
+        running: !root.settled && root.source.length > 0
+        onTriggered: root.settled = true
+    }
 
     Rectangle {
         anchors.fill: parent
@@ -44,7 +54,7 @@ Item {
         id: picture
         anchors.fill: parent
         visible: root.ready
-        source: root.source
+        source: root.settled ? root.source : ""
         asynchronous: true
         cache: false
         fillMode: Image.PreserveAspectCrop
