@@ -154,6 +154,9 @@ CatalogIndex::build(std::shared_ptr<const ChannelCatalog> catalog) {
         s.azOrder.reserve(size_t(s.channels.size()));
     for (const qint32 at : out->azOrder)
         slots[size_t(out->channelSlot[size_t(at)])].azOrder.push_back(inSlot[size_t(at)]);
+    out->azRank.resize(out->azOrder.size());
+    for (size_t k = 0; k < out->azOrder.size(); ++k)
+        out->azRank[size_t(out->azOrder[k])] = qint32(k);
     out->search = SearchIndex<Channel>(channels);
     return out;
 }
@@ -316,11 +319,26 @@ const CatalogIndex::Channels& CatalogIndex::sortedAll() const {
     auto& cached = caches_->allSorted;
     if (cached) return *cached;
     const auto& items = catalog_->items;
+    const std::vector<int>& slotOf = built().channelSlot;
+    const std::vector<qint32>& order = built().azOrder;
     const bool everything = visibleChannelCount_ == items.size();
-    Channels out;
-    out.reserve(visibleChannelCount_);
-    for (const qint32 at : built().azOrder)
-        if (everything || slotVisible_[size_t(built().channelSlot[size_t(at)])]) out.append(items[at]);
+    // Each visible channel's place in the result, counted along the alphabetical order.
+    std::vector<qint32> place;
+    if (!everything) {
+        place.resize(order.size());
+        qint32 next = 0;
+        for (size_t k = 0; k < order.size(); ++k)
+            place[k] = slotVisible_[size_t(slotOf[size_t(order[k])])] ? next++ : -1;
+    }
+    // The records are copied in catalog order, which is the order they lie in memory: taking
+    // their handles in the alphabetical order would miss the cache for every one of them.
+    Channels out(visibleChannelCount_);
+    Ptr<Channel>* to = out.data();
+    const std::vector<qint32>& rank = built().azRank;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const qint32 at = everything ? rank[size_t(i)] : place[size_t(rank[size_t(i)])];
+        if (at >= 0) to[at] = items[i];
+    }
     cached = std::move(out);
     return *cached;
 }

@@ -271,6 +271,7 @@ private:
     // Catalog positions by search key, equal keys in catalog order: every alphabetical list is this
     // order thinned, so the UI thread never sorts.
     std::vector<qint32> azOrder;
+    std::vector<qint32> azRank; // per catalog position, its place in azOrder
     // The search keys of every channel; visibility is applied while ranking.
     SearchIndex<Channel> search;
 };
