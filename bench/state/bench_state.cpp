@@ -204,7 +204,7 @@ void benchM3u(const QByteArray& bytes) {
         index.toggleFavorite(*catalog->items[i * 997]);
     index.recount();
     const double build = timed([&] { sink = sink + index.search(QStringLiteral("haber")).size(); });
-    std::printf("search, first query after a visibility change (builds the key index): %.1f ms\n", build);
+    std::printf("search, first query after a visibility change: %.1f ms\n", build);
     ms.clear();
     for (int round = 0; round < 5; ++round)
         for (const QString& q : queries)
