@@ -83,6 +83,34 @@ void benchM3u(const QByteArray& bytes) {
                     "prepare (%.1f ms, meant for the worker)\n",
                     load, prepared, prepare);
     }
+    {
+        // What the UI thread pays on the first reads after a load whose lookups were built on the
+        // worker, and after hiding one category: "__all" in the alphabetical order, then a search.
+        QTemporaryDir azDir;
+        CatalogIndex az;
+        az.setAppPrefs(AppPrefs(std::make_shared<PrefsStore>(azDir.filePath(QStringLiteral("p.jsonl")))));
+        setSortOrder(az, "az");
+        auto records = std::make_shared<const ChannelCatalog>(M3uParser::parseUtf8(bytes));
+        CatalogIndex::prepare(*records);
+        std::vector<double> afterLoad, afterHide, searchAfterHide, building;
+        for (int run = 0; run < 7; ++run) {
+            std::shared_ptr<const CatalogIndex::Built> built;
+            building.push_back(timed([&] { built = CatalogIndex::build(records); }));
+            az.setIndexed(std::move(built));
+            afterLoad.push_back(timed([&] { sink = sink + az.visibleChannels().size(); }));
+            const auto& hidden = records->categories[(run * 7) % records->categories.size()];
+            az.setCategoryHidden(*hidden, true);
+            afterHide.push_back(timed([&] { sink = sink + az.visibleChannels().size(); }));
+            searchAfterHide.push_back(
+                timed([&] { sink = sink + az.search(QStringLiteral("haber")).size(); }));
+            az.setCategoryHidden(*hidden, false);
+            az.setIndexed(nullptr);
+        }
+        line("build on the worker (az order and search keys included)", building, "-");
+        line("first \"__all\" az read after setIndexed", afterLoad, "< 16 ms");
+        line("first \"__all\" az read after hiding a category", afterHide, "< 16 ms");
+        line("first search after hiding a category", searchAfterHide, "< 16 ms");
+    }
     // The names and keys are computed once per record on first use; that cost belongs to the records.
     const double derive = timed([&] {
         for (const auto& ch : catalog->items)
@@ -176,7 +204,7 @@ void benchM3u(const QByteArray& bytes) {
         index.toggleFavorite(*catalog->items[i * 997]);
     index.recount();
     const double build = timed([&] { sink = sink + index.search(QStringLiteral("haber")).size(); });
-    std::printf("search, first query after a visibility change (builds the key index): %.1f ms\n", build);
+    std::printf("search, first query after a visibility change: %.1f ms\n", build);
     ms.clear();
     for (int round = 0; round < 5; ++round)
         for (const QString& q : queries)

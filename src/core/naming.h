@@ -169,6 +169,13 @@ public:
     const QList<std::shared_ptr<const T>>& items() const { return items_; }
 
     QList<std::shared_ptr<const T>> rank(const QString& query, const QSet<QString>& favoriteIds) const {
+        return rank(query, favoriteIds, [](qsizetype) { return true; });
+    }
+
+    // The same over the items whose position `keep` accepts: the ranking of the kept items alone.
+    template <class Keep>
+    QList<std::shared_ptr<const T>> rank(const QString& query, const QSet<QString>& favoriteIds,
+                                         Keep&& keep) const {
         QList<std::shared_ptr<const T>> out;
         const detail::SearchQuery sq(query);
         if (sq.q.isEmpty()) return out;
@@ -182,6 +189,7 @@ public:
         for (size_t i = 0; i < entries_.size(); ++i) {
             const Entry& e = entries_[i];
             if ((e.chars & need) != need && !(sq.hasNumber && sq.number == e.number)) continue;
+            if (!keep(qsizetype(i))) continue;
             int t = sq.tier(keys + e.keyAt, qsizetype(e.keyLength), e.number);
             if (t < 0) continue;
             if (std::find(favoriteHashes.begin(), favoriteHashes.end(), e.idHash) != favoriteHashes.end() &&

@@ -18,6 +18,44 @@ const QString recentId = QStringLiteral("__recent");
 const QString newId = QStringLiteral("__new");
 const QString azOrder = QStringLiteral("az");
 
+// Catalog positions ordered by search key, ties in catalog order, so the result does not depend on
+// the algorithm. The first 8 bytes of each key, read as one big-endian number, decide most
+// comparisons without reaching into the key (keys are ASCII without NUL, so zero padding sorts a
+// shorter key first).
+std::vector<qint32> alphabetical(const QList<Ptr<Channel>>& list) {
+    struct Entry {
+        quint64 head;
+        const char* key;
+        qint32 length;
+        qint32 at;
+    };
+    std::vector<Entry> order;
+    order.reserve(size_t(list.size()));
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const QByteArray& k = list[i]->searchKey();
+        quint64 head = 0;
+        const qsizetype n = std::min<qsizetype>(k.size(), 8);
+        for (qsizetype b = 0; b < 8; ++b)
+            head = (head << 8) | (b < n ? quint8(k[b]) : 0);
+        order.push_back({head, k.constData(), qint32(k.size()), qint32(i)});
+    }
+    std::sort(order.begin(), order.end(), [](const Entry& a, const Entry& b) {
+        if (a.head != b.head) return a.head < b.head;
+        if (a.length > 8 || b.length > 8) {
+            const int n = std::min(a.length, b.length) - 8;
+            const int c = n > 0 ? std::memcmp(a.key + 8, b.key + 8, size_t(n)) : 0;
+            if (c != 0) return c < 0;
+            if (a.length != b.length) return a.length < b.length;
+        }
+        return a.at < b.at;
+    });
+    std::vector<qint32> out;
+    out.reserve(order.size());
+    for (const Entry& e : order)
+        out.push_back(e.at);
+    return out;
+}
+
 bool isInteger(const QByteArray& folded) {
     return !folded.isEmpty() &&
            std::all_of(folded.begin(), folded.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -27,10 +65,10 @@ bool isInteger(const QByteArray& folded) {
 // Everything derived from the catalog and the visibility state that is kept between reads.
 struct CatalogIndex::Caches {
     std::optional<Channels> allVisible;
-    QHash<QString, Channels> sorted; // "az" lists per selection key
+    std::optional<Channels> allSorted; // "__all" in the "az" order
+    QHash<int, Channels> sorted;       // "az" lists per slot
     std::optional<Channels> newChannels;
     std::optional<Groups> groups;
-    std::optional<SearchIndex<Channel>> search;
 };
 
 namespace {
@@ -77,6 +115,8 @@ CatalogIndex::build(std::shared_ptr<const ChannelCatalog> catalog) {
     out->channelsById.reserve(channels.size());
     out->channelSlot.reserve(size_t(channels.size()));
     std::vector<std::pair<qint64, int>> dated;
+    std::vector<qint32> inSlot; // each channel's position in its slot
+    inSlot.reserve(size_t(channels.size()));
     // Channels of one category id share a slot, so that visibility is decided once per category.
     int last = -1;
     for (qsizetype i = 0; i < channels.size(); ++i) {
@@ -96,6 +136,7 @@ CatalogIndex::build(std::shared_ptr<const ChannelCatalog> catalog) {
                 slot = *it;
             }
         }
+        inSlot.push_back(qint32(slots[size_t(slot)].channels.size()));
         slots[size_t(slot)].channels.append(ch);
         out->channelSlot.push_back(slot);
         last = slot;
@@ -107,6 +148,16 @@ CatalogIndex::build(std::shared_ptr<const ChannelCatalog> catalog) {
     out->addedOrder.reserve(dated.size());
     for (const auto& d : dated)
         out->addedOrder.push_back(d.second);
+    // A category's alphabetical order is the catalog's, restricted to its channels.
+    out->azOrder = alphabetical(channels);
+    for (Built::Slot& s : slots)
+        s.azOrder.reserve(size_t(s.channels.size()));
+    for (const qint32 at : out->azOrder)
+        slots[size_t(out->channelSlot[size_t(at)])].azOrder.push_back(inSlot[size_t(at)]);
+    out->azRank.resize(out->azOrder.size());
+    for (size_t k = 0; k < out->azOrder.size(); ++k)
+        out->azRank[size_t(out->azOrder[k])] = qint32(k);
+    out->search = SearchIndex<Channel>(channels);
     return out;
 }
 
@@ -155,6 +206,7 @@ void CatalogIndex::setAppPrefs(AppPrefs prefs) {
     if (sort != liveSort_) {
         liveSort_ = sort;
         caches_->sorted.clear();
+        caches_->allSorted.reset();
         ++revisions_.order;
     }
     // The adult switch is global: known before any playlist's lists are.
@@ -263,46 +315,44 @@ const CatalogIndex::Channels& CatalogIndex::allVisible() const {
     return *cached;
 }
 
-CatalogIndex::Channels CatalogIndex::sorted(const QString& key, const Channels& list) const {
-    if (liveSort_ != azOrder) return list;
-    auto& cache = caches_->sorted;
-    const auto it = cache.constFind(key);
-    if (it != cache.cend()) return *it;
-    // Sort positions by key, ties in catalog order, so the result does not depend on the algorithm.
-    // The first 8 bytes of each key, read as one big-endian number, decide most comparisons without
-    // reaching into the key (keys are ASCII without NUL, so zero padding sorts a shorter key first).
-    struct Entry {
-        quint64 head;
-        const char* key;
-        qint32 length;
-        qint32 at;
-    };
-    std::vector<Entry> order;
-    order.reserve(size_t(list.size()));
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        const QByteArray& k = list[i]->searchKey();
-        quint64 head = 0;
-        const qsizetype n = std::min<qsizetype>(k.size(), 8);
-        for (qsizetype b = 0; b < 8; ++b)
-            head = (head << 8) | (b < n ? quint8(k[b]) : 0);
-        order.push_back({head, k.constData(), qint32(k.size()), qint32(i)});
+const CatalogIndex::Channels& CatalogIndex::sortedAll() const {
+    auto& cached = caches_->allSorted;
+    if (cached) return *cached;
+    const auto& items = catalog_->items;
+    const std::vector<int>& slotOf = built().channelSlot;
+    const std::vector<qint32>& order = built().azOrder;
+    const bool everything = visibleChannelCount_ == items.size();
+    // Each visible channel's place in the result, counted along the alphabetical order.
+    std::vector<qint32> place;
+    if (!everything) {
+        place.resize(order.size());
+        qint32 next = 0;
+        for (size_t k = 0; k < order.size(); ++k)
+            place[k] = slotVisible_[size_t(slotOf[size_t(order[k])])] ? next++ : -1;
     }
-    std::sort(order.begin(), order.end(), [](const Entry& a, const Entry& b) {
-        if (a.head != b.head) return a.head < b.head;
-        if (a.length > 8 || b.length > 8) {
-            const int n = std::min(a.length, b.length) - 8;
-            const int c = n > 0 ? std::memcmp(a.key + 8, b.key + 8, size_t(n)) : 0;
-            if (c != 0) return c < 0;
-            if (a.length != b.length) return a.length < b.length;
-        }
-        return a.at < b.at;
-    });
+    // The records are copied in catalog order, which is the order they lie in memory: taking
+    // their handles in the alphabetical order would miss the cache for every one of them.
+    Channels out(visibleChannelCount_);
+    Ptr<Channel>* to = out.data();
+    const std::vector<qint32>& rank = built().azRank;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const qint32 at = everything ? rank[size_t(i)] : place[size_t(rank[size_t(i)])];
+        if (at >= 0) to[at] = items[i];
+    }
+    cached = std::move(out);
+    return *cached;
+}
+
+const CatalogIndex::Channels& CatalogIndex::sortedSlot(int slot) const {
+    auto& cache = caches_->sorted;
+    const auto it = cache.constFind(slot);
+    if (it != cache.cend()) return *it;
+    const Built::Slot& s = built().slots[size_t(slot)];
     Channels out;
-    out.reserve(list.size());
-    for (const Entry& e : order)
-        out.append(list[e.at]);
-    cache.insert(key, out);
-    return out;
+    out.reserve(s.channels.size());
+    for (const qint32 at : s.azOrder)
+        out.append(s.channels[at]);
+    return *cache.insert(slot, std::move(out));
 }
 
 CatalogIndex::Channels CatalogIndex::visibleChannels() const {
@@ -310,13 +360,14 @@ CatalogIndex::Channels CatalogIndex::visibleChannels() const {
 }
 
 CatalogIndex::Channels CatalogIndex::channelsFor(const QString& id) const {
-    if (id == allId) return sorted(allId, allVisible());
+    const bool az = liveSort_ == azOrder;
+    if (id == allId) return az ? sortedAll() : allVisible();
     if (id == favId) return favoriteChannels();
     if (id == recentId) return recentChannels();
     if (id == newId) return newChannels();
     const auto it = built().slotByCategory.constFind(id);
     if (it == built().slotByCategory.cend()) return {};
-    return sorted(id, built().slots[size_t(*it)].channels);
+    return az ? sortedSlot(*it) : built().slots[size_t(*it)].channels;
 }
 
 namespace {
@@ -419,9 +470,11 @@ QString CatalogIndex::selectionLabel() const {
 }
 
 CatalogIndex::Channels CatalogIndex::search(const QString& query) const {
-    auto& index = caches_->search;
-    if (!index) index.emplace(allVisible());
-    return index->rank(query, favoriteSet_);
+    const SearchIndex<Channel>& index = built().search;
+    if (visibleChannelCount_ == catalog_->items.size()) return index.rank(query, favoriteSet_);
+    const int* slotOf = built().channelSlot.data();
+    const char* visible = slotVisible_.data();
+    return index.rank(query, favoriteSet_, [=](qsizetype at) { return visible[slotOf[at]] != 0; });
 }
 
 CatalogIndex::Categories CatalogIndex::searchCategories(const QString& query) const {
@@ -553,6 +606,7 @@ QCoro::Task<void> CatalogIndex::setLiveSort(QString value) {
     const QString stored = appPrefs_.isLoaded() ? appPrefs_.liveSort() : liveSort_;
     liveSort_ = stored;
     caches_->sorted.clear();
+    caches_->allSorted.reset();
     ++revisions_.order;
     notify();
 }

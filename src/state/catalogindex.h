@@ -6,6 +6,7 @@
 #include "channel.h"
 #include "epgentry.h"
 #include "libraryprefs.h"
+#include "naming.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -215,7 +216,8 @@ private:
     void applyHidden(const QStringList& ids, bool hidden);
     const Channels& allVisible() const;
     Channels personalChannels(const QStringList& ids) const;
-    Channels sorted(const QString& key, const Channels& list) const;
+    const Channels& sortedAll() const;
+    const Channels& sortedSlot(int slot) const;
     LibraryPrefs globalPrefs() const;
     static QCoro::Task<void> writePref(QCoro::Task<void> write, const char* what);
     // Waits for a write; false when the index went away meanwhile.
@@ -253,8 +255,9 @@ private:
     // The channels of one category id.
     struct Slot {
         QString categoryId;
-        Ptr<Category> category; // null when the catalog does not list it
-        Channels channels;      // catalog order
+        Ptr<Category> category;      // null when the catalog does not list it
+        Channels channels;           // catalog order
+        std::vector<qint32> azOrder; // positions in channels, alphabetical (ties in catalog order)
     };
 
     std::shared_ptr<const ChannelCatalog> catalog_;
@@ -265,6 +268,12 @@ private:
     std::vector<int> channelSlot; // per catalog channel
     // Catalog positions of the channels with an addition date, newest first.
     std::vector<int> addedOrder;
+    // Catalog positions by search key, equal keys in catalog order: every alphabetical list is this
+    // order thinned, so the UI thread never sorts.
+    std::vector<qint32> azOrder;
+    std::vector<qint32> azRank; // per catalog position, its place in azOrder
+    // The search keys of every channel; visibility is applied while ranking.
+    SearchIndex<Channel> search;
 };
 
 } // namespace velmor

@@ -4,6 +4,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 #include <thread>
 
 using namespace velmor;
@@ -125,6 +126,58 @@ private Q_SLOTS:
         Fixture f(c);
         wait(f.index.setLiveSort(QStringLiteral("az")));
         QCOMPARE(ids(f.index.visibleChannels()), split("a1,a2,a3,b"));
+    }
+
+    // The alphabetical lists and the search are worked out once over the whole catalog and thinned
+    // by visibility on reading: after hiding, they must equal what the visible channels alone give.
+    void orderAndSearchFollowHiding() {
+        auto c = std::make_shared<ChannelCatalog>();
+        c->categories = {cat("1", "Ulusal"), cat("2", "Spor"),     cat("3", "XXX Gece"),
+                         cat("4", "Haber"),  cat("5", "Belgesel"), cat("6", "Müzik")};
+        const char* names[] = {"Kanal %1", "KANAL %1", "kanal %1 hd", "Spor %1", "Haber Spor %1"};
+        for (int i = 0; i < 700; ++i) {
+            // categories interleaved, "7" not listed; names repeat, so keys are often equal
+            const QString category = QString::number(1 + (i * 5) % 7);
+            c->items.append(std::make_shared<const Channel>(
+                QStringLiteral("x%1").arg(i), i % 90, QString::fromLatin1(names[i % 5]).arg(i % 23),
+                std::nullopt, category, QStringLiteral("http://example.invalid/%1").arg(i)));
+        }
+        Fixture f(c);
+        wait(f.index.setLiveSort(QStringLiteral("az")));
+        for (int i = 0; i < 700; i += 41)
+            f.index.toggleFavorite(*c->items[i]);
+        const auto byKey = [](CatalogIndex::Channels list) {
+            std::stable_sort(list.begin(), list.end(), [](const Ptr<Channel>& a, const Ptr<Channel>& b) {
+                return a->searchKey() < b->searchKey();
+            });
+            return list;
+        };
+        const QStringList queries = {QStringLiteral("kanal"), QStringLiteral("spor 1"), QStringLiteral("7"),
+                                     QStringLiteral("hd"), QStringLiteral("haber")};
+        const auto check = [&](const char* step) {
+            const QSet<QString> favorites(f.index.favorites().cbegin(), f.index.favorites().cend());
+            CatalogIndex::Channels visible;
+            for (const auto& ch : c->items)
+                if (f.index.channelVisible(*ch)) visible.append(ch);
+            QCOMPARE(f.index.visibleChannels().size(), visible.size());
+            QVERIFY2(ids(f.index.visibleChannels()) == ids(byKey(visible)), step);
+            for (const auto& category : c->categories) {
+                CatalogIndex::Channels own;
+                for (const auto& ch : c->items)
+                    if (ch->categoryId() == category->id()) own.append(ch);
+                QVERIFY2(ids(f.index.channelsFor(category->id())) == ids(byKey(own)), step);
+            }
+            for (const QString& q : queries)
+                QVERIFY2(ids(f.index.search(q)) == ids(rankSearch(visible, q, favorites)),
+                         (QByteArray(step) + ": " + q.toUtf8()).constData());
+        };
+        check("adult hidden");
+        f.index.setCategoriesHidden(split("2,5"), true);
+        check("two more hidden");
+        f.index.setShowAdult(true);
+        check("adult shown");
+        f.index.setCategoriesHidden(split("2,5"), false);
+        check("everything shown");
     }
 
     void newChannels() {
