@@ -122,11 +122,13 @@ class Run:
         self.backend_url = wait_line(log, r"listening on (http://127\.0\.0\.1:\d+)").group(1)
         return self.backend_url
 
-    def panel(self, folder, user, password, port=0):
+    def panel(self, folder, user, password, port=0, extra=(), seconds=20):
+        """extra: further velmor-testpanel options; seconds: how long it may take to listen (making
+        media on a first run takes a while)."""
         log = os.path.join(self.tmp, "panel.log")
         self.start([os.path.join(self.build, "tests/fixtures/velmor-testpanel"), "--dir", folder, "--user", user,
-                    "--password", password, "--port", str(port)], open(log, "w"))
-        self.panel_url = "http://127.0.0.1:" + wait_line(log, r"port (\d+)").group(1)
+                    "--password", password, "--port", str(port)] + list(extra), open(log, "w"))
+        self.panel_url = "http://127.0.0.1:" + wait_line(log, r"port (\d+)", seconds).group(1)
         return self.panel_url
 
     def player(self, data, log, accessible=False, out=None):
