@@ -122,14 +122,17 @@ class Run:
         self.backend_url = wait_line(log, r"listening on (http://127\.0\.0\.1:\d+)").group(1)
         return self.backend_url
 
-    def panel(self, folder, user, password, media=False, port=0):
-        """With media, the panel also serves the generated test streams (made with ffmpeg the first
-        time, in the build folder, which can take a while)."""
+    def panel(self, folder, user, password, port=0, extra=(), seconds=20, media=False):
+        """extra: further velmor-testpanel options; seconds: how long it may take to listen (making
+        media on a first run takes a while); media: serve the tests' generated streams, kept in the build
+        folder as the tests keep them."""
+        if media:
+            extra = ["--media", self.build] + list(extra)
+            seconds = max(seconds, 180)
         log = os.path.join(self.tmp, "panel.log")
-        args = [os.path.join(self.build, "tests/fixtures/velmor-testpanel"), "--dir", folder, "--user", user,
-                "--password", password, "--port", str(port)] + (["--media"] if media else [])
-        self.start(args, open(log, "w"), env=dict(os.environ, VELMOR_BUILD_DIR=self.build))
-        self.panel_url = "http://127.0.0.1:" + wait_line(log, r"port (\d+)", 180 if media else 20).group(1)
+        self.start([os.path.join(self.build, "tests/fixtures/velmor-testpanel"), "--dir", folder, "--user", user,
+                    "--password", password, "--port", str(port)] + list(extra), open(log, "w"))
+        self.panel_url = "http://127.0.0.1:" + wait_line(log, r"port (\d+)", seconds).group(1)
         return self.panel_url
 
     def player(self, data, log, accessible=False, out=None):

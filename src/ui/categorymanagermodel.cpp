@@ -28,11 +28,11 @@ CategoryManagerModel::CategoryManagerModel(AppState* state, VodState* vod, QObje
         CategorySwitchModel::Source s;
         s.categories = [=] {
             if (!vod || !state) return CatalogIndex::Categories{};
-            return movies ? vod->movies().allCategories(state->showAdult())
-                          : vod->series().allCategories(state->showAdult());
+            return movies ? vod->movies()->allCategories(state->showAdult())
+                          : vod->series()->allCategories(state->showAdult());
         };
         s.isHidden = [=](const QString& id) {
-            return vod && (movies ? vod->movies().isHidden(id) : vod->series().isHidden(id));
+            return vod && (movies ? vod->movies()->isHidden(id) : vod->series()->isHidden(id));
         };
         s.setHidden = [=](const QStringList& ids, bool hidden) {
             if (vod) vod->setCategoriesHidden(kind, ids, hidden);

@@ -4,6 +4,9 @@
 #include "testpanel.h"
 #include "trackprefs.h"
 
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTest>
 #include <clocale>
@@ -119,6 +122,54 @@ private Q_SLOTS:
         QVERIFY(!player.error().isEmpty());
         QCOMPARE(player.videoWidth(), 0);
         QVERIFY(!player.playing());
+    }
+
+    // The demo provider's setting: ids the table does not know play too, taking turns between the
+    // two pictures, except the ones named missing; the known ids keep their own behaviour.
+    void playsAnyStreamIdWhenAsked() {
+        TestPanel demo;
+        demo.serveMedia(*TestMedia::folder());
+        demo.serveAnyStream({1001});
+        QVERIFY(demo.listen());
+        const auto url = [&](const char* kind, const char* file) {
+            return QStringLiteral("%1/%2/user/pass/%3")
+                .arg(demo.baseUrl(), QLatin1String(kind), QLatin1String(file));
+        };
+        // Segments of even ids are picture "a", of odd ones "b".
+        QNetworkAccessManager net;
+        const auto get = [&](const QString& address) {
+            QNetworkReply* reply = net.get(QNetworkRequest(QUrl(address)));
+            QSignalSpy done(reply, &QNetworkReply::finished);
+            [&] { QVERIFY(done.wait(patience)); }();
+            reply->deleteLater();
+            return std::pair{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                             reply->readAll()};
+        };
+        const auto segment = [](const QString& channel) {
+            QFile f(TestMedia::segmentPath(*TestMedia::folder(), channel, 2));
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        QCOMPARE(get(url("live", "2000/2.ts")), std::pair(200, segment(QStringLiteral("a"))));
+        QCOMPARE(get(url("live", "2003/2.ts")), std::pair(200, segment(QStringLiteral("b"))));
+        QCOMPARE(get(url("live", "1001.m3u8")).first, 404);
+        QCOMPARE(get(url("live", "1001/2.ts")).first, 404);
+        QCOMPARE(get(url("live", "104/2.ts")).first, 404); // the known id without a picture stays so
+        QCOMPARE(get(url("series", "9000.mkv")).first, 200);
+        // Without the setting, unknown ids keep failing.
+        QCOMPARE(get(stream(QStringLiteral("live"), QStringLiteral("2000/2.ts"))).first, 404);
+        QCOMPARE(get(stream(QStringLiteral("movie"), QStringLiteral("5000.mkv"))).first, 404);
+
+        MpvPlayer live;
+        wait(live.open(url("live", "1000.m3u8")));
+        QTRY_COMPARE_WITH_TIMEOUT(live.videoWidth(), 160, patience);
+        QTRY_VERIFY_WITH_TIMEOUT(live.position() > 0.5, patience);
+        MpvPlayer movie(PlayerConfig::vod());
+        wait(movie.open(url("movie", "5000.mkv")));
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(movie.duration() - TestMedia::movieSeconds) < 0.5, patience);
+        MpvPlayer broken;
+        QSignalSpy errors(&broken, &MpvPlayer::errorOccurred);
+        wait(broken.open(url("live", "1001.m3u8")));
+        QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), patience);
     }
 
     void refusesAddressesOtherThanNetworkStreams_data() {
