@@ -10,9 +10,9 @@ using namespace velmor;
 namespace {
 
 // "1:Ev,2:Yazlık" → playlists with those ids and names.
-QList<PlaylistSource> listOf(const QString& spec) {
+QList<PlaylistSource> listOf(const QString& text) {
     QList<PlaylistSource> out;
-    for (const QString& item : spec.split(u',', Qt::SkipEmptyParts)) {
+    for (const QString& item : text.split(u',', Qt::SkipEmptyParts)) {
         PlaylistSource p;
         p.id = item.section(u':', 0, 0).toLongLong();
         p.name = item.section(u':', 1);
