@@ -99,9 +99,13 @@ class TestLiveScreen : public QObject {
     // it back, and check that the focus sits on `target` (the window alone when null), where the
     // next key must go. Nothing runs between this check and the key sent right after it.
     QByteArray keysGoTo(QQuickItem* target) {
-        if (!window_->isActive()) window_->requestActivate();
-        if (QTest::qWaitFor([&] { return window_->isActive() && (!target || target->hasActiveFocus()); },
-                            patience))
+        // Asked again while waiting: another window may have taken it back meanwhile.
+        if (QTest::qWaitFor(
+                [&] {
+                    if (!window_->isActive()) window_->requestActivate();
+                    return window_->isActive() && (!target || target->hasActiveFocus());
+                },
+                patience))
             return {};
         QQuickItem* focused = window_->activeFocusItem();
         return QStringLiteral("window active: %1, focus on: %2")
@@ -156,8 +160,7 @@ private Q_SLOTS:
         window_ = qobject_cast<QQuickWindow*>(component.create());
         QVERIFY2(window_, qPrintable(component.errorString()));
         QVERIFY(QTest::qWaitForWindowExposed(window_));
-        window_->requestActivate();
-        QTRY_VERIFY(window_->isActive());
+        VERIFY_KEYS_GO_TO(nullptr);
         QVERIFY(screen());
         QVERIFY(page());
     }
