@@ -69,6 +69,13 @@ void release(QQuickWindow* window, int key) {
 }
 } // namespace
 
+// Stops the test function when keys would not reach `target` (see keysGoTo).
+#define VERIFY_KEYS_GO_TO(target)                                                                            \
+    do {                                                                                                     \
+        const QByteArray why = keysGoTo(target);                                                             \
+        QVERIFY2(why.isEmpty(), why.constData());                                                            \
+    } while (false)
+
 class TestLiveScreen : public QObject {
     Q_OBJECT
 
@@ -86,6 +93,28 @@ class TestLiveScreen : public QObject {
     MpvVideoItem* video() const { return playback_->video(); }
     int frames() const { return video()->framesRendered(); }
     QString current() const { return playback_->currentId(); }
+
+    // The display is shared with other tests' windows and has no window manager: any of them may
+    // take the keyboard while this one waits for a stream, and keys then reach no item here. Take
+    // it back, and check that the focus sits on `target` (the window alone when null), where the
+    // next key must go. Nothing runs between this check and the key sent right after it.
+    QByteArray keysGoTo(QQuickItem* target) {
+        // Asked again while waiting: another window may have taken it back meanwhile.
+        if (QTest::qWaitFor(
+                [&] {
+                    if (!window_->isActive()) window_->requestActivate();
+                    return window_->isActive() && (!target || target->hasActiveFocus());
+                },
+                patience))
+            return {};
+        QQuickItem* focused = window_->activeFocusItem();
+        return QStringLiteral("window active: %1, focus on: %2")
+            .arg(window_->isActive())
+            .arg(focused ? focused->objectName() + QLatin1Char(' ') +
+                               QLatin1String(focused->metaObject()->className())
+                         : QStringLiteral("nothing"))
+            .toUtf8();
+    }
 
 private Q_SLOTS:
     void initTestCase() {
@@ -131,8 +160,7 @@ private Q_SLOTS:
         window_ = qobject_cast<QQuickWindow*>(component.create());
         QVERIFY2(window_, qPrintable(component.errorString()));
         QVERIFY(QTest::qWaitForWindowExposed(window_));
-        window_->requestActivate();
-        QTRY_VERIFY(window_->isActive());
+        VERIFY_KEYS_GO_TO(nullptr);
         QVERIFY(screen());
         QVERIFY(page());
     }
@@ -150,6 +178,7 @@ private Q_SLOTS:
         QVERIFY(list);
         list->forceActiveFocus();
         list->setProperty("currentIndex", 1);
+        VERIFY_KEYS_GO_TO(list);
         QTest::keyClick(window_, Qt::Key_Return);
         QTRY_COMPARE(current(), QStringLiteral("k1"));
         QCOMPARE(vm()->currentName(), QString::fromUtf8("Boğaziçi"));
@@ -163,6 +192,7 @@ private Q_SLOTS:
     // Return on the playing row opens the full-screen page with the same picture (no restart).
     void fullScreenKeepsThePicture() {
         const QString url = playback_->player()->url();
+        VERIFY_KEYS_GO_TO(findItem(window_->contentItem(), QStringLiteral("liveChannels")));
         QTest::keyClick(window_, Qt::Key_Return);
         QTRY_VERIFY(page()->isVisible());
         QCOMPARE(video()->parentItem(), page()->property("videoHost").value<QQuickItem*>());
@@ -178,6 +208,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(playback_->player()->videoWidth() > 0, patience);
         QTest::qWait(300);
         const QColor b = middleColour(window_);
+        VERIFY_KEYS_GO_TO(page());
         press(window_, Qt::Key_Down);
         release(window_, Qt::Key_Down);
         QTRY_COMPARE(current(), QStringLiteral("k2"));
@@ -185,6 +216,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(distance(middleColour(window_), b) > 60, patience);
 
         const bool overlay = pm()->overlayVisible();
+        VERIFY_KEYS_GO_TO(page());
         press(window_, Qt::Key_Return);
         for (int i = 0; i < 5; ++i)
             press(window_, Qt::Key_Return, true);
@@ -198,10 +230,13 @@ private Q_SLOTS:
         connect(playback_.get(), &Playback::changed, this, [&] {
             if (!current().isEmpty() && current() != seen.last()) seen << current();
         });
+        VERIFY_KEYS_GO_TO(page());
         press(window_, Qt::Key_Up);
         QTRY_COMPARE(current(), QStringLiteral("k1"));
+        VERIFY_KEYS_GO_TO(page());
         press(window_, Qt::Key_Up, true);
         QTRY_COMPARE(current(), QStringLiteral("k0"));
+        VERIFY_KEYS_GO_TO(page());
         press(window_, Qt::Key_Up, true);
         QTRY_COMPARE(current(), QStringLiteral("k3")); // wrapped to the end
         release(window_, Qt::Key_Up);
@@ -214,6 +249,8 @@ private Q_SLOTS:
         QCOMPARE(current(), QStringLiteral("k3"));
         QTRY_COMPARE_WITH_TIMEOUT(playback_->errorText(), Playback::failedMessage, patience);
         QCOMPARE(vm()->playerError(), QStringLiteral("Yayın açılamadı"));
+        // The error view shows, yet the keys still go to the page: Down steps on.
+        VERIFY_KEYS_GO_TO(page());
         press(window_, Qt::Key_Down);
         QTRY_COMPARE(current(), QStringLiteral("k0"));
         QTRY_VERIFY_WITH_TIMEOUT(playback_->errorText().isEmpty(), patience);
@@ -222,11 +259,13 @@ private Q_SLOTS:
 
     // Menu opens the tracks sheet; it holds the overlay until it closes.
     void tracksSheet() {
+        VERIFY_KEYS_GO_TO(page());
         press(window_, Qt::Key_Menu);
         auto* sheet = window_->findChild<QObject*>(QStringLiteral("tracksSheet"));
         QVERIFY(sheet);
         QTRY_VERIFY(sheet->property("opened").toBool());
         QVERIFY(!pm()->hidePending());
+        VERIFY_KEYS_GO_TO(nullptr);
         QTest::keyClick(window_, Qt::Key_Escape);
         QTRY_VERIFY(!sheet->property("visible").toBool());
         QVERIFY(pm()->hidePending());
@@ -237,6 +276,7 @@ private Q_SLOTS:
     // Esc closes the page; the preview goes on with the same channel and picture.
     void escLeavesFullScreenPreviewKeepsPlaying() {
         const QString playing = current();
+        VERIFY_KEYS_GO_TO(page());
         QTest::keyClick(window_, Qt::Key_Escape);
         QTRY_VERIFY(!page()->isVisible());
         QCOMPARE(current(), playing);

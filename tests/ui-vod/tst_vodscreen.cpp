@@ -41,6 +41,16 @@ class TestVodScreen : public QObject {
     }
     QQuickItem* focused() { return window_->activeFocusItem(); }
 
+    // Other tests' windows share the display, which has no window manager: one of them may take the
+    // keyboard at any time, and keys then reach no item here. Take it back before keys.
+    bool takeKeyboard() {
+        // Asked again while waiting: another window may have taken it back meanwhile.
+        return QTest::qWaitFor([this] {
+            if (!window_->isActive()) window_->requestActivate();
+            return window_->isActive();
+        });
+    }
+
 private Q_SLOTS:
     void initTestCase() {
         feed_.setSnapshot(vodCorpus(120, posters_.base()));
@@ -53,8 +63,8 @@ private Q_SLOTS:
                           QUrl());
         window_ = qobject_cast<QQuickWindow*>(component.create());
         QVERIFY2(window_, qPrintable(component.errorString()));
-        window_->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(window_));
+        QVERIFY(QTest::qWaitForWindowExposed(window_));
+        QVERIFY(takeKeyboard());
         grid_ = window_->findChild<QQuickItem*>(QStringLiteral("vodGrid"));
         QVERIFY(grid_);
         model_ = qobject_cast<VodBrowserModel*>(grid_->property("model").value<QObject*>());
@@ -90,7 +100,8 @@ private Q_SLOTS:
     }
 
     void keyboard() {
-        QVERIFY(grid_->hasActiveFocus());
+        QVERIFY(takeKeyboard());
+        QTRY_VERIFY(grid_->hasActiveFocus());
         QTest::keyClick(window_, Qt::Key_Right);
         QCOMPARE(grid_->property("currentIndex").toInt(), 1);
         QTest::keyClick(window_, Qt::Key_Down);
@@ -106,11 +117,13 @@ private Q_SLOTS:
         QTest::qWait(100);
         QVERIFY(window_->grabWindow().save(QString::fromLocal8Bit(qgetenv("VELMOR_BUILD_DIR")) +
                                            QStringLiteral("/vod-detail.png")));
+        QVERIFY(takeKeyboard());
         QTest::keyClick(window_, Qt::Key_Escape);
         QTRY_VERIFY(grid_->hasActiveFocus());
         QCOMPARE(grid_->property("currentIndex").toInt(), 9);
         // Up from the first row reaches the category pill, Return opens the sheet, a search
         // there and Return on the first category selects it.
+        QVERIFY(takeKeyboard());
         QTest::keyClick(window_, Qt::Key_Up);
         QTest::keyClick(window_, Qt::Key_Up);
         QCOMPARE(focused()->objectName(), QStringLiteral("categoryPill"));
