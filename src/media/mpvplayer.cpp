@@ -595,13 +595,17 @@ void MpvPlayer::handleEvent(const mpv_event& e) {
 void MpvPlayer::handleProperty(const char* name, const mpv_node* value) {
     const QByteArray n(name);
     if (n == "time-pos") {
-        const double v = value && value->format == MPV_FORMAT_DOUBLE ? value->u.double_ : 0;
+        // At the end of a file libmpv withdraws the position and the duration before it reports the
+        // end: keep the last values (an open resets them), or the end would read as a jump back to 0.
+        if (!value || value->format != MPV_FORMAT_DOUBLE) return;
+        const double v = value->u.double_;
         if (v != position_) {
             position_ = v;
             Q_EMIT positionChanged();
         }
     } else if (n == "duration") {
-        const double v = value && value->format == MPV_FORMAT_DOUBLE ? value->u.double_ : 0;
+        if (!value || value->format != MPV_FORMAT_DOUBLE) return;
+        const double v = value->u.double_;
         if (v != duration_) {
             duration_ = v;
             Q_EMIT durationChanged();

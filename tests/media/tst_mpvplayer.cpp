@@ -104,8 +104,18 @@ private Q_SLOTS:
         player.togglePause();
         QTRY_VERIFY_WITH_TIMEOUT(player.playing(), patience);
         player.seek(9);
+        // Nothing reads as a jump back to the start on the way to the end: a resume point saved
+        // from that would lose where the viewer got to.
+        double lowest = 9;
+        connect(&player, &MpvPlayer::positionChanged, this,
+                [&] { lowest = std::min(lowest, player.position()); });
         QTRY_VERIFY_WITH_TIMEOUT(player.completed(), patience);
+        QTest::qWait(300); // what libmpv reports right after the end counts too
+        disconnect(&player, &MpvPlayer::positionChanged, this, nullptr);
         QVERIFY(!player.playing());
+        QVERIFY2(lowest > 8, qPrintable(QString::number(lowest)));
+        QVERIFY(player.position() > 9);
+        QVERIFY(player.duration() > 9);
         // Opening again starts over: no longer completed.
         wait(player.open(stream(QStringLiteral("movie"), QStringLiteral("502.mp4"))));
         QVERIFY(!player.completed());
