@@ -2,6 +2,7 @@
 #include "channel.h"
 #include "m3uparser.h"
 #include "naming.h"
+#include "searchqueries.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -89,21 +90,7 @@ int main(int argc, char** argv) {
         "<= 60 MB)\n",
         double(after - before) / 1e6, double(after - before) / double(kept.items.size()));
 
-    const QStringList queries = {QStringLiteral("s"),
-                                 QStringLiteral("k"),
-                                 QStringLiteral("haber"),
-                                 QStringLiteral("spor"),
-                                 QStringLiteral("show tv"),
-                                 QStringLiteral("sinema max"),
-                                 QStringLiteral("5"),
-                                 QStringLiteral("1250"),
-                                 QStringLiteral("çocuk"),
-                                 QStringLiteral("İSTANBUL"),
-                                 QStringLiteral("şampiyon ışık"),
-                                 QStringLiteral("yeşil"),
-                                 QStringLiteral("gold plus"),
-                                 QStringLiteral("zzz"),
-                                 QStringLiteral("a")};
+    const QStringList queries = velmor::bench::searchQueries();
     const QSet<QString> favorites = {QStringLiteral("m10"), QStringLiteral("m200"), QStringLiteral("m3000")};
     QElapsedTimer built;
     built.start();

@@ -3,6 +3,7 @@
 #include "channellistmodel.h"
 #include "m3uparser.h"
 #include "prefsstore.h"
+#include "searchqueries.h"
 #include "xtreamclient.h"
 
 #include <QNetworkAccessManager>
@@ -185,21 +186,7 @@ void benchM3u(const QByteArray& bytes) {
     }
     line("visibleChannels \"__all\" default, first read, 10 hidden", first, "-");
 
-    const QStringList queries = {QStringLiteral("s"),
-                                 QStringLiteral("k"),
-                                 QStringLiteral("haber"),
-                                 QStringLiteral("spor"),
-                                 QStringLiteral("show tv"),
-                                 QStringLiteral("sinema max"),
-                                 QStringLiteral("5"),
-                                 QStringLiteral("1250"),
-                                 QStringLiteral("çocuk"),
-                                 QStringLiteral("İSTANBUL"),
-                                 QStringLiteral("şampiyon ışık"),
-                                 QStringLiteral("yeşil"),
-                                 QStringLiteral("gold plus"),
-                                 QStringLiteral("zzz"),
-                                 QStringLiteral("a")};
+    const QStringList queries = velmor::bench::searchQueries();
     for (int i = 0; i < 50; ++i)
         index.toggleFavorite(*catalog->items[i * 997]);
     index.recount();
