@@ -79,14 +79,22 @@ HttpResponse HttpResponse::html(int status, const QByteArray& utf8) {
     return withBody(status, utf8, "text/html; charset=utf-8");
 }
 
-bool ConnectionCounts::admit(const QByteArray& peerKey) {
-    QMutexLocker lock(&mutex_);
+bool ConnectionCounts::roomLocked(int mine) const {
     const int total = maxTotal_;
-    auto it = perPeer_.find(peerKey);
-    const int mine = it == perPeer_.end() ? 0 : *it;
     const int open = total - total / 4;
     const bool room = total_ < open || (total_ < total && mine < lightClient);
-    if (!room || mine >= maxPerPeer_) return false;
+    return room && mine < maxPerPeer_;
+}
+
+bool ConnectionCounts::hasRoom(const QByteArray& peerKey) {
+    QMutexLocker lock(&mutex_);
+    return roomLocked(perPeer_.value(peerKey, 0));
+}
+
+bool ConnectionCounts::admit(const QByteArray& peerKey) {
+    QMutexLocker lock(&mutex_);
+    auto it = perPeer_.find(peerKey);
+    if (!roomLocked(it == perPeer_.end() ? 0 : *it)) return false;
     ++total_;
     if (it == perPeer_.end())
         perPeer_.insert(peerKey, 1);
@@ -127,6 +135,7 @@ struct HttpServer::Connection {
     QByteArray peerKey;
     QHostAddress peer;
     int fd = -1;
+    bool counted = false; // holds a slot in the server's counts
     // Steady-clock time by which the current stage must be over; 0 while the server itself
     // holds the turn (a handler running).
     std::atomic<qint64> deadline{0};
@@ -149,8 +158,10 @@ struct Callbacks {
 
     static HttpServer* server(void* cls) { return static_cast<HttpServer*>(cls); }
 
+    // Only a look: the library may still drop the connection before it starts (a TLS session or
+    // memory it cannot get) without telling us, so the slot is taken when it has started.
     static MHD_Result accept(void* cls, const sockaddr* addr, socklen_t) {
-        return server(cls)->counts_.admit(peerKeyOf(addr)) ? MHD_YES : MHD_NO;
+        return server(cls)->counts_.hasRoom(peerKeyOf(addr)) ? MHD_YES : MHD_NO;
     }
 
     static void connection(void* cls, MHD_Connection* c, void** socketContext,
@@ -166,6 +177,10 @@ struct Callbacks {
             }
             conn->fd = fd ? fd->connect_fd : -1;
             conn->deadline = steadyMs() + s->headerDeadlineMs_;
+            // Another worker may have taken the last slot since the look at accept: this one ends
+            // unanswered, as a refused one would.
+            conn->counted = s->counts_.admit(conn->peerKey);
+            if (!conn->counted && conn->fd >= 0) ::shutdown(conn->fd, SHUT_RDWR);
             *socketContext = conn;
             std::lock_guard lock(s->mutex_);
             s->open_.insert(conn);
@@ -178,7 +193,7 @@ struct Callbacks {
             std::lock_guard lock(s->mutex_);
             s->open_.erase(conn);
         }
-        s->counts_.release(conn->peerKey);
+        if (conn->counted) s->counts_.release(conn->peerKey);
         delete conn;
         *socketContext = nullptr;
     }

@@ -56,6 +56,8 @@ public:
     ConnectionCounts(int total, int perPeer)
         : maxTotal_(total)
         , maxPerPeer_(perPeer) {}
+    // Whether admit would take this peer now; takes nothing.
+    bool hasRoom(const QByteArray& peerKey);
     bool admit(const QByteArray& peerKey);
     void release(const QByteArray& peerKey);
     void setMaxPerPeer(int n) { maxPerPeer_ = n; }
@@ -64,6 +66,7 @@ public:
     int total();
 
 private:
+    bool roomLocked(int mine) const;
     QMutex mutex_;
     std::atomic<int> maxTotal_;
     std::atomic<int> maxPerPeer_;

@@ -7,10 +7,16 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QSslSocket>
+#include <QTemporaryDir>
 #include <QTest>
 #include <arpa/inet.h>
 #include <atomic>
 #include <cerrno>
+#include <dlfcn.h>
+#include <gnutls/gnutls.h>
 #include <memory>
 #include <netinet/in.h>
 #include <sys/resource.h>
@@ -23,6 +29,27 @@ using velmor::backend::HttpHandler;
 using velmor::backend::HttpRequest;
 using velmor::backend::HttpResponse;
 using velmor::backend::HttpServer;
+
+namespace {
+// While above zero, the library's next TLS session set-ups fail (and count down), as they do when
+// memory runs out: the library then drops a connection our accept policy has already let in.
+std::atomic<int> failingTlsSessions{0};
+std::atomic<int> failedTlsSessions{0};
+} // namespace
+
+// Stands in for GnuTLS's own for the library in this process; the real one does the work.
+extern "C" int gnutls_init(gnutls_session_t* session, unsigned int flags) {
+    using Init = int (*)(gnutls_session_t*, unsigned int);
+    static const auto real = reinterpret_cast<Init>(::dlsym(RTLD_NEXT, "gnutls_init"));
+    int left = failingTlsSessions.load();
+    while (left > 0 && !failingTlsSessions.compare_exchange_weak(left, left - 1)) {
+    }
+    if (left > 0) {
+        ++failedTlsSessions;
+        return GNUTLS_E_MEMORY_ERROR;
+    }
+    return real ? real(session, flags) : GNUTLS_E_INTERNAL_ERROR;
+}
 
 namespace {
 
@@ -149,6 +176,25 @@ bool refused(quint16 port) {
     if (c.fd < 0) return false;
     c.sendAll(closingGet); // may already fail on the reset
     return c.receive(1 << 20).isEmpty() && c.peerClosed;
+}
+
+// A TLS connection that trusts anything (the certificate is made for the run) and sends one request,
+// keeping the connection open; null when the server refused or dropped it.
+std::unique_ptr<QSslSocket> servedOverTls(quint16 port) {
+    auto s = std::make_unique<QSslSocket>();
+    s->setPeerVerifyMode(QSslSocket::VerifyNone);
+    s->connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
+    if (!s->waitForEncrypted(10'000)) return nullptr;
+    s->write("GET / HTTP/1.1\r\nHost: a\r\n\r\n");
+    QByteArray in;
+    HttpAnswer a;
+    for (;;) {
+        const qsizetype bodyStart = readAnswerHead(in, a);
+        if (bodyStart >= 0 && in.size() - bodyStart >= a.header("Content-Length").toLongLong()) break;
+        if (!s->waitForReadyRead(10'000)) return nullptr;
+        in += s->readAll();
+    }
+    return a.status == 200 ? std::move(s) : nullptr;
 }
 
 HttpResponse okAnswer(const HttpRequest&) {
@@ -300,6 +346,74 @@ private Q_SLOTS:
         RawClient newcomer(server.port(), "127.0.0.99");
         QVERIFY(newcomer.sendAll("GET /x HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n"));
         QCOMPARE(splitAnswers(newcomer.receive(1 << 20)).value(0).status, 200);
+        server.stop();
+    }
+
+    // Connections the library ends before or right after they start give their slot back, so the
+    // address can open as many as the cap allows afterwards, and no more.
+    void droppedConnectionsGiveTheirSlotBack_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("TLS session set-up fails") << QStringLiteral("session");
+        QTest::newRow("handshake garbage") << QStringLiteral("garbage");
+        QTest::newRow("peer resets at once") << QStringLiteral("reset");
+    }
+    void droppedConnectionsGiveTheirSlotBack() {
+        QFETCH(QString, how);
+        QTemporaryDir dir;
+        const QString key = dir.filePath(QStringLiteral("key.pem"));
+        const QString cert = dir.filePath(QStringLiteral("cert.pem"));
+        QProcess openssl;
+        openssl.start(QStringLiteral("openssl"),
+                      {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                       "-keyout", key, "-out", cert, "-days", "2", "-subj", "/CN=127.0.0.1"});
+        if (!openssl.waitForFinished(60'000) || openssl.exitCode() != 0)
+            QSKIP("openssl could not make a certificate");
+        QFile certFile(cert), keyFile(key);
+        QVERIFY(certFile.open(QIODevice::ReadOnly) && keyFile.open(QIODevice::ReadOnly));
+
+        constexpr int cap = 4;
+        constexpr int dropped = 3 * cap;
+        HttpServer server;
+        server.setMaxConnectionsPerPeer(cap);
+        server.setRequestLog(false);
+        server.setTls(certFile.readAll(), keyFile.readAll());
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        QVERIFY(server.start(2, [] { return HttpHandler(okAnswer); }));
+
+        if (how == QLatin1String("session")) {
+            const auto disarm = qScopeGuard([] { failingTlsSessions = 0; });
+            failedTlsSessions = 0;
+            failingTlsSessions = dropped;
+            for (int i = 0; i < dropped; ++i)
+                QVERIFY2(!servedOverTls(server.port()), "served without a TLS session");
+            QCOMPARE(failedTlsSessions.load(), dropped); // the library did ask for each one
+        } else {
+            for (int i = 0; i < dropped; ++i) {
+                RawClient c(server.port());
+                QVERIFY(c.fd >= 0);
+                if (how == QLatin1String("garbage")) {
+                    c.sendAll("GET / HTTP/1.1\r\nHost: a\r\n\r\n");
+                    c.receive(1 << 16);
+                } else {
+                    const linger rst{1, 0};
+                    ::setsockopt(c.fd, SOL_SOCKET, SO_LINGER, &rst, sizeof rst);
+                }
+            }
+        }
+
+        // The server notices closes in its own time: a refused try is simply made again.
+        std::vector<std::unique_ptr<QSslSocket>> held;
+        QDeadlineTimer deadline(30'000);
+        while (int(held.size()) < cap && !deadline.hasExpired()) {
+            if (auto s = servedOverTls(server.port()))
+                held.push_back(std::move(s));
+            else
+                QTest::qWait(50);
+        }
+        QVERIFY2(int(held.size()) == cap,
+                 qPrintable(QStringLiteral("%1 of %2 slots left").arg(held.size()).arg(cap)));
+        QVERIFY2(!servedOverTls(server.port()), "more slots than the cap");
+        held.clear();
         server.stop();
     }
 
