@@ -166,8 +166,33 @@ LookupResult lookupKey(GCancellable* cancellable) {
     return {false, decoded};
 }
 
+// Whether this process has a session bus, found out once. Without a bus address GLib looks for a
+// bus by starting dbus-launch, which is slow and would be started again for every key fetch. A
+// search cut short by the deadline is not an answer and is made again.
+bool sessionBus(GCancellable* cancellable) {
+    static std::mutex mutex;
+    static std::optional<bool> known; // guarded by mutex
+    const std::lock_guard lock(mutex);
+    if (known) return *known;
+    GError* error = nullptr;
+    // Kept for the process: libsecret asks GLib for the same bus and gets this connection.
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, cancellable, &error);
+    if (bus) {
+        // A bus that goes away must not end the player with it.
+        g_dbus_connection_set_exit_on_close(bus, FALSE);
+        known = true;
+        return true;
+    }
+    const bool cutShort = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+    qDebug().noquote() << "secure store: no session bus:" << (error ? error->message : "");
+    if (error) g_error_free(error);
+    if (!cutShort) known = false;
+    return false;
+}
+
 std::optional<QByteArray> fetchKey(std::chrono::milliseconds limit) {
     const Deadline deadline(limit);
+    if (!sessionBus(deadline.cancellable())) return std::nullopt;
     LookupResult found = lookupKey(deadline.cancellable());
     if (found.failed) return std::nullopt;
     if (found.key) return found.key;

@@ -18,7 +18,8 @@ class TestSecretService : public QObject {
 
     QTemporaryDir tmp_;
     // real: the keyring of tests/services.d/40-keyring.sh; none: no bus at all; stalled: a keyring
-    // that has stopped answering (each mode is its own CTest entry: the session bus is per process).
+    // that has stopped answering; autolaunch: no bus address, so GLib would start dbus-launch to find
+    // one (each mode is its own CTest entry: the session bus is per process).
     static QString mode() {
         const QString m = qEnvironmentVariable("VELMOR_SECRET_TEST_MODE");
         return m.isEmpty() ? QStringLiteral("real") : m;
@@ -82,6 +83,61 @@ private Q_SLOTS:
         QCOMPARE(stored,
                  QStringLiteral("p:") + QString::fromLatin1(QStringLiteral("düz").toUtf8().toBase64()));
         QVERIFY2(t.elapsed() < 10000, "a missing Secret Service must not hold the store up");
+    }
+
+    // Without a bus address GLib looks for a bus by starting dbus-launch: that happens once in the
+    // process, whatever the number of store calls and boxes, and the values stay out of the log.
+    void withoutABusAddressTheBusIsLookedForOnce() {
+        if (mode() != QLatin1String("autolaunch")) QSKIP("runs in tst_autolaunchsecretservice");
+        if (!QFile::exists(QStringLiteral("/etc/machine-id")) &&
+            !QFile::exists(QStringLiteral("/var/lib/dbus/machine-id")))
+            QSKIP("GLib starts no dbus-launch without a machine id");
+        const QString base = tmp_.filePath(QStringLiteral("autolaunch"));
+        QVERIFY(QDir().mkpath(base + QStringLiteral("/bin")) && QDir().mkpath(base + QStringLiteral("/run")));
+        // A dbus-launch that notes each start and finds no bus.
+        const QString calls = base + QStringLiteral("/dbus-launch.calls");
+        const QString fake = base + QStringLiteral("/bin/dbus-launch");
+        QVERIFY(writeAll(fake, "#!/bin/sh\necho \"$*\" >> '" + calls.toUtf8() + "'\nexit 1\n"));
+        QVERIFY(QFile::setPermissions(fake, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        qputenv("PATH", base.toUtf8() + "/bin:" + qgetenv("PATH"));
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        qputenv("DISPLAY", ":97");
+        qputenv("XDG_RUNTIME_DIR", (base + QStringLiteral("/run")).toUtf8()); // no bus socket there
+
+        static QStringList logged;
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext&, const QString& text) { logged.append(text); });
+        const QString secret = QStringLiteral("gizli-jeton-");
+        QStringList stored;
+        for (int i = 0; i < 3; ++i) {
+            const QString value = secret + QString::number(i);
+            // The process-wide protection, then a box of its own each time.
+            for (const DataProtection& protection :
+                 {platformProtection(),
+                  SecretBox::protection(std::make_shared<SecretBox>(secretServiceKey()))}) {
+                auto store = std::make_shared<FileSecureStore>(base + QStringLiteral("/store"), protection);
+                wait(store->write(QStringLiteral("api_token"), value));
+                QCOMPARE(wait(store->read(QStringLiteral("api_token"))), value);
+                stored.append(QJsonDocument::fromJson(readAll(store->file()))
+                                  .object()
+                                  .value(QLatin1String("api_token"))
+                                  .toString());
+            }
+        }
+        qInstallMessageHandler(previous);
+
+        const QList<QByteArray> starts = readAll(calls).split('\n');
+        QCOMPARE(starts.size() - 1, 1); // one line, one start
+        QVERIFY2(starts[0].startsWith("--autolaunch="), starts[0].constData());
+        for (const QString& s : std::as_const(stored))
+            QVERIFY2(s.startsWith(QLatin1String("p:")), qPrintable(s));
+        // One line tells why the values are kept plain, not one per call.
+        QCOMPARE(logged.filter(QStringLiteral("secure store:")).size(), 1);
+        for (const QString& line : std::as_const(logged)) {
+            QVERIFY2(!line.contains(secret), qPrintable(line));
+            QVERIFY2(!line.contains(QString::fromLatin1(secret.toUtf8().toBase64().left(12))),
+                     qPrintable(line));
+        }
     }
 
     void aStalledServiceIsGivenUp() {
