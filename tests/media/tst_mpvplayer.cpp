@@ -4,10 +4,14 @@
 #include "testpanel.h"
 #include "trackprefs.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <clocale>
 
@@ -17,6 +21,30 @@ using namespace velmor::test;
 namespace {
 // Generous: the suite runs in parallel on a few cores.
 constexpr int patience = 20000;
+
+// Status and body of a GET; status 0 when no answer came.
+std::pair<int, QByteArray> httpGet(QNetworkAccessManager& net, const QString& address) {
+    QNetworkReply* reply = net.get(QNetworkRequest(QUrl(address)));
+    QSignalSpy done(reply, &QNetworkReply::finished);
+    const bool answered = done.wait(patience);
+    reply->deleteLater();
+    if (!answered) return {0, {}};
+    return {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
+}
+
+// The presentation time (90 kHz) of the first video packet of an MPEG-TS file, read by ffprobe; -1
+// when it cannot be read.
+qint64 firstVideoPts(const QString& file) {
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"),
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                 QStringLiteral("v:0"), QStringLiteral("-show_entries"), QStringLiteral("packet=pts"),
+                 QStringLiteral("-of"), QStringLiteral("csv=p=0"), file});
+    if (!probe.waitForFinished(patience) || probe.exitCode() != 0) return -1;
+    bool ok = false;
+    const qint64 pts = probe.readAllStandardOutput().split('\n').value(0).split(',').value(0).toLongLong(&ok);
+    return ok ? pts : -1;
+}
 } // namespace
 
 class TestMpvPlayer : public QObject {
@@ -147,14 +175,7 @@ private Q_SLOTS:
         };
         // Segments of even ids are picture "a", of odd ones "b".
         QNetworkAccessManager net;
-        const auto get = [&](const QString& address) {
-            QNetworkReply* reply = net.get(QNetworkRequest(QUrl(address)));
-            QSignalSpy done(reply, &QNetworkReply::finished);
-            [&] { QVERIFY(done.wait(patience)); }();
-            reply->deleteLater();
-            return std::pair{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
-                             reply->readAll()};
-        };
+        const auto get = [&](const QString& address) { return httpGet(net, address); };
         const auto segment = [](const QString& channel) {
             QFile f(TestMedia::segmentPath(*TestMedia::folder(), channel, 2));
             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -180,6 +201,82 @@ private Q_SLOTS:
         QSignalSpy errors(&broken, &MpvPlayer::errorOccurred);
         wait(broken.open(url("live", "1001.m3u8")));
         QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), patience);
+    }
+
+    // A channel of the demo's setting runs on past its minute, polled as a player does: the window
+    // moves on with a rising sequence and never ends, and the segments past each minute carry
+    // later timestamps instead of the first minute's again.
+    void anyStreamRunsOnPastItsMinute() {
+        TestPanel demo;
+        qint64 nowMs = 1000;
+        demo.setClock([&nowMs] { return nowMs; });
+        demo.serveMedia(*TestMedia::folder());
+        demo.serveAnyStream();
+        QVERIFY(demo.listen());
+        QNetworkAccessManager net;
+        const QString base = demo.baseUrl() + QStringLiteral("/live/user/pass/");
+        const QRegularExpression sequenceLine(QStringLiteral("#EXT-X-MEDIA-SEQUENCE:(\\d+)\n"));
+        qint64 sequence = -1;
+        for (; nowMs <= 131'000; nowMs += 1000) {
+            const auto [status, text] = httpGet(net, base + QStringLiteral("1000.m3u8"));
+            QCOMPARE(status, 200);
+            QVERIFY2(!text.contains("#EXT-X-ENDLIST"), text.constData());
+            const QRegularExpressionMatch m = sequenceLine.match(QString::fromUtf8(text));
+            QVERIFY2(m.hasMatch(), text.constData());
+            const qint64 next = m.captured(1).toLongLong();
+            QCOMPARE(next, sequence + 1);
+            sequence = next;
+            QStringList listed;
+            for (const QByteArray& line : text.split('\n'))
+                if (!line.isEmpty() && !line.startsWith('#')) listed.append(QString::fromUtf8(line));
+            QCOMPARE(listed, QStringList({QStringLiteral("1000/%1.ts").arg(sequence),
+                                          QStringLiteral("1000/%1.ts").arg(sequence + 1),
+                                          QStringLiteral("1000/%1.ts").arg(sequence + 2)}));
+        }
+        QCOMPARE(sequence, 130);
+        QTemporaryDir dir;
+        qint64 previous = -1;
+        for (int n : {57, 58, 59, 60, 61, 119, 120, 121, 130, 131, 132}) {
+            const auto [status, body] = httpGet(net, base + QStringLiteral("1000/%1.ts").arg(n));
+            QCOMPARE(status, 200);
+            const QString file = dir.filePath(QStringLiteral("%1.ts").arg(n));
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly) && out.write(body) == body.size());
+            out.close();
+            const qint64 pts = firstVideoPts(file);
+            QVERIFY2(pts >= 0, qPrintable(file));
+            // One second (90 000 ticks) after the one before, to within a frame.
+            if (previous >= 0 && n != 119 && n != 130)
+                QVERIFY2(qAbs(pts - previous - 90'000) <= 6000,
+                         qPrintable(QStringLiteral("segment %1: %2 after %3").arg(n).arg(pts).arg(previous)));
+            previous = pts;
+        }
+    }
+
+    // The player plays on over the seam where the channel's minute starts again.
+    void playsAnyStreamOverItsMinute() {
+        TestPanel demo;
+        QElapsedTimer real;
+        qint64 skipped = 0;
+        demo.setClock([&] { return skipped + real.elapsed(); });
+        demo.serveMedia(*TestMedia::folder());
+        demo.serveAnyStream();
+        QVERIFY(demo.listen());
+        const QString playlist = demo.baseUrl() + QStringLiteral("/live/user/pass/1000.m3u8");
+        QNetworkAccessManager net;
+        real.start();
+        // Its first 58 seconds asked for in no time, as if someone had watched them.
+        for (; skipped <= 58'000; skipped += 2000)
+            QCOMPARE(httpGet(net, playlist).first, 200);
+        MpvPlayer live;
+        QSignalSpy errors(&live, &MpvPlayer::errorOccurred);
+        wait(live.open(playlist));
+        QTRY_VERIFY_WITH_TIMEOUT(live.position() > 0.5, patience);
+        const double from = live.position();
+        // At most three seconds to the seam, then a few past it.
+        QTRY_VERIFY_WITH_TIMEOUT(live.position() > from + 6, patience);
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.value(0).value(0).toString()));
+        QVERIFY(live.playing());
     }
 
     void refusesAddressesOtherThanNetworkStreams_data() {
