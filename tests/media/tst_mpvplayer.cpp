@@ -266,7 +266,7 @@ private Q_SLOTS:
         QNetworkAccessManager net;
         real.start();
         // Its first 58 seconds asked for in no time, as if someone had watched them.
-        for (; skipped <= 58'000; skipped += 2000)
+        for (; skipped <= 58'000; skipped += 1000)
             QCOMPARE(httpGet(net, playlist).first, 200);
         MpvPlayer live;
         QSignalSpy errors(&live, &MpvPlayer::errorOccurred);
