@@ -91,10 +91,19 @@ void App::start(QQuickWindow* window, const QStringList& arguments) {
 void App::viewShown(const QString& view) {
     if (!window_ || view == lastView_) return;
     lastView_ = view;
+    if (!drawnView_.isEmpty()) {
+        drawnView_.clear();
+        Q_EMIT drawnViewChanged();
+    }
     auto once = std::make_shared<QMetaObject::Connection>();
-    *once = connect(window_, &QQuickWindow::frameSwapped, this, [once, view] {
+    // Queued from the render thread: two swaps may be queued before the first one disconnects.
+    *once = connect(window_, &QQuickWindow::frameSwapped, this, [this, once, view] {
+        if (!*once) return;
         QObject::disconnect(*once);
+        if (view != lastView_) return;
         qCDebug(lcBoot, "boot: first frame of %s at %lld ms", qPrintable(view), qint64(monotonicMs()));
+        drawnView_ = view;
+        Q_EMIT drawnViewChanged();
     });
     window_->update();
 }
