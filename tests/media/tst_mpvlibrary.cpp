@@ -1,0 +1,40 @@
+#include "mpvplayer.h"
+
+#include <QFile>
+#include <QTest>
+#include <clocale>
+
+using namespace velmor;
+
+namespace {
+bool libmpvMapped() {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/libmpv.so");
+}
+} // namespace
+
+// libmpv is opened by the first player, not when the program starts.
+class TestMpvLibrary : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void opensWithTheFirstPlayer() {
+        std::setlocale(LC_NUMERIC, "C");
+        QVERIFY(!libmpvMapped());
+        MpvPlayer first;
+        QVERIFY(libmpvMapped());
+        // Created and initialised through the library opened just now.
+        QVERIFY(first.handle());
+        QVERIFY2(first.error().isEmpty(), qPrintable(first.error()));
+        // A second player uses the library already open.
+        MpvPlayer second;
+        QVERIFY(second.handle());
+        QVERIFY(second.handle() != first.handle());
+        first.dispose();
+        second.dispose();
+        QVERIFY(MpvCore::waitForShutdowns(20000));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMpvLibrary)
+#include "tst_mpvlibrary.moc"
