@@ -2,11 +2,14 @@
 // run or a home screen that plays nothing should not pay for them. The program does not link
 // libmpv; the client functions it uses are defined here and open the library on their first call.
 // Any thread may call them; the library is opened once and never closed.
+#include "mpvlibrary.h"
+
 #include <QLoggingCategory>
 #include <dlfcn.h>
 #include <mpv/client.h>
 #include <mpv/render.h>
 #include <mutex>
+#include <thread>
 
 Q_DECLARE_LOGGING_CATEGORY(lcMedia)
 
@@ -17,7 +20,8 @@ void* library() {
     static void* handle = nullptr;
     static std::once_flag once;
     std::call_once(once, [] {
-        // Local: the library's own calls to its client functions must not come back here.
+        // Local: its names stay out of the process-wide scope, which holds our forwarders of the same
+        // names; a forwarder looks up the library's own function through the handle.
         handle = dlopen(VELMOR_MPV_SONAME, RTLD_LAZY | RTLD_LOCAL);
         if (!handle) qCDebug(lcMedia, "mpv error: %s", dlerror());
     });
@@ -31,6 +35,11 @@ void* resolve(const char* name) {
     return fn;
 }
 } // namespace
+
+void preloadMpv() {
+    static std::once_flag once;
+    std::call_once(once, [] { std::thread([] { library(); }).detach(); });
+}
 
 } // namespace velmor
 

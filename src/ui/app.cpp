@@ -17,6 +17,7 @@
 #ifdef VELMOR_HAVE_STATE
 #include "appstate.h"
 #include "livesource.h"
+#include "mpvlibrary.h"
 #include "mpvplayer.h"
 #include "playback.h"
 #include "vodstate.h"
@@ -103,6 +104,10 @@ void App::viewShown(const QString& view) {
         if (view != lastView_) return;
         qCDebug(lcBoot, "boot: first frame of %s at %lld ms", qPrintable(view), qint64(monotonicMs()));
         drawnView_ = view;
+#ifdef VELMOR_HAVE_STATE
+        // The shell's live tab makes a player soon; not before this frame: the two would compete.
+        if (view == QLatin1String("shell")) preloadMpv();
+#endif
         Q_EMIT drawnViewChanged();
     });
     window_->update();

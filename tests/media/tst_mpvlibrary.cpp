@@ -1,3 +1,4 @@
+#include "mpvlibrary.h"
 #include "mpvplayer.h"
 
 #include <QFile>
@@ -13,7 +14,8 @@ bool libmpvMapped() {
 }
 } // namespace
 
-// libmpv is opened by the first player, not when the program starts.
+// libmpv is opened by the first player, or ahead of it on request, not when the program starts. Each
+// case runs in a process of its own (see CMakeLists.txt): the library stays open once opened.
 class TestMpvLibrary : public QObject {
     Q_OBJECT
 
@@ -32,6 +34,19 @@ private Q_SLOTS:
         QVERIFY(second.handle() != first.handle());
         first.dispose();
         second.dispose();
+        QVERIFY(MpvCore::waitForShutdowns(20000));
+    }
+
+    void preloadOpensItWithoutAPlayer() {
+        std::setlocale(LC_NUMERIC, "C");
+        QVERIFY(!libmpvMapped());
+        preloadMpv();
+        preloadMpv();
+        QTRY_VERIFY_WITH_TIMEOUT(libmpvMapped(), 20000);
+        MpvPlayer player;
+        QVERIFY(player.handle());
+        QVERIFY2(player.error().isEmpty(), qPrintable(player.error()));
+        player.dispose();
         QVERIFY(MpvCore::waitForShutdowns(20000));
     }
 };

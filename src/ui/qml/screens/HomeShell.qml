@@ -14,9 +14,11 @@ FocusScope {
     // the background, one after another, so that switching to them stays instant.
     readonly property bool drawn: App.drawnView === "shell"
     onDrawnChanged: warmNext()
+    // The live tab last: its player waits for libmpv, which is being opened meanwhile.
+    readonly property var warmOrder: [0, 2, 3, 4, 1]
     function warmNext() {
         if (!drawn) return
-        for (let i = 0; i < tabPages.count; ++i) {
+        for (const i of warmOrder) {
             const page = tabPages.itemAt(i)
             if (!page || page.made) continue
             page.made = true
