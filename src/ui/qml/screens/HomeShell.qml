@@ -130,7 +130,10 @@ FocusScope {
                 }
                 Loader {
                     id: page
-                    anchors.fill: parent
+                    // The layout sizes only the tab on screen: one made in the background takes the
+                    // size it will be shown at, so that it does not lay itself out twice.
+                    width: tabs.width
+                    height: tabs.height
                     focus: true
                     active: tab.made
                     // Out of sight it is made between frames; when shown it is finished at once.
