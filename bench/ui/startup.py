@@ -57,8 +57,9 @@ def main():
         first = float(e2e.wait_line(log, r"first frame of firstRun at (\d+) ms", 60).group(1))
         splash = float(e2e.wait_line(log, r"first frame of splash at (\d+) ms", 1).group(1))
         phase = float(e2e.wait_line(log, r"phase needsPlaylist at (\d+) ms", 1).group(1))
+        time.sleep(1)
         print("first-run screen: first frame %.0f ms after process start (splash %.0f ms, start-up decided the "
-              "phase at %.0f ms)" % (first - t0, splash - t0, phase - t0))
+              "phase at %.0f ms), resident %.0f MB" % (first - t0, splash - t0, phase - t0, rss_mb(p.pid)))
         code = None
         end = time.time() + 30
         while not code and time.time() < end:

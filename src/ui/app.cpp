@@ -17,6 +17,7 @@
 #ifdef VELMOR_HAVE_STATE
 #include "appstate.h"
 #include "livesource.h"
+#include "mpvlibrary.h"
 #include "mpvplayer.h"
 #include "playback.h"
 #include "vodstate.h"
@@ -91,10 +92,23 @@ void App::start(QQuickWindow* window, const QStringList& arguments) {
 void App::viewShown(const QString& view) {
     if (!window_ || view == lastView_) return;
     lastView_ = view;
+    if (!drawnView_.isEmpty()) {
+        drawnView_.clear();
+        Q_EMIT drawnViewChanged();
+    }
     auto once = std::make_shared<QMetaObject::Connection>();
-    *once = connect(window_, &QQuickWindow::frameSwapped, this, [once, view] {
+    // Queued from the render thread: two swaps may be queued before the first one disconnects.
+    *once = connect(window_, &QQuickWindow::frameSwapped, this, [this, once, view] {
+        if (!*once) return;
         QObject::disconnect(*once);
+        if (view != lastView_) return;
         qCDebug(lcBoot, "boot: first frame of %s at %lld ms", qPrintable(view), qint64(monotonicMs()));
+        drawnView_ = view;
+#ifdef VELMOR_HAVE_STATE
+        // The shell's live tab makes a player soon; not before this frame: the two would compete.
+        if (view == QLatin1String("shell")) preloadMpv();
+#endif
+        Q_EMIT drawnViewChanged();
     });
     window_->update();
 }

@@ -35,6 +35,8 @@ class App : public QObject {
     Q_PROPERTY(QObject* playback READ playback NOTIFY startedChanged)
     Q_PROPERTY(QObject* vodState READ vodState NOTIFY startedChanged)
     Q_PROPERTY(QString baseUrl READ baseUrl CONSTANT)
+    // The root view whose first frame is on screen ("" until then): what it defers waits for this.
+    Q_PROPERTY(QString drawnView READ drawnView NOTIFY drawnViewChanged)
 public:
     static App* instance();
     static App* create(QQmlEngine*, QJSEngine*);
@@ -45,6 +47,7 @@ public:
     // The root view shows another screen: its first frame is logged with the monotonic clock, so a
     // benchmark can measure from process start.
     Q_INVOKABLE void viewShown(const QString& view);
+    QString drawnView() const { return drawnView_; }
 
     QObject* appStateObject() const;
     QObject* playback();
@@ -62,6 +65,7 @@ public:
 
 Q_SIGNALS:
     void startedChanged();
+    void drawnViewChanged();
 
 private:
     explicit App(QObject* parent = nullptr);
@@ -69,6 +73,7 @@ private:
     bool started_ = false;
     QPointer<QQuickWindow> window_;
     QString lastView_;
+    QString drawnView_;
     QPointer<QObject> appState_;
     QPointer<QObject> playback_;
     QPointer<QObject> vodState_;

@@ -57,6 +57,9 @@ def main():
     app = run.player(os.path.join(run.tmp, "player"), os.path.join(run.tmp, "velmor.log"), accessible=True)
     # The first start of a loaded machine may take a while: the program, its buses and the backend.
     find("heading", "Yeni playlist", seconds=90)
+    # The first-run screen plays nothing: the media engine is not in the process yet.
+    with open("/proc/%d/maps" % app.pid) as f:
+        assert "/libmpv.so" not in f.read(), "libmpv was loaded for the first-run screen"
     if CASE == "form":
         shot("e2e-firstrun")
         type_into(find("text", "Ad (isteğe bağlı)"), "<b>Salon</b>")

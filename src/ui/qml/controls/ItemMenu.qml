@@ -13,6 +13,8 @@ Item {
     property string title
     property string subtitle
     property var chosen: null
+    // The pop-up and the sheet are made later, inside loaders: they find the overlay through here.
+    readonly property Item overlay: T.Overlay.overlay
 
     // at: a point in the overlay's coordinates, or null for the sheet.
     function show(list, at, menuTitle, menuSubtitle) {
@@ -21,12 +23,15 @@ Item {
         title = menuTitle || ""
         subtitle = menuSubtitle || ""
         chosen = null
+        // Both are made when first asked for: most screens that carry a menu never open it.
         if (at) {
-            popup.x = at.x
-            popup.y = at.y
-            popup.open()
+            popupLoader.active = true
+            popupLoader.item.x = at.x
+            popupLoader.item.y = at.y
+            popupLoader.item.open()
         } else {
-            sheet.open()
+            sheetLoader.active = true
+            sheetLoader.item.open()
         }
     }
     function pick(action, from) {
@@ -39,93 +44,106 @@ Item {
         if (action && action.run) action.run()
     }
 
-    Popup {
-        id: popup
-        parent: T.Overlay.overlay
-        padding: 6
-        focus: true
-        width: 260
-        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-        background: Rectangle { radius: 12; color: Theme.raised; border.width: 1; border.color: Theme.border }
-        property Item opener: null
-        onAboutToShow: opener = parent ? parent.Window.activeFocusItem : null
-        onOpened: menuRows.itemAt(0).forceActiveFocus()
-        onClosed: {
-            if (opener) opener.forceActiveFocus()
-            root.runChosen()
-        }
-        Column {
-            id: menuColumn
-            width: popup.availableWidth
-            Accessible.role: Accessible.PopupMenu
-            Repeater {
-                id: menuRows
-                model: root.actions
-                delegate: MenuRow {
-                    required property var modelData
-                    required property int index
-                    entry: modelData
-                    height: 42
-                    width: menuColumn.width
-                    onClicked: root.pick(modelData, popup)
-                    KeyNavigation.down: menuRows.itemAt(index + 1)
-                    KeyNavigation.up: menuRows.itemAt(index - 1)
+    Loader {
+        id: popupLoader
+        active: false
+        sourceComponent: Component {
+            Popup {
+                id: popup
+                parent: root.overlay
+                padding: 6
+                focus: true
+                width: 260
+                closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+                background: Rectangle { radius: 12; color: Theme.raised; border.width: 1; border.color: Theme.border }
+                property Item opener: null
+                onAboutToShow: opener = parent ? parent.Window.activeFocusItem : null
+                onOpened: menuRows.itemAt(0).forceActiveFocus()
+                onClosed: {
+                    if (opener) opener.forceActiveFocus()
+                    root.runChosen()
+                }
+                Column {
+                    id: menuColumn
+                    width: popup.availableWidth
+                    Accessible.role: Accessible.PopupMenu
+                    Repeater {
+                        id: menuRows
+                        model: root.actions
+                        delegate: MenuRow {
+                            required property var modelData
+                            required property int index
+                            entry: modelData
+                            height: 42
+                            width: menuColumn.width
+                            onClicked: root.pick(modelData, popup)
+                            KeyNavigation.down: menuRows.itemAt(index + 1)
+                            KeyNavigation.up: menuRows.itemAt(index - 1)
+                        }
+                    }
                 }
             }
         }
     }
 
-    BottomSheet {
-        id: sheet
-        onOpened: sheetRepeater.itemAt(0).forceActiveFocus()
-        onClosed: root.runChosen()
-        ColumnLayout {
-            width: sheet.availableWidth
-            spacing: 0
-            Text {
-                Layout.fillWidth: true
-                Layout.leftMargin: 16
-                Layout.rightMargin: 16
-                text: root.title
-                textFormat: Text.PlainText
-                font.pixelSize: 17
-                font.weight: 800
-                color: Theme.text
-                maximumLineCount: 2
-                wrapMode: Text.WordWrap
-                elide: Text.ElideRight
-                Accessible.role: Accessible.Heading
-                Accessible.name: text
-            }
-            Text {
-                Layout.fillWidth: true
-                Layout.leftMargin: 16
-                Layout.rightMargin: 16
-                Layout.topMargin: 2
-                visible: root.subtitle.length > 0
-                text: root.subtitle
-                textFormat: Text.PlainText
-                font.pixelSize: 13
-                color: Theme.secondaryText
-                elide: Text.ElideRight
-            }
-            Column {
-                id: sheetRows
-                Layout.fillWidth: true
-                Layout.topMargin: 12
-                Repeater {
-                    id: sheetRepeater
-                    model: root.actions
-                    delegate: MenuRow {
-                        required property var modelData
-                        required property int index
-                        entry: modelData
-                        height: 52
-                        width: sheetRows.width
-                        leftPadding: 16
-                        onClicked: root.pick(modelData, sheet)
-                        KeyNavigation.down: sheetRepeater.itemAt(index + 1)
-                        KeyNavigation.up: sheetRepeater.itemAt(index - 1)
+    Loader {
+        id: sheetLoader
+        active: false
+        sourceComponent: Component {
+            BottomSheet {
+                id: sheet
+                parent: root.overlay
+                onOpened: sheetRepeater.itemAt(0).forceActiveFocus()
+                onClosed: root.runChosen()
+                ColumnLayout {
+                    width: sheet.availableWidth
+                    spacing: 0
+                    Text {
+                        Layout.fillWidth: true
+                        Layout.leftMargin: 16
+                        Layout.rightMargin: 16
+                        text: root.title
+                        textFormat: Text.PlainText
+                        font.pixelSize: 17
+                        font.weight: 800
+                        color: Theme.text
+                        maximumLineCount: 2
+                        wrapMode: Text.WordWrap
+                        elide: Text.ElideRight
+                        Accessible.role: Accessible.Heading
+                        Accessible.name: text
+                    }
+                    Text {
+                        Layout.fillWidth: true
+                        Layout.leftMargin: 16
+                        Layout.rightMargin: 16
+                        Layout.topMargin: 2
+                        visible: root.subtitle.length > 0
+                        text: root.subtitle
+                        textFormat: Text.PlainText
+                        font.pixelSize: 13
+                        color: Theme.secondaryText
+                        elide: Text.ElideRight
+                    }
+                    Column {
+                        id: sheetRows
+                        Layout.fillWidth: true
+                        Layout.topMargin: 12
+                        Repeater {
+                            id: sheetRepeater
+                            model: root.actions
+                            delegate: MenuRow {
+                                required property var modelData
+                                required property int index
+                                entry: modelData
+                                height: 52
+                                width: sheetRows.width
+                                leftPadding: 16
+                                onClicked: root.pick(modelData, sheet)
+                                KeyNavigation.down: sheetRepeater.itemAt(index + 1)
+                                KeyNavigation.up: sheetRepeater.itemAt(index - 1)
+                            }
+                        }
                     }
                 }
             }

@@ -10,6 +10,21 @@ FocusScope {
     readonly property bool wide: VBreakpoints.isExpanded(width)
 
     HomeShellState { id: shell }
+    // The first frame holds only the current tab; once it is on screen the others are made in
+    // the background, one after another, so that switching to them stays instant.
+    readonly property bool drawn: App.drawnView === "shell"
+    onDrawnChanged: warmNext()
+    // The live tab last: its player waits for libmpv, which is being opened meanwhile.
+    readonly property var warmOrder: [0, 2, 3, 4, 1]
+    function warmNext() {
+        if (!drawn) return
+        for (const i of warmOrder) {
+            const page = tabPages.itemAt(i)
+            if (!page || page.made) continue
+            page.made = true
+            if (page.loading) return
+        }
+    }
 
     Rectangle { anchors.fill: parent; color: Theme.background }
 
@@ -97,14 +112,33 @@ FocusScope {
         currentIndex: shell.currentIndex
         focus: true
         Repeater {
+            id: tabPages
             model: shell.tabs
             delegate: FocusScope {
                 id: tab
                 required property int index
                 required property var modelData
+                readonly property bool current: shell.currentIndex === index
+                // Made when first shown, or in the background; then kept, with its scroll
+                // positions, search and selections.
+                property bool made: false
+                readonly property bool loading: page.status === Loader.Loading
+                Component.onCompleted: if (shell.currentIndex === index) made = true
+                Connections {
+                    target: shell
+                    function onCurrentIndexChanged() { if (shell.currentIndex === tab.index) tab.made = true }
+                }
                 Loader {
-                    anchors.fill: parent
+                    id: page
+                    // The layout sizes only the tab on screen: one made in the background takes the
+                    // size it will be shown at, so that it does not lay itself out twice.
+                    width: tabs.width
+                    height: tabs.height
                     focus: true
+                    active: tab.made
+                    // Out of sight it is made between frames; when shown it is finished at once.
+                    asynchronous: !tab.current
+                    onLoaded: Qt.callLater(root.warmNext)
                     sourceComponent: tab.index === 0 ? homeTab : tab.index === 1 ? liveTab
                                    : tab.index === 2 || tab.index === 3 ? vodTab
                                    : tab.index === 4 ? accountTab : pending

@@ -2,6 +2,7 @@ import QtQuick
 import Velmor
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import QtQuick.Templates as T
 
 // The landing tab: the playlist's name, three counters, the provider account strip and the
 // shelves of favourites; pulled down at the top (or "Listeyi yenile") it reloads everything.
@@ -178,13 +179,26 @@ FocusScope {
         }
     }
 
-    VDialog {
+    // Made when first asked for, like the item menu: the first frame does without both.
+    readonly property Item overlay: T.Overlay.overlay
+    function confirmClearResume() {
+        clearDialog.active = true
+        const dialog = clearDialog.item as VDialog
+        dialog.open()
+    }
+    Loader {
         id: clearDialog
-        title: "\"Devam et\" temizlensin mi?"
-        body: "Yarım kalan filmler ve diziler bu raftan kaldırılır. Tekrar izlediğinde kaldığın yerden devam eder."
-        cancelText: "Vazgeç"
-        acceptText: "Temizle"
-        onAccepted: if (root.visible) home.clearContinueWatching()
+        active: false
+        sourceComponent: Component {
+            VDialog {
+                parent: root.overlay
+                title: "\"Devam et\" temizlensin mi?"
+                body: "Yarım kalan filmler ve diziler bu raftan kaldırılır. Tekrar izlediğinde kaldığın yerden devam eder."
+                cancelText: "Vazgeç"
+                acceptText: "Temizle"
+                onAccepted: if (root.visible) home.clearContinueWatching()
+            }
+        }
     }
 
     Connections {
@@ -372,7 +386,7 @@ FocusScope {
                 visible: home.showContinue
                 title: "Devam et"
                 action: "Temizle"
-                onTriggered: clearDialog.open()
+                onTriggered: root.confirmClearResume()
             }
             PosterShelf {
                 visible: home.showContinue
