@@ -17,7 +17,10 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <arpa/inet.h>
 #include <memory>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 namespace velmor::test {
 
@@ -113,12 +116,18 @@ inline QStringList channelNames(const AppState& state) {
 }
 
 // A port on which nothing listens (taken and given back at once).
+// A loopback port that refuses connections for the whole test run: a socket bound there and never
+// listening keeps the port from being handed to anything else (a port closed again could be).
 inline quint16 closedPort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        qFatal("no loopback port to keep closed");
+    return ntohs(address.sin_port); // the socket stays open until the process ends
 }
 
 } // namespace velmor::test

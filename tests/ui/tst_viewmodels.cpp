@@ -14,6 +14,7 @@
 #include "vbreakpoints.h"
 
 #include <QAbstractItemModelTester>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
@@ -340,11 +341,17 @@ private Q_SLOTS:
         ToastHost* host = ToastHost::instance();
         host->showToast("Favorilerden çıkarıldı");
         QTest::qWait(300);
+        // Whatever the machine's load, what is left is the whole time less what passed since the show,
+        // less the 5 % a coarse timer may fire early.
+        QElapsedTimer sinceShow;
+        sinceShow.start();
         host->showToast("İkinci");
         QCOMPARE(host->text(), QString::fromUtf8("İkinci"));
-        QVERIFY(host->remainingMs() > 1800); // the new one gets its whole time
+        QVERIFY(host->remainingMs() >=
+                ToastHost::kToastMs * 95 / 100 - sinceShow.elapsed() - 1); // the new one gets its whole time
+        sinceShow.restart();
         host->showSnackbar("Anahtar kopyalandı");
-        QVERIFY(host->remainingMs() > 3800);
+        QVERIFY(host->remainingMs() >= ToastHost::kSnackbarMs * 95 / 100 - sinceShow.elapsed() - 1);
         host->hide();
         QVERIFY(!host->shown());
     }
