@@ -53,20 +53,27 @@ FocusScope {
             border.width: dest.visualFocus ? Theme.ringWidth : 0
             border.color: Theme.accent
         }
-        contentItem: Column {
-            spacing: 3
-            Icon {
-                anchors.horizontalCenter: parent.horizontalCenter
-                name: dest.modelData.icon
-                color: dest.current ? Theme.accent : Theme.secondaryText
-            }
-            Text {
-                anchors.horizontalCenter: parent.horizontalCenter
-                text: dest.modelData.label
-                textFormat: Text.PlainText
-                font.pixelSize: 12
-                font.weight: dest.current ? 700 : 500
-                color: dest.current ? Theme.text : Theme.secondaryText
+        // Icon and label centred in the pill, so the space above and below them is even.
+        contentItem: Item {
+            implicitWidth: destColumn.implicitWidth
+            implicitHeight: destColumn.implicitHeight
+            Column {
+                id: destColumn
+                anchors.centerIn: parent
+                spacing: 3
+                Icon {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    name: dest.modelData.icon
+                    color: dest.current ? Theme.accent : Theme.secondaryText
+                }
+                Text {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: dest.modelData.label
+                    textFormat: Text.PlainText
+                    font.pixelSize: 12
+                    font.weight: dest.current ? 700 : 500
+                    color: dest.current ? Theme.text : Theme.secondaryText
+                }
             }
         }
     }
