@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <limits>
+#include <memory>
 #include <optional>
 
 namespace velmor {
@@ -65,11 +66,12 @@ private:
         QString tags;
         QByteArray searchKey;
     };
+    // Kept apart from the record and made at first use: a list just loaded pays one pointer for them.
     const Derived& derived() const {
-        return derived_.get([this] { return computeDerived(); });
+        return *derived_.get([this] { return std::make_unique<const Derived>(computeDerived()); });
     }
     Derived computeDerived() const;
-    Lazy<Derived> derived_;
+    Lazy<std::unique_ptr<const Derived>> derived_;
 };
 
 } // namespace velmor

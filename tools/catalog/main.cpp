@@ -79,17 +79,17 @@ void write(const QByteArray& bytes) {
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
 }
 
-void printCatalog(const ChannelCatalog& catalog) {
+void printCatalog(ChannelCatalog& catalog) {
     for (const auto& c : catalog.categories)
         write(categoryLine(*c).take());
-    for (const auto& ch : catalog.items)
-        write(channelLine(*ch).take());
+    printAndRelease(catalog.items, [](const Channel& ch) { write(channelLine(ch).take()); });
 }
 
 int m3u(const QStringList& args) {
     if (args.size() != 1) throw InputError{QString::fromLatin1(kUsage).trimmed()};
     if (isWebAddress(args[0])) return runM3uUrl(args[0], printCatalog);
-    printCatalog(loadFile(args[0]));
+    ChannelCatalog catalog = loadFile(args[0]);
+    printCatalog(catalog);
     return 0;
 }
 
