@@ -16,21 +16,25 @@ Channel::Channel(QString id, qint64 number, QString name, QByteArrayView logoUtf
                  QByteArrayView urlUtf8, std::optional<qint64> streamId, std::optional<QDateTime> addedAt)
     : id_(std::move(id))
     , number_(number)
-    , name_(std::move(name))
     , categoryId_(std::move(categoryId))
-    , logoAt_(qint32(urlUtf8.size()))
     , streamId_(streamId.value_or(kNone))
     , addedAtMs_(addedAt ? addedAt->toMSecsSinceEpoch() : kNone) {
-    // one exact-size buffer: url, then the logo when it is an http address
+    const QByteArray nameUtf8 = name.toUtf8();
+    urlAt_ = qint32(nameUtf8.size());
+    logoAt_ = qint32(nameUtf8.size() + urlUtf8.size());
+    // one exact-size buffer: name, url, then the logo when it is an http address
     const qsizetype logoSize = logoUtf8.startsWith("http") ? logoUtf8.size() : 0;
-    addresses_ = QByteArray(urlUtf8.size() + logoSize, Qt::Uninitialized);
-    if (!urlUtf8.isEmpty()) std::memcpy(addresses_.data(), urlUtf8.data(), size_t(urlUtf8.size()));
-    if (logoSize) std::memcpy(addresses_.data() + urlUtf8.size(), logoUtf8.data(), size_t(logoSize));
+    texts_ = QByteArray(logoAt_ + logoSize, Qt::Uninitialized);
+    char* out = texts_.data();
+    for (const QByteArrayView part : {QByteArrayView(nameUtf8), urlUtf8, logoUtf8.first(logoSize)}) {
+        if (!part.isEmpty()) std::memcpy(out, part.data(), size_t(part.size()));
+        out += part.size();
+    }
 }
 
 std::optional<QString> Channel::logo() const {
-    if (logoAt_ == addresses_.size()) return std::nullopt;
-    return QString::fromUtf8(addresses_.constData() + logoAt_, addresses_.size() - logoAt_);
+    if (logoAt_ == texts_.size()) return std::nullopt;
+    return QString::fromUtf8(texts_.constData() + logoAt_, texts_.size() - logoAt_);
 }
 
 std::optional<qint64> Channel::streamId() const {
@@ -44,7 +48,7 @@ std::optional<QDateTime> Channel::addedAt() const {
 }
 
 Channel::Derived Channel::computeDerived() const {
-    ParsedName p = parseName(name_);
+    ParsedName p = parseName(name());
     Derived d{std::move(p.name), {}, {}};
     if (p.prefix || p.quality)
         d.tags = internTags(p.prefix.value_or(QString()), p.quality.value_or(QString()));

@@ -24,12 +24,12 @@ public:
 
     const QString& id() const override { return id_; }
     qint64 number() const override { return number_; }
-    const QString& name() const { return name_; }
+    QString name() const { return QString::fromUtf8(texts_.constData(), urlAt_); }
     std::optional<QString> logo() const;
     const QString& categoryId() const override { return categoryId_; }
-    QString url() const { return QString::fromUtf8(addresses_.constData(), logoAt_); }
+    QString url() const { return QString::fromUtf8(urlUtf8()); }
     // The stream address as the provider wrote it (UTF-8), without decoding it.
-    QByteArrayView urlUtf8() const { return QByteArrayView(addresses_.constData(), logoAt_); }
+    QByteArrayView urlUtf8() const { return QByteArrayView(texts_.constData() + urlAt_, logoAt_ - urlAt_); }
     std::optional<qint64> streamId() const;
     std::optional<QDateTime> addedAt() const;
 
@@ -48,15 +48,16 @@ public:
 
 private:
     static constexpr qint64 kNone = std::numeric_limits<qint64>::min();
-    // Catalogs hold 100 000 of these: the stream and logo addresses share one UTF-8 buffer
-    // (addresses are ASCII in practice, half the size of UTF-16), absent values are sentinels.
+    // Catalogs hold up to a million of these: the name and the stream and logo addresses share one
+    // exact-size UTF-8 buffer (mostly ASCII, half the size of UTF-16, one allocation instead of
+    // three), absent values are sentinels.
     QString id_;
     qint64 number_;
-    QString name_;
     QString categoryId_;
-    QByteArray addresses_; // url, then logo
+    QByteArray texts_; // name, url, then logo
+    qint32 urlAt_ = 0;
     qint32 logoAt_ = 0;
-    // Written once with the derived values, before they are published (it fills what would be padding).
+    // Written once with the derived values, before they are published.
     mutable quint32 searchChars_ = 0;
     qint64 streamId_ = kNone;
     qint64 addedAtMs_ = kNone;

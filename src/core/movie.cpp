@@ -12,7 +12,6 @@ Movie::Movie(qint64 streamId, QString name, std::optional<QString> poster, std::
     : streamId_(streamId)
     , addedAtMs_(addedAt ? addedAt->toMSecsSinceEpoch() : kNone)
     , rating_(positive(rating).value_or(0))
-    , id_(QLatin1Char('m') + QString::number(streamId))
     , name_(std::move(name))
     , categoryId_(std::move(categoryId))
     , containerExtension_(internTags(containerExtension))
@@ -26,6 +25,10 @@ std::optional<double> Movie::rating() const {
 }
 std::optional<QDateTime> Movie::addedAt() const {
     return timeOf(addedAtMs_, kNone);
+}
+
+const QString& Movie::id() const {
+    return id_.get([this] { return QLatin1Char('m') + QString::number(streamId_); });
 }
 
 const Movie::Derived& Movie::derived() const {

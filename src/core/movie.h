@@ -26,7 +26,8 @@ public:
     const QString& containerExtension() const { return containerExtension_; }
     std::optional<QDateTime> addedAt() const;
 
-    const QString& id() const override { return id_; }
+    // Made from the number at first use: a list just loaded does not hold its ids as text yet.
+    const QString& id() const override;
     qint64 number() const override { return 0; }
     const Title& title() const { return derived().title; }
     const QString& displayName() const override { return title().name; }
@@ -41,7 +42,7 @@ private:
     qint64 streamId_;
     qint64 addedAtMs_ = kNone;
     double rating_ = 0; // 0: none
-    QString id_;
+    Lazy<QString> id_;
     QString name_;
     QString categoryId_;
     QString containerExtension_;

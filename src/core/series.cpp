@@ -16,7 +16,6 @@ Series::Series(qint64 seriesId, QString name, std::optional<QString> cover, std:
     , lastModifiedMs_(lastModified ? lastModified->toMSecsSinceEpoch() : kNone)
     , rating_(positive(rating).value_or(0))
     , releaseYear_(releaseYear.value_or(kNoYear))
-    , id_(QLatin1Char('s') + QString::number(seriesId))
     , name_(std::move(name))
     , categoryId_(std::move(categoryId)) {
     if (const auto g = nonEmpty(std::move(genre))) genre_ = internTags(*g);
@@ -48,6 +47,10 @@ std::optional<int> Series::releaseYear() const {
 }
 std::optional<QDateTime> Series::lastModified() const {
     return timeOf(lastModifiedMs_, kNone);
+}
+
+const QString& Series::id() const {
+    return id_.get([this] { return QLatin1Char('s') + QString::number(seriesId_); });
 }
 
 const Series::Derived& Series::derived() const {

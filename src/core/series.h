@@ -28,7 +28,8 @@ public:
     const QString& categoryId() const override { return categoryId_; }
     std::optional<QDateTime> lastModified() const;
 
-    const QString& id() const override { return id_; }
+    // Made from the number at first use: a list just loaded does not hold its ids as text yet.
+    const QString& id() const override;
     qint64 number() const override { return 0; }
     const Title& title() const { return derived().title; }
     const QString& displayName() const override { return title().name; }
@@ -47,7 +48,7 @@ private:
     double rating_ = 0; // 0: none
     int releaseYear_ = kNoYear;
     qint32 plotAt_ = 0; // where the plot begins in texts_
-    QString id_;
+    Lazy<QString> id_;
     QString name_;
     QString categoryId_;
     QString genre_;    // null: none
