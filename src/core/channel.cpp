@@ -3,8 +3,24 @@
 #include "naming.h"
 
 #include <cstring>
+#include <thread>
+#include <utility>
 
 namespace velmor {
+
+namespace {
+// A lower-case letter followed by a number written without leading zeros: the letter and the number.
+std::optional<std::pair<char, qint64>> numberedId(const QString& id) {
+    if (id.size() < 2 || id.size() > 19 || id[0] < u'a' || id[0] > u'z') return std::nullopt;
+    if (id[1] == u'0' && id.size() > 2) return std::nullopt;
+    qint64 n = 0;
+    for (qsizetype i = 1; i < id.size(); ++i) {
+        if (id[i] < u'0' || id[i] > u'9') return std::nullopt;
+        n = n * 10 + (id[i].unicode() - u'0');
+    }
+    return std::make_pair(char(id[0].unicode()), n);
+}
+} // namespace
 
 Channel::Channel(QString id, qint64 number, QString name, std::optional<QString> logo, QString categoryId,
                  QString url, std::optional<qint64> streamId, std::optional<QDateTime> addedAt)
@@ -19,6 +35,15 @@ Channel::Channel(QString id, qint64 number, QString name, QByteArrayView logoUtf
     , categoryId_(std::move(categoryId))
     , streamId_(streamId.value_or(kNone))
     , addedAtMs_(addedAt ? addedAt->toMSecsSinceEpoch() : kNone) {
+    if (const auto n = numberedId(id_)) {
+        const bool fromStream = streamId_ != kNone && n->second == streamId_;
+        if (fromStream || n->second == number_) {
+            idLetter_ = n->first;
+            idFrom_ = fromStream ? kFromStream : kFromNumber;
+            idState_.store(kIdLater, std::memory_order_relaxed);
+            id_ = QString();
+        }
+    }
     const QByteArray nameUtf8 = name.toUtf8();
     urlAt_ = qint32(nameUtf8.size());
     logoAt_ = qint32(nameUtf8.size() + urlUtf8.size());
@@ -30,6 +55,23 @@ Channel::Channel(QString id, qint64 number, QString name, QByteArrayView logoUtf
         if (!part.isEmpty()) std::memcpy(out, part.data(), size_t(part.size()));
         out += part.size();
     }
+}
+
+const QString& Channel::id() const {
+    if (idState_.load(std::memory_order_acquire) != kIdReady) [[unlikely]]
+        makeId();
+    return id_;
+}
+
+void Channel::makeId() const {
+    unsigned char expected = kIdLater;
+    if (idState_.compare_exchange_strong(expected, kIdBusy, std::memory_order_acquire)) {
+        id_ = QLatin1Char(idLetter_) + QString::number(idFrom_ == kFromStream ? streamId_ : number_);
+        idState_.store(kIdReady, std::memory_order_release);
+        return;
+    }
+    while (idState_.load(std::memory_order_acquire) != kIdReady) // another thread is writing it
+        std::this_thread::yield();
 }
 
 std::optional<QString> Channel::logo() const {

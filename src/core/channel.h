@@ -5,6 +5,7 @@
 #include "parsedname.h"
 
 #include <QDateTime>
+#include <atomic>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -22,7 +23,7 @@ public:
             QByteArrayView urlUtf8, std::optional<qint64> streamId = std::nullopt,
             std::optional<QDateTime> addedAt = std::nullopt);
 
-    const QString& id() const override { return id_; }
+    const QString& id() const override;
     qint64 number() const override { return number_; }
     QString name() const { return QString::fromUtf8(texts_.constData(), urlAt_); }
     std::optional<QString> logo() const;
@@ -51,7 +52,9 @@ private:
     // Catalogs hold up to a million of these: the name and the stream and logo addresses share one
     // exact-size UTF-8 buffer (mostly ASCII, half the size of UTF-16, one allocation instead of
     // three), absent values are sentinels.
-    QString id_;
+    // An id of a letter and the stream id or the number ("x101", "m7") is written out at first use:
+    // a list just loaded holds none of them as text.
+    mutable QString id_;
     qint64 number_;
     QString categoryId_;
     QByteArray texts_; // name, url, then logo
@@ -59,6 +62,11 @@ private:
     qint32 logoAt_ = 0;
     // Written once with the derived values, before they are published.
     mutable quint32 searchChars_ = 0;
+    enum : unsigned char { kIdReady, kIdLater, kIdBusy };
+    enum : unsigned char { kFromStream, kFromNumber };
+    mutable std::atomic<unsigned char> idState_{kIdReady};
+    unsigned char idFrom_ = kFromStream;
+    char idLetter_ = 0;
     qint64 streamId_ = kNone;
     qint64 addedAtMs_ = kNone;
     struct Derived {
@@ -72,6 +80,7 @@ private:
         return *derived_.get([this] { return std::make_unique<const Derived>(computeDerived()); });
     }
     Derived computeDerived() const;
+    void makeId() const;
     Lazy<std::unique_ptr<const Derived>> derived_;
 };
 
