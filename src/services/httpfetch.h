@@ -4,8 +4,8 @@
 #include <QByteArrayList>
 #include <QCoro/QCoroTask>
 #include <QList>
-#include <QPair>
 #include <QObject>
+#include <QPair>
 #include <QPointer>
 #include <QUrl>
 #include <chrono>

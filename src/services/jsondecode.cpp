@@ -2,6 +2,7 @@
 
 #include "errors.h"
 #include "httpfetch.h"
+#include "pagerelease.h"
 
 #include <QSemaphore>
 #include <QThread>
@@ -11,10 +12,6 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-#ifdef Q_OS_LINUX
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
 
 namespace velmor {
 
@@ -345,19 +342,6 @@ simdjson::dom::array parseHugeWindow(simdjson::dom::parser& parser, std::string&
 
 // Windows of more than this are huge: read in place and with their long strings shortened.
 constexpr size_t hugeWindowBytes = 8 * windowBytes;
-
-// Gives the pages strictly inside [from, to) back to the system; their bytes read as zero after.
-void releasePages(const char* from, const char* to) {
-#ifdef Q_OS_LINUX
-    static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
-    const uintptr_t a = (uintptr_t(from) + page - 1) & ~(page - 1);
-    const uintptr_t b = uintptr_t(to) & ~(page - 1);
-    if (b > a) madvise(reinterpret_cast<void*>(a), b - a, MADV_DONTNEED);
-#else
-    Q_UNUSED(from);
-    Q_UNUSED(to);
-#endif
-}
 
 QThreadPool& decodePool() {
     static QThreadPool* pool = [] {

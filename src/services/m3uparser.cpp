@@ -2,8 +2,10 @@
 
 #include "fieldlimits.h"
 #include "naming.h"
+#include "pagerelease.h"
 
 #include <QHash>
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <optional>
@@ -221,7 +223,36 @@ ChannelCatalog M3uParser::parse(const QString& text) {
 }
 
 ChannelCatalog M3uParser::parseUtf8(QByteArrayView all) {
+    return read(all, false);
+}
+
+ChannelCatalog M3uParser::parseConsuming(QByteArray utf8) {
+    utf8.detach(); // the pages behind the cursor are released: they must be ours alone
+    return read(QByteArrayView(utf8), true);
+}
+
+namespace {
+// Entries begin with "#EXTINF": their count bounds the channels, so the list is reserved once
+// instead of growing by doubling.
+qsizetype entriesIn(QByteArrayView all) {
+    qsizetype count = 0;
+    const char* p = all.data();
+    const char* end = p + all.size();
+    while (p < end) {
+        const void* hit = std::memchr(p, '#', size_t(end - p));
+        if (!hit) break;
+        p = static_cast<const char*>(hit) + 1;
+        if (end - p >= 6 && std::memcmp(p, "EXTINF", 6) == 0) ++count;
+    }
+    return count;
+}
+// Bytes read between two releases of the pages behind the cursor.
+constexpr qsizetype kReleaseEvery = 1024 * 1024;
+} // namespace
+
+ChannelCatalog M3uParser::read(QByteArrayView all, bool release) {
     ChannelCatalog catalog;
+    catalog.items.reserve(entriesIn(all));
     QHash<Bytes, std::shared_ptr<Category>> byId;
     QList<std::shared_ptr<Category>> order;
     std::deque<QByteArray> canonical; // re-encoded group names; the hash keys view them
@@ -233,7 +264,7 @@ ChannelCatalog M3uParser::parseUtf8(QByteArrayView all) {
 
     const char* data = all.data();
     const qsizetype n = all.size();
-    qsizetype pos = 0;
+    qsizetype pos = 0, released = 0;
     while (pos <= n) {
         const void* nlp = pos < n ? std::memchr(data + pos, '\n', size_t(n - pos)) : nullptr;
         const qsizetype nl = nlp ? static_cast<const char*>(nlp) - data : -1;
@@ -282,12 +313,15 @@ ChannelCatalog M3uParser::parseUtf8(QByteArrayView all) {
                 groupId = canonical.back();
             }
         }
-        std::shared_ptr<Category>& cat = byId[groupId];
-        if (!cat) {
+        auto found = byId.find(groupId);
+        if (found == byId.end()) {
+            // the key is a copy of its own: the bytes behind the cursor may be released
+            canonical.emplace_back(groupId.data(), groupId.size());
             const QString id = QString::fromUtf8(groupId);
-            cat = std::make_shared<Category>(id, id);
-            order.append(cat);
+            found = byId.insert(Bytes(canonical.back()), std::make_shared<Category>(id, id));
+            order.append(*found);
         }
+        const std::shared_ptr<Category>& cat = *found;
         cat->incrementCount();
 
         const qsizetype position = catalog.items.size() + 1;
@@ -302,8 +336,13 @@ ChannelCatalog M3uParser::parseUtf8(QByteArrayView all) {
         catalog.items.append(std::make_shared<const Channel>(channelId(position), chno.value_or(position),
                                                              std::move(name), logoOf(attrs.logo), cat->id(),
                                                              line));
+        // Nothing before the next line is looked at again.
+        if (release && pos - released >= kReleaseEvery) {
+            releasePages(data + released, data + std::min(pos, n));
+            released = pos;
+        }
     }
-    catalog.items.squeeze();
+    if (catalog.items.capacity() - catalog.items.size() > catalog.items.size() / 8) catalog.items.squeeze();
     catalog.categories.reserve(order.size());
     for (auto& c : order)
         catalog.categories.append(std::move(c));

@@ -39,9 +39,9 @@ void requireUtf8(QByteArrayView bytes, const QString& what) {
 // The parser reads the bytes themselves: no decoded copy of the whole file, which would cost twice
 // its size again.
 ChannelCatalog loadFile(const QString& path) {
-    const QByteArray bytes = readAll(path);
+    QByteArray bytes = readAll(path);
     requireUtf8(bytes, path == QLatin1String("-") ? QStringLiteral("standard input") : path);
-    return M3uParser::parseUtf8(bytes);
+    return M3uParser::parseConsuming(std::move(bytes));
 }
 
 JsonLine categoryLine(const Category& c) {
