@@ -30,21 +30,38 @@ Channel::Channel(QString id, qint64 number, QString name, std::optional<QString>
 
 Channel::Channel(QString id, qint64 number, QString name, QByteArrayView logoUtf8, QString categoryId,
                  QByteArrayView urlUtf8, std::optional<qint64> streamId, std::optional<QDateTime> addedAt)
-    : id_(std::move(id))
-    , number_(number)
+    : Channel(number, QByteArrayView(name.toUtf8()), logoUtf8, std::move(categoryId), urlUtf8, streamId,
+              std::move(addedAt)) {
+    if (const auto n = numberedId(id))
+        setId({n->first, n->second});
+    else
+        id_ = std::move(id);
+}
+
+Channel::Channel(NumberedId id, qint64 number, QByteArrayView nameUtf8, QByteArrayView logoUtf8,
+                 QString categoryId, QByteArrayView urlUtf8, std::optional<qint64> streamId,
+                 std::optional<QDateTime> addedAt)
+    : Channel(number, nameUtf8, logoUtf8, std::move(categoryId), urlUtf8, streamId, std::move(addedAt)) {
+    setId(id);
+}
+
+void Channel::setId(NumberedId id) {
+    const bool fromStream = streamId_ != kNone && id.number == streamId_;
+    if (!fromStream && id.number != number_) {
+        id_ = QLatin1Char(id.letter) + QString::number(id.number);
+        return;
+    }
+    idLetter_ = id.letter;
+    idFrom_ = fromStream ? kFromStream : kFromNumber;
+    idState_.store(kIdLater, std::memory_order_relaxed);
+}
+
+Channel::Channel(qint64 number, QByteArrayView nameUtf8, QByteArrayView logoUtf8, QString categoryId,
+                 QByteArrayView urlUtf8, std::optional<qint64> streamId, std::optional<QDateTime> addedAt)
+    : number_(number)
     , categoryId_(std::move(categoryId))
     , streamId_(streamId.value_or(kNone))
     , addedAtMs_(addedAt ? addedAt->toMSecsSinceEpoch() : kNone) {
-    if (const auto n = numberedId(id_)) {
-        const bool fromStream = streamId_ != kNone && n->second == streamId_;
-        if (fromStream || n->second == number_) {
-            idLetter_ = n->first;
-            idFrom_ = fromStream ? kFromStream : kFromNumber;
-            idState_.store(kIdLater, std::memory_order_relaxed);
-            id_ = QString();
-        }
-    }
-    const QByteArray nameUtf8 = name.toUtf8();
     urlAt_ = qint32(nameUtf8.size());
     logoAt_ = qint32(nameUtf8.size() + urlUtf8.size());
     // one exact-size buffer: name, url, then the logo when it is an http address

@@ -23,6 +23,16 @@ public:
             QByteArrayView urlUtf8, std::optional<qint64> streamId = std::nullopt,
             std::optional<QDateTime> addedAt = std::nullopt);
 
+    // An id of a lower-case letter and a number ("x101", "m7"), given without writing it out, and the
+    // name as well-formed UTF-8 (the parsers hold it so).
+    struct NumberedId {
+        char letter;
+        qint64 number;
+    };
+    Channel(NumberedId id, qint64 number, QByteArrayView nameUtf8, QByteArrayView logoUtf8,
+            QString categoryId, QByteArrayView urlUtf8, std::optional<qint64> streamId = std::nullopt,
+            std::optional<QDateTime> addedAt = std::nullopt);
+
     const QString& id() const override;
     qint64 number() const override { return number_; }
     QString name() const { return QString::fromUtf8(texts_.constData(), urlAt_); }
@@ -80,6 +90,10 @@ private:
         return *derived_.get([this] { return std::make_unique<const Derived>(computeDerived()); });
     }
     Derived computeDerived() const;
+    // Everything but the id.
+    Channel(qint64 number, QByteArrayView nameUtf8, QByteArrayView logoUtf8, QString categoryId,
+            QByteArrayView urlUtf8, std::optional<qint64> streamId, std::optional<QDateTime> addedAt);
+    void setId(NumberedId id);
     void makeId() const;
     Lazy<std::unique_ptr<const Derived>> derived_;
 };

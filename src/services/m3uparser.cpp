@@ -196,19 +196,6 @@ qsizetype lastCommaGivenQuotes(Bytes line, qsizetype quotes) {
     return -1;
 }
 
-// "m" + position without the formatting machinery
-QString channelId(qsizetype position) {
-    char buf[24];
-    char* e = buf + sizeof buf;
-    char* p = e;
-    auto v = quint64(position);
-    do {
-        *--p = char('0' + v % 10);
-        v /= 10;
-    } while (v);
-    *--p = 'm';
-    return QString::fromLatin1(p, e - p);
-}
 } // namespace
 
 qsizetype M3uParser::lastCommaOutsideQuotes(QByteArrayView line) {
@@ -326,16 +313,22 @@ ChannelCatalog M3uParser::read(QByteArrayView all, bool release) {
 
         const qsizetype position = catalog.items.size() + 1;
         const std::optional<qint64> chno = attrs.chno ? readInteger(*attrs.chno) : std::nullopt;
-        QString name;
-        if (!titleText.isEmpty())
-            name = titleText;
-        else if (attrs.name)
-            name = fieldlimits::decodeClipped(*attrs.name, fieldlimits::name);
-        else
-            name = QStringLiteral("Kanal ") + QString::number(position);
-        catalog.items.append(std::make_shared<const Channel>(channelId(position), chno.value_or(position),
-                                                             std::move(name), logoOf(attrs.logo), cat->id(),
-                                                             line));
+        // The title's own bytes when decoding changed nothing in them (the usual case): no encoded copy.
+        QByteArray nameUtf8;
+        QByteArrayView name;
+        if (!titleText.isEmpty() && !fieldlimits::mayExceed(entryTitle->size(), fieldlimits::name) &&
+            entryTitle->isValidUtf8()) {
+            name = *entryTitle;
+        } else {
+            nameUtf8 = (!titleText.isEmpty() ? titleText
+                        : attrs.name         ? fieldlimits::decodeClipped(*attrs.name, fieldlimits::name)
+                                             : QStringLiteral("Kanal ") + QString::number(position))
+                           .toUtf8();
+            name = nameUtf8;
+        }
+        catalog.items.append(std::make_shared<const Channel>(Channel::NumberedId{'m', position},
+                                                             chno.value_or(position), name,
+                                                             logoOf(attrs.logo), cat->id(), line));
         // Nothing before the next line is looked at again.
         if (release && pos - released >= kReleaseEvery) {
             releasePages(data + released, data + std::min(pos, n));

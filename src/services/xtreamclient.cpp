@@ -125,7 +125,8 @@ private:
 // Reads the elements of a list answer window by window (several at a time for large lists) and
 // returns each window's part in answer order.
 template <class Part>
-std::vector<Part> readWindows(QByteArray& body, const std::function<void(simdjson::dom::array, Part&)>& read) {
+std::vector<Part> readWindows(QByteArray& body,
+                              const std::function<void(simdjson::dom::array, Part&)>& read) {
     // Replacing malformed UTF-8 may grow the body up to three times.
     std::vector<Part> parts(JsonDecode::maxWindows(body.size() * 3));
     size_t used = 0;
@@ -359,11 +360,6 @@ ChannelCatalog XtreamClient::decodeLive(QByteArray categories, QByteArray stream
         buf.append(suffix.constData(), size_t(suffix.size()));
         return QByteArrayView(buf.data(), qsizetype(buf.size()));
     };
-    const auto idOf = [](qint64 sid) {
-        char text[24] = {'x'};
-        const auto end = std::to_chars(text + 1, text + sizeof text, sid).ptr;
-        return QString::fromLatin1(text, qsizetype(end - text));
-    };
     static constexpr std::array<std::string_view, 6> keys{"stream_id",   "name", "category_id",
                                                           "stream_icon", "num",  "added"};
     auto parts = readWindows<LivePart>(streams, [&](simdjson::dom::array items, LivePart& out) {
@@ -376,8 +372,13 @@ ChannelCatalog XtreamClient::decodeLive(QByteArray categories, QByteArray stream
             const auto sid = intOf(f[0]);
             if (!sid) continue;
             std::string scratch;
-            QString name = nameOf(f[1]).trimmed();
+            const std::string_view rawName = json::textOrEmpty(f[1], scratch);
+            QString name = nameOf(rawName).trimmed();
             if (isSeparatorName(name)) continue;
+            // As many characters as bytes: ASCII, neither trimmed nor cut, so the bytes are the name.
+            const QByteArray nameUtf8 = qsizetype(rawName.size()) == name.size()
+                                            ? QByteArray::fromRawData(rawName.data(), name.size())
+                                            : name.toUtf8();
             const QString& categoryId = ids.get(json::textOrEmpty(f[2], scratch));
             std::string_view icon = json::textOrEmpty(f[3], scratch);
             if (qsizetype(icon.size()) > fieldlimits::address) icon = {};
@@ -385,9 +386,10 @@ ChannelCatalog XtreamClient::decodeLive(QByteArray categories, QByteArray stream
             std::optional<QDateTime> addedAt;
             if (const auto added = intOrEmptyOf(f[5]); added && *added >= 1) addedAt = json::fromSecs(*added);
             if (number && !name.isEmpty()) {
-                out.channels.push_back(std::make_shared<const Channel>(
-                    idOf(*sid), *number, std::move(name), QByteArrayView(icon.data(), qsizetype(icon.size())),
-                    categoryId, urlOf(*sid, url), *sid, addedAt));
+                out.channels.push_back(
+                    std::make_shared<const Channel>(Channel::NumberedId{'x', *sid}, *number, nameUtf8,
+                                                    QByteArrayView(icon.data(), qsizetype(icon.size())),
+                                                    categoryId, urlOf(*sid, url), *sid, addedAt));
             } else {
                 out.channels.emplace_back();
                 out.late.push_back({*sid, std::move(name), categoryId,
@@ -410,10 +412,10 @@ ChannelCatalog XtreamClient::decodeLive(QByteArray categories, QByteArray stream
                 const LivePart::Late& entry = *late++;
                 const QString name =
                     entry.name.isEmpty() ? QLatin1String("Kanal ") + QString::number(i) : entry.name;
-                channel = std::make_shared<const Channel>(idOf(entry.streamId), entry.number.value_or(i), name,
-                                                          entry.logo, entry.categoryId,
-                                                          urlOf(entry.streamId, url), entry.streamId,
-                                                          entry.addedAt);
+                channel = std::make_shared<const Channel>(
+                    Channel::NumberedId{'x', entry.streamId}, entry.number.value_or(i),
+                    QByteArrayView(name.toUtf8()), entry.logo, entry.categoryId, urlOf(entry.streamId, url),
+                    entry.streamId, entry.addedAt);
             }
             table.attach(channel->categoryId());
             out.items.push_back(std::move(channel));
@@ -429,8 +431,8 @@ MovieCatalog XtreamClient::decodeMovies(QByteArray categories, QByteArray stream
     table.readList(categories);
     static constexpr std::array<std::string_view, 7> keys{
         "stream_id", "name", "added", "category_id", "stream_icon", "rating", "container_extension"};
-    auto parts =
-        readWindows<std::vector<Ptr<Movie>>>(streams, [&](simdjson::dom::array items, std::vector<Ptr<Movie>>& out) {
+    auto parts = readWindows<std::vector<Ptr<Movie>>>(
+        streams, [&](simdjson::dom::array items, std::vector<Ptr<Movie>>& out) {
             Interner ids, extensions;
             out.reserve(items.size());
             for (simdjson::dom::element e : items) {
@@ -462,8 +464,8 @@ SeriesCatalog XtreamClient::decodeSeries(QByteArray categories, QByteArray strea
     static constexpr std::array<std::string_view, 10> keys{
         "series_id", "name",  "category_id", "cover",        "rating",
         "plot",      "genre", "releaseDate", "release_date", "last_modified"};
-    auto parts =
-        readWindows<std::vector<Ptr<Series>>>(streams, [&](simdjson::dom::array items, std::vector<Ptr<Series>>& out) {
+    auto parts = readWindows<std::vector<Ptr<Series>>>(
+        streams, [&](simdjson::dom::array items, std::vector<Ptr<Series>>& out) {
             Interner ids;
             out.reserve(items.size());
             for (simdjson::dom::element e : items) {
