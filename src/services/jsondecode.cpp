@@ -374,11 +374,13 @@ JsonDecode::ListShape JsonDecode::readList(QByteArray& body,
     int waited = 0;
     std::exception_ptr scanError;
     ListShape shape = ListShape::other;
+    const std::atomic<bool>* stop = decodestop::current; // the pool threads see it through here
     // Reads window i from [a, b]; inPlace only while no other read runs.
     const auto read = [&](size_t i, size_t a, size_t b, bool inPlace) {
         thread_local simdjson::dom::parser parser;
         thread_local std::string scratch;
         try {
+            if (decodestop::requested(stop)) throw decodestop::Abandoned{};
             each(i, inPlace ? parseHugeWindow(parser, scratch, d, a, b, !valid)
                             : parseWindow(parser, scratch, d, a, b, !valid));
         } catch (...) {
@@ -389,6 +391,7 @@ JsonDecode::ListShape JsonDecode::readList(QByteArray& body,
     };
     try {
         shape = scanList(body, [&](size_t a, size_t b) {
+            decodestop::check();
             const size_t i = count++;
             if (b - a > hugeWindowBytes) {
                 // One huge element: read here in the body itself once the windows before it are
@@ -417,6 +420,7 @@ JsonDecode::ListShape JsonDecode::readInOrder(QByteArray& body, bool valid,
     simdjson::dom::parser parser;
     std::string scratch;
     return scanList(body, [&](size_t a, size_t b) {
+        decodestop::check();
         each(count++, b - a > hugeWindowBytes ? parseHugeWindow(parser, scratch, d, a, b, !valid)
                                               : parseWindow(parser, scratch, d, a, b, !valid));
     });

@@ -1,5 +1,6 @@
 #include "m3uparser.h"
 
+#include "decodestop.h"
 #include "fieldlimits.h"
 #include "naming.h"
 #include "pagerelease.h"
@@ -329,6 +330,7 @@ ChannelCatalog M3uParser::read(QByteArrayView all, bool release) {
         catalog.items.append(std::make_shared<const Channel>(Channel::NumberedId{'m', position},
                                                              chno.value_or(position), name,
                                                              logoOf(attrs.logo), cat->id(), line));
+        if (catalog.items.size() % 4096 == 0) decodestop::check();
         // Nothing before the next line is looked at again.
         if (release && pos - released >= kReleaseEvery) {
             releasePages(data + released, data + std::min(pos, n));
