@@ -248,7 +248,8 @@ ChannelCatalog M3uParser::read(QByteArrayView all, bool release) {
 
     bool pending = false;
     Attributes attrs;
-    std::optional<Bytes> title, group;
+    std::optional<Bytes> title;
+    Bytes group; // #EXTGRP of the pending entry; null when it has none
 
     const char* data = all.data();
     const qsizetype n = all.size();
@@ -268,7 +269,7 @@ ChannelCatalog M3uParser::read(QByteArrayView all, bool release) {
                 attrs = scanAttributes(line, quotes);
                 const qsizetype comma = lastCommaGivenQuotes(line, quotes);
                 title = comma < 0 ? std::nullopt : std::optional<Bytes>(trimmed(line.sliced(comma + 1)));
-                group.reset();
+                group = Bytes();
             } else if (line.startsWith("#EXTGRP:")) {
                 group = trimmed(line.sliced(8));
             }
@@ -283,7 +284,7 @@ ChannelCatalog M3uParser::read(QByteArrayView all, bool release) {
         if (isSeparatorName(titleText)) continue;
 
         Bytes groupId = attrs.groupTitle && !attrs.groupTitle->isEmpty() ? *attrs.groupTitle
-                        : group                                          ? *group
+                        : !group.isNull()                                ? group
                                                                          : Bytes(otherUtf8);
         // Categories are told apart by their text: different malformed bytes that read as the same
         // replacement characters are one category.
