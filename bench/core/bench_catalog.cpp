@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
     {
         kept = M3uParser::parseUtf8(bytes);
         for (const auto& ch : kept.items)
-            (void)ch->searchKey();
+            (void)ch->searchKey(), (void)ch->id(); // the app asks every id too (its id index)
         for (const auto& c : kept.categories)
             (void)c->displayKey(), (void)c->searchKey(), (void)c->isAdult();
     }

@@ -2,7 +2,13 @@
 //   velmor-bench-panel decode LIVE.json VOD.json      decoding + building the catalog, MB/s
 //   velmor-bench-panel ui PORT BYTES_LIVE BYTES_VOD     UI-thread CPU time of whole loads over HTTP
 //   velmor-bench-panel memory PORT BYTES_VOD            peak memory above baseline while loading movies
+//   velmor-bench-panel memory PORT KIND BYTES           peak memory of one load (live, movies, series,
+//                                                       m3u:/PATH) and of its library, against the answer
 // The loopback panel (velmor-testpanel) runs in its own process so that it counts in none of them.
+#include "catalogloader.h"
+#include "library.h"
+#include "movie.h"
+#include "series.h"
 #include "xtreamclient.h"
 
 #include <QCoreApplication>
@@ -148,7 +154,10 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    if (mode == QLatin1String("memory") && args.size() == 3) {
+    if (mode == QLatin1String("memory") && (args.size() == 3 || args.size() == 4)) {
+        // memory PORT BYTES_VOD (movies), or memory PORT live|movies|series|m3u:PATH BYTES
+        const QString kind = args.size() == 3 ? QStringLiteral("movies") : args[2];
+        const double body = args.last().toDouble();
         QNetworkAccessManager nam;
         const XtreamClient x = client(&nam, args[1]);
         run(x.account());
@@ -158,19 +167,56 @@ int main(int argc, char** argv) {
             std::fputs("5", f);
             std::fclose(f);
         }
-        const MovieCatalog c = run(x.loadMovies());
+        qsizetype items = 0;
+        qint64 loaded = 0;
+        std::optional<MovieCatalog> movies;
+        std::optional<SeriesCatalog> series;
+        std::optional<ChannelCatalog> channels;
+        if (kind == QLatin1String("movies")) {
+            movies = run(x.loadMovies());
+            items = movies->items.size();
+        } else if (kind == QLatin1String("series")) {
+            series = run(x.loadSeries());
+            items = series->items.size();
+        } else if (kind == QLatin1String("live")) {
+            channels = run(x.loadLive());
+            items = channels->items.size();
+        } else if (kind.startsWith(QLatin1String("m3u:"))) {
+            PlaylistSource source;
+            source.type = SourceType::m3u;
+            source.url = QStringLiteral("http://127.0.0.1:") + args[1] + kind.mid(4);
+            channels = run(CatalogLoader(&nam).load(source));
+            items = channels->items.size();
+        }
+        loaded = statusKb("VmHWM");
+        // The libraries the screens index movies and series with, built as the app does after a load.
+        std::optional<MovieLibrary> movieLibrary;
+        std::optional<SeriesLibrary> seriesLibrary;
+        if (movies) movieLibrary.emplace(std::make_shared<const MovieCatalog>(std::move(*movies)));
+        if (series) seriesLibrary.emplace(std::make_shared<const SeriesCatalog>(std::move(*series)));
         const qint64 peak = statusKb("VmHWM");
+        // The id index is made at the first look-up (a favourite, a resume point), later than the load.
+        if (movieLibrary) (void)movieLibrary->byId(QStringLiteral("m1"));
+        if (seriesLibrary) (void)seriesLibrary->byId(QStringLiteral("s1"));
+        const qint64 indexed = statusKb("VmHWM");
         const qint64 after = statusKb("VmRSS");
-        const double body = args[2].toDouble();
-        std::printf("memory movies %.1f MB answer, %lld movies: peak %.1f MB above baseline = %.2f x body "
-                    "(target <= 3), %.1f MB held by the catalog afterwards\n",
-                    body / 1e6, qlonglong(c.items.size()), double(peak - baseline) / 1024.0,
-                    double(peak - baseline) * 1024.0 / body, double(after - baseline) / 1024.0);
+        std::printf(
+            "loader %-7s %6.1f MB answer, %7lld items: peak %6.1f MB = %.2f x the answer (target <= 3; "
+            "%.1f MB above the %.1f MB baseline)",
+            qPrintable(kind.section(QLatin1Char(':'), 0, 0)), body / 1e6, qlonglong(items),
+            double(loaded) / 1024.0, double(loaded) * 1024.0 / body, double(loaded - baseline) / 1024.0,
+            double(baseline) / 1024.0);
+        if (movieLibrary || seriesLibrary)
+            std::printf(", with the library %.1f MB = %.2f x, after its first look-up by id %.1f MB = %.2f x",
+                        double(peak) / 1024.0, double(peak) * 1024.0 / body, double(indexed) / 1024.0,
+                        double(indexed) * 1024.0 / body);
+        std::printf(", %.1f MB held afterwards\n", double(after) / 1024.0);
         return 0;
     }
 
     std::fprintf(
         stderr,
-        "usage: velmor-bench-panel decode LIVE VOD | ui PORT BYTES_LIVE BYTES_VOD | memory PORT BYTES_VOD\n");
+        "usage: velmor-bench-panel decode LIVE VOD | ui PORT BYTES_LIVE BYTES_VOD | memory PORT BYTES_VOD\n"
+        "       velmor-bench-panel memory PORT live|movies|series|m3u:/PATH BYTES\n");
     return 2;
 }

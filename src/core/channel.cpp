@@ -3,8 +3,24 @@
 #include "naming.h"
 
 #include <cstring>
+#include <thread>
+#include <utility>
 
 namespace velmor {
+
+namespace {
+// A lower-case letter followed by a number written without leading zeros: the letter and the number.
+std::optional<std::pair<char, qint64>> numberedId(const QString& id) {
+    if (id.size() < 2 || id.size() > 19 || id[0] < u'a' || id[0] > u'z') return std::nullopt;
+    if (id[1] == u'0' && id.size() > 2) return std::nullopt;
+    qint64 n = 0;
+    for (qsizetype i = 1; i < id.size(); ++i) {
+        if (id[i] < u'0' || id[i] > u'9') return std::nullopt;
+        n = n * 10 + (id[i].unicode() - u'0');
+    }
+    return std::make_pair(char(id[0].unicode()), n);
+}
+} // namespace
 
 Channel::Channel(QString id, qint64 number, QString name, std::optional<QString> logo, QString categoryId,
                  QString url, std::optional<qint64> streamId, std::optional<QDateTime> addedAt)
@@ -14,23 +30,70 @@ Channel::Channel(QString id, qint64 number, QString name, std::optional<QString>
 
 Channel::Channel(QString id, qint64 number, QString name, QByteArrayView logoUtf8, QString categoryId,
                  QByteArrayView urlUtf8, std::optional<qint64> streamId, std::optional<QDateTime> addedAt)
-    : id_(std::move(id))
-    , number_(number)
-    , name_(std::move(name))
+    : Channel(number, QByteArrayView(name.toUtf8()), logoUtf8, std::move(categoryId), urlUtf8, streamId,
+              std::move(addedAt)) {
+    if (const auto n = numberedId(id))
+        setId({n->first, n->second});
+    else
+        id_ = std::move(id);
+}
+
+Channel::Channel(NumberedId id, qint64 number, QByteArrayView nameUtf8, QByteArrayView logoUtf8,
+                 QString categoryId, QByteArrayView urlUtf8, std::optional<qint64> streamId,
+                 std::optional<QDateTime> addedAt)
+    : Channel(number, nameUtf8, logoUtf8, std::move(categoryId), urlUtf8, streamId, std::move(addedAt)) {
+    setId(id);
+}
+
+void Channel::setId(NumberedId id) {
+    const bool fromStream = streamId_ != kNone && id.number == streamId_;
+    if (!fromStream && id.number != number_) {
+        id_ = QLatin1Char(id.letter) + QString::number(id.number);
+        return;
+    }
+    idLetter_ = id.letter;
+    idFrom_ = fromStream ? kFromStream : kFromNumber;
+    idState_.store(kIdLater, std::memory_order_relaxed);
+}
+
+Channel::Channel(qint64 number, QByteArrayView nameUtf8, QByteArrayView logoUtf8, QString categoryId,
+                 QByteArrayView urlUtf8, std::optional<qint64> streamId, std::optional<QDateTime> addedAt)
+    : number_(number)
     , categoryId_(std::move(categoryId))
-    , logoAt_(qint32(urlUtf8.size()))
     , streamId_(streamId.value_or(kNone))
     , addedAtMs_(addedAt ? addedAt->toMSecsSinceEpoch() : kNone) {
-    // one exact-size buffer: url, then the logo when it is an http address
+    urlAt_ = qint32(nameUtf8.size());
+    logoAt_ = qint32(nameUtf8.size() + urlUtf8.size());
+    // one exact-size buffer: name, url, then the logo when it is an http address
     const qsizetype logoSize = logoUtf8.startsWith("http") ? logoUtf8.size() : 0;
-    addresses_ = QByteArray(urlUtf8.size() + logoSize, Qt::Uninitialized);
-    if (!urlUtf8.isEmpty()) std::memcpy(addresses_.data(), urlUtf8.data(), size_t(urlUtf8.size()));
-    if (logoSize) std::memcpy(addresses_.data() + urlUtf8.size(), logoUtf8.data(), size_t(logoSize));
+    texts_ = QByteArray(logoAt_ + logoSize, Qt::Uninitialized);
+    char* out = texts_.data();
+    for (const QByteArrayView part : {QByteArrayView(nameUtf8), urlUtf8, logoUtf8.first(logoSize)}) {
+        if (!part.isEmpty()) std::memcpy(out, part.data(), size_t(part.size()));
+        out += part.size();
+    }
+}
+
+const QString& Channel::id() const {
+    if (idState_.load(std::memory_order_acquire) != kIdReady) [[unlikely]]
+        makeId();
+    return id_;
+}
+
+void Channel::makeId() const {
+    unsigned char expected = kIdLater;
+    if (idState_.compare_exchange_strong(expected, kIdBusy, std::memory_order_acquire)) {
+        id_ = QLatin1Char(idLetter_) + QString::number(idFrom_ == kFromStream ? streamId_ : number_);
+        idState_.store(kIdReady, std::memory_order_release);
+        return;
+    }
+    while (idState_.load(std::memory_order_acquire) != kIdReady) // another thread is writing it
+        std::this_thread::yield();
 }
 
 std::optional<QString> Channel::logo() const {
-    if (logoAt_ == addresses_.size()) return std::nullopt;
-    return QString::fromUtf8(addresses_.constData() + logoAt_, addresses_.size() - logoAt_);
+    if (logoAt_ == texts_.size()) return std::nullopt;
+    return QString::fromUtf8(texts_.constData() + logoAt_, texts_.size() - logoAt_);
 }
 
 std::optional<qint64> Channel::streamId() const {
@@ -44,7 +107,7 @@ std::optional<QDateTime> Channel::addedAt() const {
 }
 
 Channel::Derived Channel::computeDerived() const {
-    ParsedName p = parseName(name_);
+    ParsedName p = parseName(name());
     Derived d{std::move(p.name), {}, {}};
     if (p.prefix || p.quality)
         d.tags = internTags(p.prefix.value_or(QString()), p.quality.value_or(QString()));

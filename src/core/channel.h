@@ -5,7 +5,9 @@
 #include "parsedname.h"
 
 #include <QDateTime>
+#include <atomic>
 #include <limits>
+#include <memory>
 #include <optional>
 
 namespace velmor {
@@ -21,14 +23,24 @@ public:
             QByteArrayView urlUtf8, std::optional<qint64> streamId = std::nullopt,
             std::optional<QDateTime> addedAt = std::nullopt);
 
-    const QString& id() const override { return id_; }
+    // An id of a lower-case letter and a number ("x101", "m7"), given without writing it out, and the
+    // name as well-formed UTF-8 (the parsers hold it so).
+    struct NumberedId {
+        char letter;
+        qint64 number;
+    };
+    Channel(NumberedId id, qint64 number, QByteArrayView nameUtf8, QByteArrayView logoUtf8,
+            QString categoryId, QByteArrayView urlUtf8, std::optional<qint64> streamId = std::nullopt,
+            std::optional<QDateTime> addedAt = std::nullopt);
+
+    const QString& id() const override;
     qint64 number() const override { return number_; }
-    const QString& name() const { return name_; }
+    QString name() const { return QString::fromUtf8(texts_.constData(), urlAt_); }
     std::optional<QString> logo() const;
     const QString& categoryId() const override { return categoryId_; }
-    QString url() const { return QString::fromUtf8(addresses_.constData(), logoAt_); }
+    QString url() const { return QString::fromUtf8(urlUtf8()); }
     // The stream address as the provider wrote it (UTF-8), without decoding it.
-    QByteArrayView urlUtf8() const { return QByteArrayView(addresses_.constData(), logoAt_); }
+    QByteArrayView urlUtf8() const { return QByteArrayView(texts_.constData() + urlAt_, logoAt_ - urlAt_); }
     std::optional<qint64> streamId() const;
     std::optional<QDateTime> addedAt() const;
 
@@ -47,16 +59,24 @@ public:
 
 private:
     static constexpr qint64 kNone = std::numeric_limits<qint64>::min();
-    // Catalogs hold 100 000 of these: the stream and logo addresses share one UTF-8 buffer
-    // (addresses are ASCII in practice, half the size of UTF-16), absent values are sentinels.
-    QString id_;
+    // Catalogs hold up to a million of these: the name and the stream and logo addresses share one
+    // exact-size UTF-8 buffer (mostly ASCII, half the size of UTF-16, one allocation instead of
+    // three), absent values are sentinels.
+    // An id of a letter and the stream id or the number ("x101", "m7") is written out at first use:
+    // a list just loaded holds none of them as text.
+    mutable QString id_;
     qint64 number_;
-    QString name_;
     QString categoryId_;
-    QByteArray addresses_; // url, then logo
+    QByteArray texts_; // name, url, then logo
+    qint32 urlAt_ = 0;
     qint32 logoAt_ = 0;
-    // Written once with the derived values, before they are published (it fills what would be padding).
+    // Written once with the derived values, before they are published.
     mutable quint32 searchChars_ = 0;
+    enum : unsigned char { kIdReady, kIdLater, kIdBusy };
+    enum : unsigned char { kFromStream, kFromNumber };
+    mutable std::atomic<unsigned char> idState_{kIdReady};
+    unsigned char idFrom_ = kFromStream;
+    char idLetter_ = 0;
     qint64 streamId_ = kNone;
     qint64 addedAtMs_ = kNone;
     struct Derived {
@@ -65,11 +85,17 @@ private:
         QString tags;
         QByteArray searchKey;
     };
+    // Kept apart from the record and made at first use: a list just loaded pays one pointer for them.
     const Derived& derived() const {
-        return derived_.get([this] { return computeDerived(); });
+        return *derived_.get([this] { return std::make_unique<const Derived>(computeDerived()); });
     }
     Derived computeDerived() const;
-    Lazy<Derived> derived_;
+    // Everything but the id.
+    Channel(qint64 number, QByteArrayView nameUtf8, QByteArrayView logoUtf8, QString categoryId,
+            QByteArrayView urlUtf8, std::optional<qint64> streamId, std::optional<QDateTime> addedAt);
+    void setId(NumberedId id);
+    void makeId() const;
+    Lazy<std::unique_ptr<const Derived>> derived_;
 };
 
 } // namespace velmor

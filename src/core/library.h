@@ -2,6 +2,7 @@
 
 #include "catalog.h"
 #include "category.h"
+#include "lazy.h"
 #include "naming.h"
 
 #include <QHash>
@@ -60,9 +61,9 @@ public:
         // Items refer to their category through a slot (one per distinct category id seen on items),
         // so that visibility is decided once per category, not once per item.
         const auto& items = catalog_->items;
-        itemsById_.reserve(items.size());
         itemSlot_.reserve(size_t(items.size()));
         QHash<QString, int> slotOf;
+        std::vector<qsizetype> perSlot;
         for (const auto& item : items) {
             QString cid = item->categoryId();
             auto it = slotOf.constFind(cid);
@@ -71,13 +72,18 @@ public:
                 slot = int(slots_.size());
                 slotOf.insert(cid, slot);
                 slots_.push_back(Slot{cid, categoriesById_.value(cid), {}});
+                perSlot.push_back(0);
             } else {
                 slot = *it;
             }
-            slots_[size_t(slot)].items.append(item);
+            ++perSlot[size_t(slot)];
             itemSlot_.push_back(slot);
-            itemsById_.insert(item->id(), item);
         }
+        // Each category's list at its final size at once, not grown by doubling.
+        for (size_t s = 0; s < slots_.size(); ++s)
+            slots_[s].items.reserve(perSlot[s]);
+        for (qsizetype i = 0; i < items.size(); ++i)
+            slots_[size_t(itemSlot_[size_t(i)])].items.append(items[i]);
         slotByCategory_ = std::move(slotOf);
     }
 
@@ -85,7 +91,19 @@ public:
     bool isEmpty() const { return catalog_->items.isEmpty(); }
     qsizetype length() const { return catalog_->items.size(); }
 
-    Item byId(const QString& id) const { return itemsById_.value(id); }
+    // The id index is made at the first look-up: a library just built does not write out every id.
+    Item byId(const QString& id) const {
+        const auto& index = ids_->get([this] {
+            QHash<QString, qsizetype> byId;
+            const auto& items = catalog_->items;
+            byId.reserve(items.size());
+            for (qsizetype i = 0; i < items.size(); ++i)
+                byId.insert(items[i]->id(), i);
+            return byId;
+        });
+        const auto it = index.constFind(id);
+        return it == index.cend() ? nullptr : catalog_->items[*it];
+    }
     std::optional<Ptr<Category>> category(const QString& id) const {
         const auto it = categoriesById_.constFind(id);
         if (it == categoriesById_.cend()) return std::nullopt;
@@ -195,7 +213,9 @@ private:
 
     std::shared_ptr<const Catalog<T>> catalog_;
     QHash<QString, Ptr<Category>> categoriesById_;
-    QHash<QString, Item> itemsById_;
+    // shared by copies, which index the same catalogue
+    std::shared_ptr<Lazy<QHash<QString, qsizetype>>> ids_ =
+        std::make_shared<Lazy<QHash<QString, qsizetype>>>();
     QHash<QString, int> slotByCategory_;
     std::vector<Slot> slots_;
     std::vector<int> itemSlot_;

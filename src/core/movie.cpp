@@ -10,19 +10,33 @@ using namespace record;
 Movie::Movie(qint64 streamId, QString name, std::optional<QString> poster, std::optional<double> rating,
              QString categoryId, QString containerExtension, std::optional<QDateTime> addedAt)
     : streamId_(streamId)
-    , id_(QLatin1Char('m') + QString::number(streamId))
+    , addedAtMs_(addedAt ? addedAt->toMSecsSinceEpoch() : kNone)
+    , rating_(positive(rating).value_or(0))
     , name_(std::move(name))
-    , poster_(httpOnly(std::move(poster)))
-    , rating_(positive(rating))
     , categoryId_(std::move(categoryId))
-    , containerExtension_(std::move(containerExtension))
-    , addedAt_(std::move(addedAt)) {}
+    , containerExtension_(internTags(containerExtension))
+    , poster_(exactUtf8(httpOnly(std::move(poster)))) {}
 
-const Title& Movie::title() const {
-    return title_.get([this] { return Title::parse(name_); });
+std::optional<QString> Movie::poster() const {
+    return textOf(poster_);
 }
-const QByteArray& Movie::searchKey() const {
-    return searchKey_.get([this] { return foldForSearch(displayName()); });
+std::optional<double> Movie::rating() const {
+    return rating_ > 0 ? std::optional<double>(rating_) : std::nullopt;
+}
+std::optional<QDateTime> Movie::addedAt() const {
+    return timeOf(addedAtMs_, kNone);
+}
+
+const QString& Movie::id() const {
+    return id_.get([this] { return QLatin1Char('m') + QString::number(streamId_); });
+}
+
+const Movie::Derived& Movie::derived() const {
+    return *derived_.get([this] {
+        Title t = Title::parse(name_);
+        QByteArray key = foldForSearch(t.name);
+        return std::make_unique<const Derived>(Derived{std::move(t), std::move(key)});
+    });
 }
 
 } // namespace velmor

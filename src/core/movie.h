@@ -5,6 +5,8 @@
 #include "title.h"
 
 #include <QDateTime>
+#include <limits>
+#include <memory>
 #include <optional>
 
 namespace velmor {
@@ -18,31 +20,40 @@ public:
 
     qint64 streamId() const { return streamId_; }
     const QString& name() const { return name_; }
-    const std::optional<QString>& poster() const { return poster_; }
-    std::optional<double> rating() const { return rating_; }
+    std::optional<QString> poster() const;
+    std::optional<double> rating() const;
     const QString& categoryId() const override { return categoryId_; }
     const QString& containerExtension() const { return containerExtension_; }
-    const std::optional<QDateTime>& addedAt() const { return addedAt_; }
+    std::optional<QDateTime> addedAt() const;
 
-    const QString& id() const override { return id_; }
+    // Made from the number at first use: a list just loaded does not hold its ids as text yet.
+    const QString& id() const override;
     qint64 number() const override { return 0; }
-    const Title& title() const;
+    const Title& title() const { return derived().title; }
     const QString& displayName() const override { return title().name; }
-    const QByteArray& searchKey() const override;
+    const QByteArray& searchKey() const override { return derived().searchKey; }
     const std::optional<QString>& quality() const { return title().quality; }
     std::optional<int> year() const { return title().year; }
 
 private:
+    static constexpr qint64 kNone = std::numeric_limits<qint64>::min();
+    // Lists hold hundreds of thousands of these: the poster is kept as UTF-8 (addresses are ASCII),
+    // absent values are sentinels, the extension is one of a few shared strings.
     qint64 streamId_;
-    QString id_;
+    qint64 addedAtMs_ = kNone;
+    double rating_ = 0; // 0: none
+    Lazy<QString> id_;
     QString name_;
-    std::optional<QString> poster_;
-    std::optional<double> rating_;
     QString categoryId_;
     QString containerExtension_;
-    std::optional<QDateTime> addedAt_;
-    Lazy<Title> title_;
-    Lazy<QByteArray> searchKey_;
+    QByteArray poster_; // empty: none
+    struct Derived {
+        Title title;
+        QByteArray searchKey;
+    };
+    // Made at first use and kept apart: a list just loaded pays one pointer for them.
+    const Derived& derived() const;
+    Lazy<std::unique_ptr<const Derived>> derived_;
 };
 
 } // namespace velmor

@@ -5,6 +5,8 @@
 #include "title.h"
 
 #include <QDateTime>
+#include <limits>
+#include <memory>
 #include <optional>
 
 namespace velmor {
@@ -18,36 +20,45 @@ public:
 
     qint64 seriesId() const { return seriesId_; }
     const QString& name() const { return name_; }
-    const std::optional<QString>& cover() const { return cover_; }
-    std::optional<double> rating() const { return rating_; }
-    const std::optional<QString>& plot() const { return plot_; }
-    const std::optional<QString>& genre() const { return genre_; }
-    std::optional<int> releaseYear() const { return releaseYear_; }
+    std::optional<QString> cover() const;
+    std::optional<double> rating() const;
+    std::optional<QString> plot() const;
+    std::optional<QString> genre() const;
+    std::optional<int> releaseYear() const;
     const QString& categoryId() const override { return categoryId_; }
-    const std::optional<QDateTime>& lastModified() const { return lastModified_; }
+    std::optional<QDateTime> lastModified() const;
 
-    const QString& id() const override { return id_; }
+    // Made from the number at first use: a list just loaded does not hold its ids as text yet.
+    const QString& id() const override;
     qint64 number() const override { return 0; }
-    const Title& title() const;
+    const Title& title() const { return derived().title; }
     const QString& displayName() const override { return title().name; }
-    const QByteArray& searchKey() const override;
+    const QByteArray& searchKey() const override { return derived().searchKey; }
     const std::optional<QString>& quality() const { return title().quality; }
     // The title's year, else the release year.
-    std::optional<int> year() const { return title().year ? title().year : releaseYear_; }
+    std::optional<int> year() const { return title().year ? title().year : releaseYear(); }
 
 private:
+    static constexpr qint64 kNone = std::numeric_limits<qint64>::min();
+    static constexpr int kNoYear = std::numeric_limits<int>::min();
+    // As in Movie: the rarely read texts (cover, plot) share one UTF-8 buffer, the genre is one of a
+    // few shared strings, absent values are sentinels.
     qint64 seriesId_;
-    QString id_;
+    qint64 lastModifiedMs_ = kNone;
+    double rating_ = 0; // 0: none
+    int releaseYear_ = kNoYear;
+    qint32 plotAt_ = 0; // where the plot begins in texts_
+    Lazy<QString> id_;
     QString name_;
-    std::optional<QString> cover_;
-    std::optional<double> rating_;
-    std::optional<QString> plot_;
-    std::optional<QString> genre_;
-    std::optional<int> releaseYear_;
     QString categoryId_;
-    std::optional<QDateTime> lastModified_;
-    Lazy<Title> title_;
-    Lazy<QByteArray> searchKey_;
+    QString genre_;    // null: none
+    QByteArray texts_; // cover, then plot
+    struct Derived {
+        Title title;
+        QByteArray searchKey;
+    };
+    const Derived& derived() const;
+    Lazy<std::unique_ptr<const Derived>> derived_;
 };
 
 } // namespace velmor

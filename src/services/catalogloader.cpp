@@ -29,14 +29,14 @@ QCoro::Task<ChannelCatalog> CatalogLoader::loadPanel(XtreamClient client) {
     co_return co_await live;
 }
 
-ChannelCatalog CatalogLoader::readM3u(int status, const QByteArray& body) {
+ChannelCatalog CatalogLoader::readM3u(int status, QByteArray body) {
     if (status != 200) throw XtreamException(QStringLiteral("Liste indirilemedi (%1)").arg(status));
     // Both marks are ASCII, so the test reads the bytes; malformed UTF-8 is replaced field by field
     // while parsing, with the same result as decoding the whole text first.
     const bool startsM3u = M3uParser::withoutLeadingSpace(body).startsWith("#EXTM3U");
     if (!startsM3u && !body.contains("#EXTINF"))
         throw XtreamException(QStringLiteral("Bu adres geçerli bir M3U listesi değil"));
-    return M3uParser::parseUtf8(body);
+    return M3uParser::parseConsuming(std::move(body));
 }
 
 QCoro::Task<ChannelCatalog> CatalogLoader::loadM3u(QPointer<QNetworkAccessManager> http, QString url,

@@ -37,7 +37,7 @@ public:
     QCoro::Task<QList<EpgEntry>> epgFor(const PlaylistSource& source, const Channel& channel) const;
 
     // The M3U rules after the download: status, UTF-8 with replacement, the validity test, parsing.
-    static ChannelCatalog readM3u(int status, const QByteArray& body);
+    static ChannelCatalog readM3u(int status, QByteArray body);
 
 private:
     static QCoro::Task<ChannelCatalog> loadPanel(XtreamClient client);

@@ -1,5 +1,9 @@
 #include "httpfetch.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "errors.h"
 
 #include <QCoro/QCoroNetworkReply>
@@ -88,6 +92,11 @@ QByteArray HttpAnswer::takeBody() {
     while (!chunks.isEmpty())
         body.append(chunks.takeFirst());
     size = 0;
+#ifdef __GLIBC__
+    // The pieces were made on the network thread, in its own heap, which keeps their pages once they
+    // are free: hand them back now, before the records of a large answer are built beside them.
+    if (body.size() >= releaseAbove) malloc_trim(0);
+#endif
     return body;
 }
 

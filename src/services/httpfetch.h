@@ -4,8 +4,8 @@
 #include <QByteArrayList>
 #include <QCoro/QCoroTask>
 #include <QList>
-#include <QPair>
 #include <QObject>
+#include <QPair>
 #include <QPointer>
 #include <QUrl>
 #include <chrono>
@@ -41,8 +41,10 @@ struct HttpAnswer {
     qsizetype size = 0;
 
     // The whole body with spare capacity behind its end (the JSON decoder reads past the end);
-    // the pieces are released while they are joined.
+    // the pieces are released while they are joined, and for a large body their pages go back to the
+    // system.
     QByteArray takeBody();
+    static constexpr qsizetype releaseAbove = 4 * 1024 * 1024;
 };
 
 // One GET on a QNetworkAccessManager with a real time limit and a cap on the body size.

@@ -2,6 +2,7 @@
 
 #include "errors.h"
 #include "httpfetch.h"
+#include "pagerelease.h"
 
 #include <QSemaphore>
 #include <QThread>
@@ -11,10 +12,6 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-#ifdef Q_OS_LINUX
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
 
 namespace velmor {
 
@@ -346,19 +343,6 @@ simdjson::dom::array parseHugeWindow(simdjson::dom::parser& parser, std::string&
 // Windows of more than this are huge: read in place and with their long strings shortened.
 constexpr size_t hugeWindowBytes = 8 * windowBytes;
 
-// Gives the pages strictly inside [from, to) back to the system; their bytes read as zero after.
-void releasePages(const char* from, const char* to) {
-#ifdef Q_OS_LINUX
-    static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
-    const uintptr_t a = (uintptr_t(from) + page - 1) & ~(page - 1);
-    const uintptr_t b = uintptr_t(to) & ~(page - 1);
-    if (b > a) madvise(reinterpret_cast<void*>(a), b - a, MADV_DONTNEED);
-#else
-    Q_UNUSED(from);
-    Q_UNUSED(to);
-#endif
-}
-
 QThreadPool& decodePool() {
     static QThreadPool* pool = [] {
         auto* p = new QThreadPool;
@@ -390,11 +374,13 @@ JsonDecode::ListShape JsonDecode::readList(QByteArray& body,
     int waited = 0;
     std::exception_ptr scanError;
     ListShape shape = ListShape::other;
+    const std::atomic<bool>* stop = decodestop::current; // the pool threads see it through here
     // Reads window i from [a, b]; inPlace only while no other read runs.
     const auto read = [&](size_t i, size_t a, size_t b, bool inPlace) {
         thread_local simdjson::dom::parser parser;
         thread_local std::string scratch;
         try {
+            if (decodestop::requested(stop)) throw decodestop::Abandoned{};
             each(i, inPlace ? parseHugeWindow(parser, scratch, d, a, b, !valid)
                             : parseWindow(parser, scratch, d, a, b, !valid));
         } catch (...) {
@@ -405,6 +391,7 @@ JsonDecode::ListShape JsonDecode::readList(QByteArray& body,
     };
     try {
         shape = scanList(body, [&](size_t a, size_t b) {
+            decodestop::check();
             const size_t i = count++;
             if (b - a > hugeWindowBytes) {
                 // One huge element: read here in the body itself once the windows before it are
@@ -433,6 +420,7 @@ JsonDecode::ListShape JsonDecode::readInOrder(QByteArray& body, bool valid,
     simdjson::dom::parser parser;
     std::string scratch;
     return scanList(body, [&](size_t a, size_t b) {
+        decodestop::check();
         each(count++, b - a > hugeWindowBytes ? parseHugeWindow(parser, scratch, d, a, b, !valid)
                                               : parseWindow(parser, scratch, d, a, b, !valid));
     });

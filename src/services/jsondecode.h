@@ -1,5 +1,6 @@
 #pragma once
 
+#include "decodestop.h"
 #include "errors.h"
 #include "jsonvalue.h"
 
@@ -93,13 +94,16 @@ QCoro::Task<std::invoke_result_t<F>> JsonDecode::run(qsizetype bytes, F f, QDead
     // the event loop, and the records of the one it replaces would then be freed there.
     using Outcome = std::variant<std::monostate, std::exception_ptr, R>;
     auto slot = std::make_shared<Outcome>();
+    auto stop = std::make_shared<std::atomic<bool>>(false);
     ++inFlight_;
-    QFuture<void> done = QtConcurrent::run([f = std::move(f), slot]() mutable {
+    QFuture<void> done = QtConcurrent::run([f = std::move(f), slot, stop]() mutable {
+        decodestop::current = stop.get();
         try {
             slot->template emplace<2>(f());
         } catch (...) {
             slot->template emplace<1>(std::current_exception());
         }
+        decodestop::current = nullptr;
         --inFlight_;
     });
     if (deadline.isForever()) {
@@ -111,7 +115,10 @@ QCoro::Task<std::invoke_result_t<F>> JsonDecode::run(qsizetype bytes, F f, QDead
             const auto left = std::chrono::milliseconds(std::max<qint64>(0, deadline.remainingTime()));
             auto finished = qCoro(&watcher, &QFutureWatcherBase::finished, left);
             const auto in = co_await finished;
-            if (!in && !done.isFinished()) throw late();
+            if (!in && !done.isFinished()) {
+                stop->store(true, std::memory_order_relaxed);
+                throw late();
+            }
         }
     }
     if (slot->index() == 1) std::rethrow_exception(std::get<1>(*slot));

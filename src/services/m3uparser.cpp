@@ -1,9 +1,12 @@
 #include "m3uparser.h"
 
+#include "decodestop.h"
 #include "fieldlimits.h"
 #include "naming.h"
+#include "pagerelease.h"
 
 #include <QHash>
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <optional>
@@ -194,19 +197,6 @@ qsizetype lastCommaGivenQuotes(Bytes line, qsizetype quotes) {
     return -1;
 }
 
-// "m" + position without the formatting machinery
-QString channelId(qsizetype position) {
-    char buf[24];
-    char* e = buf + sizeof buf;
-    char* p = e;
-    auto v = quint64(position);
-    do {
-        *--p = char('0' + v % 10);
-        v /= 10;
-    } while (v);
-    *--p = 'm';
-    return QString::fromLatin1(p, e - p);
-}
 } // namespace
 
 qsizetype M3uParser::lastCommaOutsideQuotes(QByteArrayView line) {
@@ -221,7 +211,36 @@ ChannelCatalog M3uParser::parse(const QString& text) {
 }
 
 ChannelCatalog M3uParser::parseUtf8(QByteArrayView all) {
+    return read(all, false);
+}
+
+ChannelCatalog M3uParser::parseConsuming(QByteArray utf8) {
+    utf8.detach(); // the pages behind the cursor are released: they must be ours alone
+    return read(QByteArrayView(utf8), true);
+}
+
+namespace {
+// Entries begin with "#EXTINF": their count bounds the channels, so the list is reserved once
+// instead of growing by doubling.
+qsizetype entriesIn(QByteArrayView all) {
+    qsizetype count = 0;
+    const char* p = all.data();
+    const char* end = p + all.size();
+    while (p < end) {
+        const void* hit = std::memchr(p, '#', size_t(end - p));
+        if (!hit) break;
+        p = static_cast<const char*>(hit) + 1;
+        if (end - p >= 6 && std::memcmp(p, "EXTINF", 6) == 0) ++count;
+    }
+    return count;
+}
+// Bytes read between two releases of the pages behind the cursor.
+constexpr qsizetype kReleaseEvery = 1024 * 1024;
+} // namespace
+
+ChannelCatalog M3uParser::read(QByteArrayView all, bool release) {
     ChannelCatalog catalog;
+    catalog.items.reserve(entriesIn(all));
     QHash<Bytes, std::shared_ptr<Category>> byId;
     QList<std::shared_ptr<Category>> order;
     std::deque<QByteArray> canonical; // re-encoded group names; the hash keys view them
@@ -229,11 +248,12 @@ ChannelCatalog M3uParser::parseUtf8(QByteArrayView all) {
 
     bool pending = false;
     Attributes attrs;
-    std::optional<Bytes> title, group;
+    std::optional<Bytes> title;
+    Bytes group; // #EXTGRP of the pending entry; null when it has none
 
     const char* data = all.data();
     const qsizetype n = all.size();
-    qsizetype pos = 0;
+    qsizetype pos = 0, released = 0;
     while (pos <= n) {
         const void* nlp = pos < n ? std::memchr(data + pos, '\n', size_t(n - pos)) : nullptr;
         const qsizetype nl = nlp ? static_cast<const char*>(nlp) - data : -1;
@@ -249,7 +269,7 @@ ChannelCatalog M3uParser::parseUtf8(QByteArrayView all) {
                 attrs = scanAttributes(line, quotes);
                 const qsizetype comma = lastCommaGivenQuotes(line, quotes);
                 title = comma < 0 ? std::nullopt : std::optional<Bytes>(trimmed(line.sliced(comma + 1)));
-                group.reset();
+                group = Bytes();
             } else if (line.startsWith("#EXTGRP:")) {
                 group = trimmed(line.sliced(8));
             }
@@ -264,7 +284,7 @@ ChannelCatalog M3uParser::parseUtf8(QByteArrayView all) {
         if (isSeparatorName(titleText)) continue;
 
         Bytes groupId = attrs.groupTitle && !attrs.groupTitle->isEmpty() ? *attrs.groupTitle
-                        : group                                          ? *group
+                        : !group.isNull()                                ? group
                                                                          : Bytes(otherUtf8);
         // Categories are told apart by their text: different malformed bytes that read as the same
         // replacement characters are one category.
@@ -282,28 +302,43 @@ ChannelCatalog M3uParser::parseUtf8(QByteArrayView all) {
                 groupId = canonical.back();
             }
         }
-        std::shared_ptr<Category>& cat = byId[groupId];
-        if (!cat) {
+        auto found = byId.find(groupId);
+        if (found == byId.end()) {
+            // the key is a copy of its own: the bytes behind the cursor may be released
+            canonical.emplace_back(groupId.data(), groupId.size());
             const QString id = QString::fromUtf8(groupId);
-            cat = std::make_shared<Category>(id, id);
-            order.append(cat);
+            found = byId.insert(Bytes(canonical.back()), std::make_shared<Category>(id, id));
+            order.append(*found);
         }
+        const std::shared_ptr<Category>& cat = *found;
         cat->incrementCount();
 
         const qsizetype position = catalog.items.size() + 1;
         const std::optional<qint64> chno = attrs.chno ? readInteger(*attrs.chno) : std::nullopt;
-        QString name;
-        if (!titleText.isEmpty())
-            name = titleText;
-        else if (attrs.name)
-            name = fieldlimits::decodeClipped(*attrs.name, fieldlimits::name);
-        else
-            name = QStringLiteral("Kanal ") + QString::number(position);
-        catalog.items.append(std::make_shared<const Channel>(channelId(position), chno.value_or(position),
-                                                             std::move(name), logoOf(attrs.logo), cat->id(),
-                                                             line));
+        // The title's own bytes when decoding changed nothing in them (the usual case): no encoded copy.
+        QByteArray nameUtf8;
+        QByteArrayView name;
+        if (!titleText.isEmpty() && !fieldlimits::mayExceed(entryTitle->size(), fieldlimits::name) &&
+            entryTitle->isValidUtf8()) {
+            name = *entryTitle;
+        } else {
+            nameUtf8 = (!titleText.isEmpty() ? titleText
+                        : attrs.name         ? fieldlimits::decodeClipped(*attrs.name, fieldlimits::name)
+                                             : QStringLiteral("Kanal ") + QString::number(position))
+                           .toUtf8();
+            name = nameUtf8;
+        }
+        catalog.items.append(std::make_shared<const Channel>(Channel::NumberedId{'m', position},
+                                                             chno.value_or(position), name,
+                                                             logoOf(attrs.logo), cat->id(), line));
+        if (catalog.items.size() % 4096 == 0) decodestop::check();
+        // Nothing before the next line is looked at again.
+        if (release && pos - released >= kReleaseEvery) {
+            releasePages(data + released, data + std::min(pos, n));
+            released = pos;
+        }
     }
-    catalog.items.squeeze();
+    if (catalog.items.capacity() - catalog.items.size() > catalog.items.size() / 8) catalog.items.squeeze();
     catalog.categories.reserve(order.size());
     for (auto& c : order)
         catalog.categories.append(std::move(c));

@@ -123,16 +123,15 @@ private:
 };
 
 // Reads the elements of a list answer window by window (several at a time for large lists) and
-// returns each window's results in answer order.
-template <class R>
-std::vector<std::vector<R>>
-readWindows(QByteArray& body, const std::function<void(simdjson::dom::array, std::vector<R>&)>& read) {
+// returns each window's part in answer order.
+template <class Part>
+std::vector<Part> readWindows(QByteArray& body,
+                              const std::function<void(simdjson::dom::array, Part&)>& read) {
     // Replacing malformed UTF-8 may grow the body up to three times.
-    std::vector<std::vector<R>> parts(JsonDecode::maxWindows(body.size() * 3));
+    std::vector<Part> parts(JsonDecode::maxWindows(body.size() * 3));
     size_t used = 0;
     std::mutex m;
     const auto shape = JsonDecode::readList(body, [&](size_t w, simdjson::dom::array items) {
-        parts[w].reserve(items.size());
         read(items, parts[w]);
         const std::lock_guard<std::mutex> lock(m);
         used = std::max(used, w + 1);
@@ -142,11 +141,22 @@ readWindows(QByteArray& body, const std::function<void(simdjson::dom::array, std
     return parts;
 }
 
-template <class R> size_t totalSize(const std::vector<std::vector<R>>& parts) {
+// The records of all windows in one list, reserved from their count; each window's vector is freed
+// as soon as its records moved, so the two never both hold the whole list.
+template <class T> QList<Ptr<T>> joinParts(std::vector<std::vector<Ptr<T>>>& parts, CategoryTable& table) {
     size_t n = 0;
     for (const auto& p : parts)
         n += p.size();
-    return n;
+    QList<Ptr<T>> out;
+    out.reserve(qsizetype(n));
+    for (auto& part : parts) {
+        for (auto& item : part) {
+            table.attach(item->categoryId());
+            out.push_back(std::move(item));
+        }
+        std::vector<Ptr<T>>().swap(part);
+    }
+    return out;
 }
 
 std::optional<QString> firstImage(const simdjson::dom::element* v) {
@@ -319,16 +329,20 @@ QCoro::Task<AccountInfo> XtreamClient::authenticate() const {
 }
 
 namespace {
-// A live stream as read from its window. Its position among the kept channels is only known when
-// the windows are joined, so a stream that needs it (no readable "num", no name) is built then.
-struct LiveEntry {
-    Ptr<Channel> channel;
-    qint64 streamId = 0;
-    QString name;
-    QString categoryId;
-    QByteArray logo;
-    std::optional<qint64> number;
-    std::optional<QDateTime> addedAt;
+// The channels of one window. A stream whose channel needs its position among the kept channels (no
+// readable "num", no name) is only known when the windows are joined: its slot stays empty and what
+// it needs waits in `late`, in order.
+struct LivePart {
+    struct Late {
+        qint64 streamId = 0;
+        QString name;
+        QString categoryId;
+        QByteArray logo;
+        std::optional<qint64> number;
+        std::optional<QDateTime> addedAt;
+    };
+    std::vector<Ptr<Channel>> channels;
+    std::vector<Late> late;
 };
 } // namespace
 
@@ -346,63 +360,67 @@ ChannelCatalog XtreamClient::decodeLive(QByteArray categories, QByteArray stream
         buf.append(suffix.constData(), size_t(suffix.size()));
         return QByteArrayView(buf.data(), qsizetype(buf.size()));
     };
-    const auto idOf = [](qint64 sid) {
-        char text[24] = {'x'};
-        const auto end = std::to_chars(text + 1, text + sizeof text, sid).ptr;
-        return QString::fromLatin1(text, qsizetype(end - text));
-    };
     static constexpr std::array<std::string_view, 6> keys{"stream_id",   "name", "category_id",
                                                           "stream_icon", "num",  "added"};
-    const auto parts =
-        readWindows<LiveEntry>(streams, [&](simdjson::dom::array items, std::vector<LiveEntry>& out) {
-            Interner ids;
-            std::string url;
-            for (simdjson::dom::element e : items) {
-                Fields<6> f;
-                json::pick(e, keys, f);
-                const auto sid = intOf(f[0]);
-                if (!sid) continue;
-                std::string scratch;
-                QString name = nameOf(f[1]).trimmed();
-                if (isSeparatorName(name)) continue;
-                LiveEntry entry;
-                entry.categoryId = ids.get(json::textOrEmpty(f[2], scratch));
-                std::string_view icon = json::textOrEmpty(f[3], scratch);
-                if (qsizetype(icon.size()) > fieldlimits::address) icon = {};
-                entry.number = intOf(f[4]);
-                if (const auto added = intOrEmptyOf(f[5]); added && *added >= 1)
-                    entry.addedAt = json::fromSecs(*added);
-                entry.streamId = *sid;
-                if (entry.number && !name.isEmpty()) {
-                    entry.channel = std::make_shared<const Channel>(
-                        idOf(*sid), *entry.number, std::move(name),
-                        QByteArrayView(icon.data(), qsizetype(icon.size())), entry.categoryId,
-                        urlOf(*sid, url), *sid, entry.addedAt);
-                } else {
-                    entry.name = std::move(name);
-                    entry.logo = QByteArray(icon.data(), qsizetype(icon.size()));
-                }
-                out.push_back(std::move(entry));
+    auto parts = readWindows<LivePart>(streams, [&](simdjson::dom::array items, LivePart& out) {
+        Interner ids;
+        std::string url;
+        out.channels.reserve(items.size());
+        for (simdjson::dom::element e : items) {
+            Fields<6> f;
+            json::pick(e, keys, f);
+            const auto sid = intOf(f[0]);
+            if (!sid) continue;
+            std::string scratch;
+            const std::string_view rawName = json::textOrEmpty(f[1], scratch);
+            QString name = nameOf(rawName).trimmed();
+            if (isSeparatorName(name)) continue;
+            // As many characters as bytes: ASCII, neither trimmed nor cut, so the bytes are the name.
+            const QByteArray nameUtf8 = qsizetype(rawName.size()) == name.size()
+                                            ? QByteArray::fromRawData(rawName.data(), name.size())
+                                            : name.toUtf8();
+            const QString& categoryId = ids.get(json::textOrEmpty(f[2], scratch));
+            std::string_view icon = json::textOrEmpty(f[3], scratch);
+            if (qsizetype(icon.size()) > fieldlimits::address) icon = {};
+            const std::optional<qint64> number = intOf(f[4]);
+            std::optional<QDateTime> addedAt;
+            if (const auto added = intOrEmptyOf(f[5]); added && *added >= 1) addedAt = json::fromSecs(*added);
+            if (number && !name.isEmpty()) {
+                out.channels.push_back(
+                    std::make_shared<const Channel>(Channel::NumberedId{'x', *sid}, *number, nameUtf8,
+                                                    QByteArrayView(icon.data(), qsizetype(icon.size())),
+                                                    categoryId, urlOf(*sid, url), *sid, addedAt));
+            } else {
+                out.channels.emplace_back();
+                out.late.push_back({*sid, std::move(name), categoryId,
+                                    QByteArray(icon.data(), qsizetype(icon.size())), number, addedAt});
             }
-        });
+        }
+    });
     ChannelCatalog out;
-    out.items.reserve(qsizetype(totalSize(parts)));
+    size_t n = 0;
+    for (const auto& p : parts)
+        n += p.channels.size();
+    out.items.reserve(qsizetype(n));
     qint64 i = 0;
     std::string url;
-    for (const auto& part : parts) {
-        for (const LiveEntry& entry : part) {
+    for (LivePart& part : parts) {
+        auto late = part.late.cbegin();
+        for (Ptr<Channel>& channel : part.channels) {
             ++i;
-            table.attach(entry.categoryId);
-            if (entry.channel) {
-                out.items.push_back(entry.channel);
-                continue;
+            if (!channel) {
+                const LivePart::Late& entry = *late++;
+                const QString name =
+                    entry.name.isEmpty() ? QLatin1String("Kanal ") + QString::number(i) : entry.name;
+                channel = std::make_shared<const Channel>(
+                    Channel::NumberedId{'x', entry.streamId}, entry.number.value_or(i),
+                    QByteArrayView(name.toUtf8()), entry.logo, entry.categoryId, urlOf(entry.streamId, url),
+                    entry.streamId, entry.addedAt);
             }
-            const QString name =
-                entry.name.isEmpty() ? QLatin1String("Kanal ") + QString::number(i) : entry.name;
-            out.items.push_back(std::make_shared<const Channel>(
-                idOf(entry.streamId), entry.number.value_or(i), name, entry.logo, entry.categoryId,
-                urlOf(entry.streamId, url), entry.streamId, entry.addedAt));
+            table.attach(channel->categoryId());
+            out.items.push_back(std::move(channel));
         }
+        part = LivePart(); // its records moved: free the window's vectors now
     }
     out.categories = table.result();
     return out;
@@ -413,9 +431,10 @@ MovieCatalog XtreamClient::decodeMovies(QByteArray categories, QByteArray stream
     table.readList(categories);
     static constexpr std::array<std::string_view, 7> keys{
         "stream_id", "name", "added", "category_id", "stream_icon", "rating", "container_extension"};
-    const auto parts =
-        readWindows<Ptr<Movie>>(streams, [&](simdjson::dom::array items, std::vector<Ptr<Movie>>& out) {
+    auto parts = readWindows<std::vector<Ptr<Movie>>>(
+        streams, [&](simdjson::dom::array items, std::vector<Ptr<Movie>>& out) {
             Interner ids, extensions;
+            out.reserve(items.size());
             for (simdjson::dom::element e : items) {
                 Fields<7> f;
                 if (!json::pick(e, keys, f)) continue;
@@ -434,13 +453,7 @@ MovieCatalog XtreamClient::decodeMovies(QByteArray categories, QByteArray stream
             }
         });
     MovieCatalog out;
-    out.items.reserve(qsizetype(totalSize(parts)));
-    for (const auto& part : parts) {
-        for (const auto& m : part) {
-            table.attach(m->categoryId());
-            out.items.push_back(m);
-        }
-    }
+    out.items = joinParts(parts, table);
     out.categories = table.result();
     return out;
 }
@@ -451,9 +464,10 @@ SeriesCatalog XtreamClient::decodeSeries(QByteArray categories, QByteArray strea
     static constexpr std::array<std::string_view, 10> keys{
         "series_id", "name",  "category_id", "cover",        "rating",
         "plot",      "genre", "releaseDate", "release_date", "last_modified"};
-    const auto parts =
-        readWindows<Ptr<Series>>(streams, [&](simdjson::dom::array items, std::vector<Ptr<Series>>& out) {
+    auto parts = readWindows<std::vector<Ptr<Series>>>(
+        streams, [&](simdjson::dom::array items, std::vector<Ptr<Series>>& out) {
             Interner ids;
+            out.reserve(items.size());
             for (simdjson::dom::element e : items) {
                 Fields<10> f;
                 if (!json::pick(e, keys, f)) continue;
@@ -473,13 +487,7 @@ SeriesCatalog XtreamClient::decodeSeries(QByteArray categories, QByteArray strea
             }
         });
     SeriesCatalog out;
-    out.items.reserve(qsizetype(totalSize(parts)));
-    for (const auto& part : parts) {
-        for (const auto& item : part) {
-            table.attach(item->categoryId());
-            out.items.push_back(item);
-        }
-    }
+    out.items = joinParts(parts, table);
     out.categories = table.result();
     return out;
 }

@@ -47,10 +47,10 @@ std::optional<double> ratingOf(const LibraryItem& item, bool movies) {
 std::optional<int> yearOf(const LibraryItem& item, bool movies) {
     return movies ? asMovie(item).year() : asSeries(item).year();
 }
-const std::optional<QDateTime>& addedOf(const LibraryItem& item, bool movies) {
+std::optional<QDateTime> addedOf(const LibraryItem& item, bool movies) {
     return movies ? asMovie(item).addedAt() : asSeries(item).lastModified();
 }
-const std::optional<QString>& imageOf(const LibraryItem& item, bool movies) {
+std::optional<QString> imageOf(const LibraryItem& item, bool movies) {
     return movies ? asMovie(item).poster() : asSeries(item).cover();
 }
 

@@ -1,4 +1,6 @@
 // The catalog inspector as people run it: a real process, real files, standard streams.
+#include "childpeak.h"
+
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -139,6 +141,43 @@ private Q_SLOTS:
         QCOMPARE(getrusage(RUSAGE_CHILDREN, &usage), 0);
         const qint64 peak = qint64(usage.ru_maxrss) * 1024;
         QVERIFY2(peak <= 3 * QFileInfo(in).size(), qPrintable(QStringLiteral("peak %1 MB").arg(peak >> 20)));
+    }
+
+    // A dense list of ordinary entries: what each record costs beyond its own text counts, not one
+    // field. 400 000 entries of about 150 bytes (60 MB).
+    void denseListInProportion() {
+        const QString in = dir.filePath(QStringLiteral("dense.m3u")),
+                      out = dir.filePath(QStringLiteral("dense.out"));
+        constexpr int entries = 400000;
+        {
+            QFile f(in);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("#EXTM3U\n");
+            QByteArray piece;
+            for (int i = 1; i <= entries; ++i) {
+                const QByteArray n = QByteArray::number(i);
+                piece += "#EXTINF:-1 tvg-id=\"ch" + n + "\" tvg-logo=\"http://logo.example/" + n +
+                         ".png\" group-title=\"Grup " + QByteArray::number(i % 40) + "\",Kanal " + n +
+                         " HD\nhttp://provider.example/live/u/p/" + n + ".ts\n";
+                if (piece.size() > 1024 * 1024 || i == entries) {
+                    f.write(piece);
+                    piece.clear();
+                }
+            }
+        }
+        const velmor::test::ChildPeak run = velmor::test::runForPeak(
+            qEnvironmentVariable("VELMOR_BUILD_DIR") + QStringLiteral("/tools/catalog/velmor-catalog"),
+            {"m3u", in}, out);
+        QCOMPARE(run.exitCode, 0);
+        QFile lines(out);
+        QVERIFY(lines.open(QIODevice::ReadOnly));
+        qint64 count = 0;
+        while (!lines.atEnd())
+            count += lines.readLine().startsWith(R"({"kind":"channel")");
+        QCOMPARE(count, qint64(entries));
+        const qint64 size = QFileInfo(in).size();
+        QVERIFY2(run.peakBytes <= 3 * size,
+                 qPrintable(QStringLiteral("peak %1 MB for %2 MB").arg(run.peakBytes >> 20).arg(size >> 20)));
     }
 
     void badInput_data() {

@@ -1,6 +1,8 @@
 // velmor-catalog xtream and m3u http(s):// against the loopback panel, as separate processes.
+#include "childpeak.h"
 #include "testpanel.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -23,6 +25,8 @@ private Q_SLOTS:
     void overCapAnswersOneLine_data();
     void overCapAnswersOneLine();
     void namesOfLongWhiteSpace();
+    void denseListsInProportion_data();
+    void denseListsInProportion();
 
 private:
     struct Run {
@@ -215,6 +219,84 @@ void TestCatalogCli::namesOfLongWhiteSpace() {
         const QByteArray display = i < 20 ? R"("displayName":"A")" : R"("displayName":"A B")";
         QVERIFY2(lines[1 + i].contains(display), lines[1 + i].left(200));
     }
+}
+
+void TestCatalogCli::denseListsInProportion_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QByteArray>("entry"); // N stands for the entry's number
+    QTest::newRow("live") << u"live"_qs << u"get_live_streams"_qs
+                          << QByteArray(
+                                 R"({"num":N,"name":"TR: Kanal N HD","stream_type":"live","stream_id":N,)"
+                                 R"("stream_icon":"http://logo.example/N.png","epg_channel_id":"chN.tr",)"
+                                 R"("added":"1700000000","category_id":"1"})");
+    QTest::newRow("movies") << u"movies"_qs << u"get_vod_streams"_qs
+                            << QByteArray(
+                                   R"x({"num":N,"name":"Film N (2001)","stream_type":"movie","stream_id":N,)x"
+                                   R"("stream_icon":"https://image.example/p/N.jpg","rating":"7.5",)"
+                                   R"("added":"1600000000","category_id":"2","container_extension":"mkv"})");
+    QTest::newRow("series")
+        << u"series"_qs << u"get_series"_qs
+        << QByteArray(R"({"num":N,"name":"Dizi N","series_id":N,"cover":"https://image.example/N.jpg",)"
+                      R"("plot":"Bir aile dramı.","genre":"Dram","releaseDate":"2001-05-01",)"
+                      R"("last_modified":"1650000000","rating":"8.1","category_id":"1"})");
+}
+
+// A dense list of ordinary entries from a panel in a process of its own (this one stays small, as the
+// inspector starts as an image of it): peak memory within three times the answer.
+void TestCatalogCli::denseListsInProportion() {
+    QFETCH(QString, command);
+    QFETCH(QString, action);
+    QFETCH(QByteArray, entry);
+    constexpr int entries = 300000;
+    QTemporaryDir dir;
+    const auto put = [&](const QString& name, const QByteArray& body) {
+        QFile f(dir.filePath(name));
+        return f.open(QIODevice::WriteOnly) && f.write(body) == body.size();
+    };
+    QVERIFY(put(u"account.json"_qs, R"({"user_info":{"auth":1,"status":"Active"}})"));
+    const QByteArray categories = R"([{"category_id":"1","category_name":"TR | Ulusal"},)"
+                                  R"({"category_id":"2","category_name":"Sinema"}])";
+    for (const char* kind : {"live", "vod", "series"})
+        QVERIFY(put(u"get_%1_categories.json"_qs.arg(QLatin1String(kind)), categories));
+    const QString list = dir.filePath(action + u".json"_qs);
+    {
+        QFile f(list);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QByteArray piece = "[";
+        for (int i = 1; i <= entries; ++i) {
+            if (i > 1) piece += ',';
+            piece += QByteArray(entry).replace("N", QByteArray::number(i));
+            if (piece.size() > 1024 * 1024 || i == entries) {
+                f.write(piece);
+                piece.clear();
+            }
+        }
+        f.write("]");
+    }
+    QProcess server;
+    server.start(qEnvironmentVariable("VELMOR_BUILD_DIR") + u"/tests/fixtures/velmor-testpanel"_qs,
+                 {u"--dir"_qs, dir.path()});
+    QVERIFY(server.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(server.canReadLine(), 30000);
+    const QByteArray port = server.readLine().trimmed().split(' ').value(1);
+    const QString out = dir.filePath(u"out.jsonl"_qs);
+    const velmor::test::ChildPeak run = velmor::test::runForPeak(
+        qEnvironmentVariable("VELMOR_BUILD_DIR") + u"/tools/catalog/velmor-catalog"_qs,
+        {u"xtream"_qs, u"127.0.0.1:"_qs + QString::fromLatin1(port), u"user"_qs, command}, out,
+        {u"VELMOR_PASSWORD=pass"_qs});
+    server.kill();
+    server.waitForFinished();
+    QCOMPARE(run.exitCode, 0);
+    QFile lines(out);
+    QVERIFY(lines.open(QIODevice::ReadOnly));
+    qint64 count = 0;
+    while (!lines.atEnd())
+        count += !lines.readLine().startsWith(R"({"kind":"category")");
+    QCOMPARE(count, qint64(entries));
+    const qint64 size = QFileInfo(list).size();
+    QVERIFY2(run.peakBytes <= 3 * size,
+             qPrintable(u"peak %1 MB for %2 MB"_qs.arg(run.peakBytes >> 20).arg(size >> 20)));
 }
 
 QTEST_GUILESS_MAIN(TestCatalogCli)

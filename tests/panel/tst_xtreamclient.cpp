@@ -10,6 +10,9 @@
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
+#include <functional>
+#include <thread>
 
 using namespace velmor;
 using namespace velmor::test;
@@ -40,6 +43,7 @@ private Q_SLOTS:
     void firstFailureCancelsTheOther();
     void compressionBomb();
     void lateDecodeIsDropped();
+    void lateDecodeStops();
     void listLimitBoundsTheWholeLoad();
     void hugeFieldsAreClipped();
     void hugeMalformedAndEscapedStrings();
@@ -464,6 +468,37 @@ void TestXtreamClient::lateDecodeIsDropped() {
     release.release();
     QTRY_COMPARE_WITH_TIMEOUT(JsonDecode::inFlight(), before, 30000);
     QTRY_VERIFY_WITH_TIMEOUT(watch.expired(), 30000);
+}
+
+void TestXtreamClient::lateDecodeStops() {
+    // A list whose windows each take a while to build: once the deadline has passed, the worker reads
+    // no further window, instead of building all of them for nobody.
+    QByteArray list = "[";
+    for (int i = 1; i <= 200000; ++i)
+        list += QByteArray(i > 1 ? "," : "") + R"({"num":)" + QByteArray::number(i) + R"(,"name":"Kanal"})";
+    list += ']';
+    const auto windowsOf = [](QByteArray body, const std::function<void()>& perWindow) {
+        body.reserve(body.size() + HttpFetch::padding);
+        JsonDecode::readList(body, [&](size_t, simdjson::dom::array) { perWindow(); });
+    };
+    std::atomic<int> all{0};
+    windowsOf(list, [&all] { ++all; });
+    QVERIFY(all > 20);
+    auto seen = std::make_shared<std::atomic<int>>(0);
+    const int before = JsonDecode::inFlight();
+    auto task = JsonDecode::run(
+        JsonDecode::backgroundThreshold + 1,
+        [list, seen, windowsOf] {
+            windowsOf(list, [&seen] {
+                ++*seen;
+                std::this_thread::sleep_for(50ms);
+            });
+            return 0;
+        },
+        QDeadlineTimer(100ms));
+    QCOMPARE(kindOf(failureOf(std::move(task))), u"timeout"_qs);
+    QTRY_COMPARE_WITH_TIMEOUT(JsonDecode::inFlight(), before, 60000);
+    QVERIFY2(*seen < all, qPrintable(u"%1 of %2 windows read"_qs.arg(seen->load()).arg(all.load())));
 }
 
 void TestXtreamClient::listLimitBoundsTheWholeLoad() {

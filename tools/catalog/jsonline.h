@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <optional>
+#include <utility>
 
 // One JSON object written key by key, in the order given; absent values become null.
 class JsonLine {
@@ -37,3 +38,13 @@ private:
     void key(const char* k);
     QByteArray out_ = "{";
 };
+
+// Writes each item's line and drops the item right after: a record no longer printed costs nothing,
+// so the peak stays that of loading, not of loading plus every derived value.
+template <class List, class Line> void printAndRelease(List& items, Line line) {
+    for (auto& item : items) {
+        line(*item);
+        item.reset();
+    }
+    items.clear();
+}

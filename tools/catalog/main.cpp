@@ -39,9 +39,9 @@ void requireUtf8(QByteArrayView bytes, const QString& what) {
 // The parser reads the bytes themselves: no decoded copy of the whole file, which would cost twice
 // its size again.
 ChannelCatalog loadFile(const QString& path) {
-    const QByteArray bytes = readAll(path);
+    QByteArray bytes = readAll(path);
     requireUtf8(bytes, path == QLatin1String("-") ? QStringLiteral("standard input") : path);
-    return M3uParser::parseUtf8(bytes);
+    return M3uParser::parseConsuming(std::move(bytes));
 }
 
 JsonLine categoryLine(const Category& c) {
@@ -79,17 +79,17 @@ void write(const QByteArray& bytes) {
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
 }
 
-void printCatalog(const ChannelCatalog& catalog) {
+void printCatalog(ChannelCatalog& catalog) {
     for (const auto& c : catalog.categories)
         write(categoryLine(*c).take());
-    for (const auto& ch : catalog.items)
-        write(channelLine(*ch).take());
+    printAndRelease(catalog.items, [](const Channel& ch) { write(channelLine(ch).take()); });
 }
 
 int m3u(const QStringList& args) {
     if (args.size() != 1) throw InputError{QString::fromLatin1(kUsage).trimmed()};
     if (isWebAddress(args[0])) return runM3uUrl(args[0], printCatalog);
-    printCatalog(loadFile(args[0]));
+    ChannelCatalog catalog = loadFile(args[0]);
+    printCatalog(catalog);
     return 0;
 }
 

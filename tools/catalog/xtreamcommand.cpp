@@ -51,10 +51,11 @@ JsonLine accountLine(const AccountInfo& a) {
 
 QCoro::Task<void> printLive(XtreamClient x) {
     auto load = x.loadLive();
-    const ChannelCatalog c = co_await load;
+    ChannelCatalog c = co_await load;
     for (const auto& cat : c.categories)
         write(categoryLine(*cat).line());
-    for (const auto& ch : c.items) {
+    printAndRelease(c.items, [](const Channel& channel) {
+        const Channel* ch = &channel;
         JsonLine j;
         j.add("kind", "channel")
             .add("id", ch->id())
@@ -68,15 +69,16 @@ QCoro::Task<void> printLive(XtreamClient x) {
             .add("streamId", ch->streamId())
             .add("addedAt", secs(ch->addedAt()));
         write(j.line());
-    }
+    });
 }
 
 QCoro::Task<void> printMovies(XtreamClient x) {
     auto load = x.loadMovies();
-    const MovieCatalog c = co_await load;
+    MovieCatalog c = co_await load;
     for (const auto& cat : c.categories)
         write(categoryLine(*cat).line());
-    for (const auto& m : c.items) {
+    printAndRelease(c.items, [&x](const Movie& movie) {
+        const Movie* m = &movie;
         JsonLine j;
         j.add("kind", "movie")
             .add("id", m->id())
@@ -92,15 +94,16 @@ QCoro::Task<void> printMovies(XtreamClient x) {
             .add("addedAt", secs(m->addedAt()))
             .add("url", x.movieUrl(*m));
         write(j.line());
-    }
+    });
 }
 
 QCoro::Task<void> printSeries(XtreamClient x) {
     auto load = x.loadSeries();
-    const SeriesCatalog c = co_await load;
+    SeriesCatalog c = co_await load;
     for (const auto& cat : c.categories)
         write(categoryLine(*cat).line());
-    for (const auto& s : c.items) {
+    printAndRelease(c.items, [](const Series& series) {
+        const Series* s = &series;
         JsonLine j;
         j.add("kind", "series")
             .add("id", s->id())
@@ -117,7 +120,7 @@ QCoro::Task<void> printSeries(XtreamClient x) {
             .add("categoryId", s->categoryId())
             .add("lastModified", secs(s->lastModified()));
         write(j.line());
-    }
+    });
 }
 
 QCoro::Task<void> printAccount(XtreamClient x, bool login) {
@@ -246,7 +249,7 @@ int runXtreamCommand(const QStringList& args) {
     });
 }
 
-int runM3uUrl(const QString& url, const std::function<void(const ChannelCatalog&)>& print) {
+int runM3uUrl(const QString& url, const std::function<void(ChannelCatalog&)>& print) {
     PlaylistSource source;
     source.type = SourceType::m3u;
     source.url = url;
@@ -254,9 +257,9 @@ int runM3uUrl(const QString& url, const std::function<void(const ChannelCatalog&
     const CatalogLoader loader(&nam);
     return runOnLoop([loader, source, print]() -> QCoro::Task<void> {
         return [](CatalogLoader l, PlaylistSource s,
-                  std::function<void(const ChannelCatalog&)> p) -> QCoro::Task<void> {
+                  std::function<void(ChannelCatalog&)> p) -> QCoro::Task<void> {
             auto load = l.load(s);
-            const ChannelCatalog c = co_await load;
+            ChannelCatalog c = co_await load;
             p(c);
         }(loader, source, print);
     });

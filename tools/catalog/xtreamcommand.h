@@ -13,7 +13,7 @@
 int runXtreamCommand(const QStringList& args);
 
 // velmor-catalog m3u http(s)://...: the download goes through CatalogLoader.load; print writes the
-// finished catalog.
-int runM3uUrl(const QString& url, const std::function<void(const velmor::ChannelCatalog&)>& print);
+// finished catalog (and may empty it while it writes).
+int runM3uUrl(const QString& url, const std::function<void(velmor::ChannelCatalog&)>& print);
 
 bool isWebAddress(const QString& text);
