@@ -54,11 +54,9 @@ FocusScope {
             border.color: Theme.accent
         }
         // Icon and label centred in the pill, so the space above and below them is even.
+        // Both the rail and the bar give a destination its size, so the item needs none of its own.
         contentItem: Item {
-            implicitWidth: destColumn.implicitWidth
-            implicitHeight: destColumn.implicitHeight
             Column {
-                id: destColumn
                 anchors.centerIn: parent
                 spacing: 3
                 Icon {
