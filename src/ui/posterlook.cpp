@@ -1,5 +1,7 @@
 #include "posterlook.h"
 
+#include "posterprovider.h"
+
 #include <array>
 #include <cstdlib>
 
@@ -32,6 +34,10 @@ QColor PosterLook::tint(const QString& text) {
 
 QColor PosterLook::shadeOf(const QColor& tint) const {
     return QColor::fromRgbF(tint.redF() * 0.45f, tint.greenF() * 0.45f, tint.blueF() * 0.45f);
+}
+
+QString PosterLook::posterSource(const QString& url) const {
+    return PosterProvider::sourceFor(url);
 }
 
 double PosterLook::cardHeight(double textScale, double width) {

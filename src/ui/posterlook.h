@@ -34,6 +34,8 @@ public:
         return cardHeight(textScale, width);
     }
     Q_INVOKABLE int decodeWidth() const { return kDecodeWidth; }
+    // The Image source that loads a poster address through the poster provider.
+    Q_INVOKABLE QString posterSource(const QString& url) const;
 };
 
 } // namespace velmor::ui

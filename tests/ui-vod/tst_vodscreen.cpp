@@ -1,16 +1,20 @@
 // The movies tab in a real window (xcb under the test X server): the grid's cells laid out by the
 // view model, keyboard travel through grid, category bar and sheet, posters from loopback HTTP
 // with the placeholder for a missing one. Saves vod-browser.png for a look.
+#include "cachehome.h"
+#include "imagecache.h"
 #include "posterserver.h"
 #include "vodbrowsermodel.h"
 #include "vodcorpus.h"
 #include "vodfeed.h"
 
+#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace velmor::ui;
@@ -55,6 +59,7 @@ private Q_SLOTS:
     void initTestCase() {
         feed_.setSnapshot(vodCorpus(120, posters_.base()));
         VodFeed::setShared(&feed_);
+        ImageCache::install(&engine_);
         engine_.addImportPath(QString::fromLocal8Bit(qgetenv("VELMOR_BUILD_DIR")) +
                               QStringLiteral("/bin/data"));
         QQmlComponent component(&engine_);
@@ -141,5 +146,7 @@ private Q_SLOTS:
     void cleanupTestCase() { delete window_; }
 };
 
-QTEST_MAIN(TestVodScreen)
+int main(int argc, char** argv) {
+    return velmor::test::runWithOwnCacheHome<TestVodScreen>(argc, argv);
+}
 #include "tst_vodscreen.moc"

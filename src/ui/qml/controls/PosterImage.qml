@@ -2,8 +2,9 @@ import QtQuick
 import Velmor
 
 // A poster from its address, or the tinted placeholder with the title while it loads, when it
-// fails and when there is none. Decoded no wider than it is drawn (at most 360 px), so that a
-// large grid holds small pictures.
+// fails and when there is none. Posters come through the poster provider: decoded off the UI
+// thread no wider than they are drawn (at most 360 px), kept decoded in a bounded memory cache,
+// and a request dropped when its card leaves the view costs nothing afterwards, so cards ask at once.
 Item {
     id: root
     property string source
@@ -13,16 +14,6 @@ Item {
     property color backdrop: Theme.background
     readonly property bool ready: picture.status === Image.Ready
     readonly property color tint: PosterLook.tintFor(title)
-    // Asked for once the card has stayed put for a moment: a fling through a large grid passes
-    // thousands of cards, and every started request leaves memory behind in the image loader.
-    property bool settled: false
-    onSourceChanged: settled = false
-
-    Timer {
-        interval: 150
-        running: !root.settled && root.source.length > 0
-        onTriggered: root.settled = true
-    }
 
     Rectangle {
         anchors.fill: parent
@@ -54,8 +45,8 @@ Item {
         id: picture
         anchors.fill: parent
         visible: root.ready
-        source: root.settled ? root.source : ""
-        asynchronous: true
+        source: PosterLook.posterSource(root.source)
+        // The provider keeps the decoded copies; a second cache here would hold them twice.
         cache: false
         fillMode: Image.PreserveAspectCrop
         // Steps of 60 px keep a resize from decoding the picture again for every pixel.
