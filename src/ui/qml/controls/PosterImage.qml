@@ -3,8 +3,7 @@ import Velmor
 
 // A poster from its address, or the tinted placeholder with the title while it loads, when it
 // fails and when there is none. Posters come through the poster provider: decoded off the UI
-// thread no wider than they are drawn (at most 360 px), kept decoded in a bounded memory cache,
-// and a request dropped when its card leaves the view costs nothing afterwards, so cards ask at once.
+// thread no wider than they are drawn (at most 360 px) and kept decoded in a bounded memory cache.
 Item {
     id: root
     property string source
@@ -14,6 +13,15 @@ Item {
     property color backdrop: Theme.background
     readonly property bool ready: picture.status === Image.Ready
     readonly property color tint: PosterLook.tintFor(title)
+    // Asked for once the card has stayed in view for a moment: a fast scroll through a large grid
+    // passes thousands of cards, and downloading and decoding each of them costs frames.
+    property bool settled: false
+    onSourceChanged: settled = false
+    Timer {
+        interval: 150
+        running: !root.settled && root.source.length > 0
+        onTriggered: root.settled = true
+    }
 
     Rectangle {
         anchors.fill: parent
@@ -45,7 +53,7 @@ Item {
         id: picture
         anchors.fill: parent
         visible: root.ready
-        source: PosterLook.posterSource(root.source)
+        source: root.settled ? PosterLook.posterSource(root.source) : ""
         // The provider keeps the decoded copies; a second cache here would hold them twice.
         cache: false
         fillMode: Image.PreserveAspectCrop
