@@ -83,9 +83,11 @@ private Q_SLOTS:
         QQuickItem* eighth = cell(7);
         QQuickItem* ninth = cell(8);
         QVERIFY(first && eighth && ninth);
-        QCOMPARE(eighth->y(), first->y());
-        QVERIFY(ninth->y() > first->y());
-        QCOMPARE(ninth->x(), first->x());
+        // Where the cells stand in the grid (a cell's own parent may be its row).
+        const auto at = [this](QQuickItem* c) { return c->mapToItem(grid_, QPointF(0, 0)); };
+        QCOMPARE(at(eighth).y(), at(first).y());
+        QVERIFY(at(ninth).y() > at(first).y());
+        QCOMPARE(at(ninth).x(), at(first).x());
         // The last column ends at the right margin.
         const QPointF end = eighth->mapToItem(window_->contentItem(), QPointF(model_->cellWidth(), 0));
         QVERIFY(qAbs(end.x() - (1280 - 16)) < 1.0);

@@ -14,13 +14,15 @@ Item {
     readonly property bool ready: picture.status === Image.Ready
     readonly property color tint: PosterLook.tintFor(title)
     // Asked for once the card has stayed in view for a moment: a fast scroll through a large grid
-    // passes thousands of cards, and downloading and decoding each of them costs frames.
-    property bool settled: false
-    onSourceChanged: settled = false
+    // passes thousands of cards (and reuses each card for many of them), and downloading and
+    // decoding each of them costs frames. The picture shows only while it is the current one.
+    property string settled
+    onSourceChanged: settle.restart()
+    Component.onCompleted: if (source.length > 0) settle.restart()
     Timer {
+        id: settle
         interval: 150
-        running: !root.settled && root.source.length > 0
-        onTriggered: root.settled = true
+        onTriggered: root.settled = root.source
     }
 
     Rectangle {
@@ -53,7 +55,7 @@ Item {
         id: picture
         anchors.fill: parent
         visible: root.ready
-        source: root.settled ? PosterLook.posterSource(root.source) : ""
+        source: root.settled === root.source ? PosterLook.posterSource(root.source) : ""
         // The provider keeps the decoded copies; a second cache here would hold them twice.
         cache: false
         fillMode: Image.PreserveAspectCrop
