@@ -12,6 +12,8 @@ FocusScope {
     id: grid
     required property VodBrowserModel browser
     property bool remembersOffset: false
+    // Without rows while false: a grid kept hidden costs no cards.
+    property bool active: true
     // The current cell, an index into the model.
     property int currentIndex: -1
     readonly property int count: browser.count
@@ -68,7 +70,7 @@ FocusScope {
         keyNavigationEnabled: false
         boundsBehavior: Flickable.StopAtBounds
         cacheBuffer: Math.round(grid.cellHeight * 2)
-        model: grid.browser.columns > 0 ? Math.ceil(grid.count / grid.browser.columns) : 0
+        model: grid.active && grid.browser.columns > 0 ? Math.ceil(grid.count / grid.browser.columns) : 0
         currentIndex: grid.currentIndex < 0 ? -1 : Math.floor(grid.currentIndex / grid.browser.columns)
         highlightFollowsCurrentItem: false
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
