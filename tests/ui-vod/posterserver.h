@@ -27,12 +27,14 @@ public:
         }
         connect(this, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket* s = nextPendingConnection()) {
-                connect(s, &QTcpSocket::disconnected, s, [this, s] {
+                // Tied to the server, not the socket: the sockets outlive the server's fields
+                // while the server is destroyed, and must not reach them then.
+                connect(s, &QTcpSocket::disconnected, this, [this, s] {
                     held_.removeAll(s);
                     buffer_.remove(s);
                     s->deleteLater();
                 });
-                connect(s, &QTcpSocket::readyRead, s, [this, s] { answer(s); });
+                connect(s, &QTcpSocket::readyRead, this, [this, s] { answer(s); });
             }
         });
     }
