@@ -2,6 +2,8 @@
 
 #include "posterprovider.h"
 
+#include <QQmlEngine>
+
 #include <array>
 #include <cstdlib>
 
@@ -38,6 +40,12 @@ QColor PosterLook::shadeOf(const QColor& tint) const {
 
 QString PosterLook::posterSource(const QString& url) const {
     return PosterProvider::sourceFor(url);
+}
+
+bool PosterLook::hasPoster(const QString& url, int width) const {
+    // The engine that made this singleton, whose provider the cards load through.
+    PosterProvider* provider = PosterProvider::of(qmlEngine(this));
+    return provider && !url.isEmpty() && provider->holds(url, QSize(width, 0));
 }
 
 double PosterLook::cardHeight(double textScale, double width) {

@@ -15,6 +15,11 @@ std::optional<QImage> PosterMemoryCache::find(const QString& key) {
     return order_.front().image;
 }
 
+bool PosterMemoryCache::contains(const QString& key) const {
+    QMutexLocker locker(&lock_);
+    return index_.contains(key);
+}
+
 void PosterMemoryCache::insert(const QString& key, const QImage& image) {
     const qint64 size = image.sizeInBytes();
     QMutexLocker locker(&lock_);

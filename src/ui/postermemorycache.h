@@ -16,6 +16,8 @@ public:
     explicit PosterMemoryCache(qint64 maxBytes);
 
     std::optional<QImage> find(const QString& key);
+    // Without counting as a use.
+    bool contains(const QString& key) const;
     void insert(const QString& key, const QImage& image);
     void clear();
 

@@ -137,7 +137,8 @@ public:
     void request(const QString& key, const QUrl& url, int width, const std::shared_ptr<Ticket>& ticket) {
         if (stopping_) return;
         if (const auto it = failed_.constFind(url); it != failed_.cend()) {
-            if (clock_.elapsed() < it.value()) return deliver(ticket, {}, QStringLiteral("failed before"));
+            if (clock_.elapsed() < it.value())
+                return deliver(ticket, {}, QStringLiteral("poster not available (failed before)"));
             failed_.erase(it);
         }
         // Decoded meanwhile by a request of the same picture.
@@ -294,6 +295,15 @@ private:
     bool stopping_ = false;
 };
 
+int decodeWidthFor(const QSize& requested) {
+    return requested.width() > 0 ? qMin(requested.width(), PosterProvider::kDecodeWidth)
+                                 : PosterProvider::kDecodeWidth;
+}
+
+QString keyFor(const QUrl& url, int width) {
+    return QString::number(width) + QLatin1Char(' ') + url.toString();
+}
+
 } // namespace
 
 struct PosterProvider::Core {
@@ -363,13 +373,17 @@ QQuickImageResponse* PosterProvider::requestImageResponse(const QString& id, con
     // Provider addresses only: nothing from a catalogue reads local files.
     if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
         return new PosterResponse(QImage(), QStringLiteral("unsupported address"));
-    const int width = requestedSize.width() > 0 ? qMin(requestedSize.width(), kDecodeWidth) : kDecodeWidth;
-    const QString key = QString::number(width) + QLatin1Char(' ') + url.toString();
+    const int width = decodeWidthFor(requestedSize);
+    const QString key = keyFor(url, width);
     if (auto image = core_->memory.find(key)) return new PosterResponse(*image, QString());
     auto ticket = std::make_shared<Ticket>();
     auto* response = new PosterResponse(ticket, core_, key);
     core_->onWorker([f = core_->fetcher, key, url, width, ticket] { f->request(key, url, width, ticket); });
     return response;
+}
+
+bool PosterProvider::holds(const QString& url, const QSize& requestedSize) {
+    return core_->memory.contains(keyFor(QUrl(url), decodeWidthFor(requestedSize)));
 }
 
 PosterMemoryCache& PosterProvider::memory() {

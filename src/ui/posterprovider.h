@@ -39,6 +39,8 @@ public:
     QQuickImageResponse* requestImageResponse(const QString& id, const QSize& requestedSize) override;
 
     PosterMemoryCache& memory();
+    // Whether a request for the address at that size would be answered from memory.
+    bool holds(const QString& url, const QSize& requestedSize);
     // Responses alive and downloads queued or running: both fall to zero once the views let go.
     static int liveResponses();
     int fetchesInFlight() const;

@@ -10,11 +10,13 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickImageResponse>
+#include <QQuickItem>
 #include <QQuickTextureFactory>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <optional>
 
 using namespace velmor::ui;
 
@@ -171,6 +173,35 @@ private Q_SLOTS:
         QTRY_COMPARE(image->property("status").toInt(), 1); // Image.Ready
         QCOMPARE(image->property("implicitWidth").toInt(), 120);
         QTRY_COMPARE(PosterProvider::liveResponses(), 0);
+    }
+
+    // A card asks for its poster once it has stayed a moment, unless the poster is decoded already.
+    void decodedPosterShowsAtOnce() {
+        QQmlEngine engine;
+        PosterProvider::install(&engine);
+        engine.addImportPath(qEnvironmentVariable("VELMOR_BUILD_DIR") + QStringLiteral("/bin/data"));
+        QQmlComponent component(&engine);
+        component.setData(
+            "import QtQuick\nimport Velmor\nPosterImage { width: 120; height: 180; title: \"A\" }", QUrl());
+        const auto show = [&] {
+            std::unique_ptr<QObject> poster(component.create());
+            if (!poster) qWarning() << component.errorString();
+            if (poster) poster->setProperty("source", server_.base() + QStringLiteral("/p/7.png"));
+            return poster;
+        };
+        // Whether its picture is asked for: the one Image inside has a source.
+        const auto asked = [](QObject* poster) -> std::optional<bool> {
+            for (QQuickItem* child : qobject_cast<QQuickItem*>(poster)->childItems())
+                if (child->inherits("QQuickImage")) return !child->property("source").toUrl().isEmpty();
+            return std::nullopt;
+        };
+        const auto first = show();
+        QVERIFY(first);
+        QCOMPARE(asked(first.get()), std::optional<bool>(false));
+        QTRY_VERIFY(first->property("ready").toBool());
+        const auto second = show();
+        QCOMPARE(asked(second.get()), std::optional<bool>(true));
+        QTRY_VERIFY(second->property("ready").toBool());
     }
 
     void memoryStaysWithinItsBound() {

@@ -17,8 +17,19 @@ Item {
     // passes thousands of cards (and reuses each card for many of them), and downloading and
     // decoding each of them costs frames. The picture shows only while it is the current one.
     property string settled
-    onSourceChanged: settle.restart()
-    Component.onCompleted: if (source.length > 0) settle.restart()
+    onSourceChanged: settleSoon()
+    Component.onCompleted: settleSoon()
+    // A poster already decoded at this width shows at once.
+    function settleSoon() {
+        if (PosterLook.hasPoster(source, decoded)) {
+            settle.stop()
+            settled = source
+        } else if (source.length > 0) {
+            settle.restart()
+        }
+    }
+    // Steps of 60 px keep a resize from decoding the picture again for every pixel.
+    readonly property int decoded: Math.min(PosterLook.decodeWidth(), Math.max(60, Math.ceil(width / 60) * 60))
     Timer {
         id: settle
         interval: 150
@@ -59,8 +70,7 @@ Item {
         // The provider keeps the decoded copies; a second cache here would hold them twice.
         cache: false
         fillMode: Image.PreserveAspectCrop
-        // Steps of 60 px keep a resize from decoding the picture again for every pixel.
-        sourceSize.width: Math.min(PosterLook.decodeWidth(), Math.max(60, Math.ceil(root.width / 60) * 60))
+        sourceSize.width: root.decoded
     }
     // Rounded corners over the picture without an effect: a ring in the colour behind the poster
     // whose inner edge is the rounded box.
