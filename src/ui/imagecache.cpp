@@ -1,5 +1,7 @@
 #include "imagecache.h"
 
+#include "posterprovider.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QNetworkAccessManager>
@@ -46,9 +48,14 @@ QString ImageCache::folder() {
 void ImageCache::install(QQmlEngine* engine) {
     static ImageCache factory;
     if (engine && !engine->networkAccessManagerFactory()) engine->setNetworkAccessManagerFactory(&factory);
+    PosterProvider::install(engine);
 }
 
 QNetworkAccessManager* ImageCache::create(QObject* parent) {
+    return makeAccess(parent);
+}
+
+QNetworkAccessManager* ImageCache::makeAccess(QObject* parent) {
     auto* access = new CachingAccess(parent);
     auto* cache = new PictureDiskCache(access);
     QDir().mkpath(folder());

@@ -16,8 +16,11 @@ public:
 
     // XDG_CACHE_HOME (or ~/.cache) + "/velmor/images".
     static QString folder();
-    // Once per engine, before it loads its first picture.
+    // Once per engine, before it loads its first picture: the engine's network client for logos
+    // and the poster provider.
     static void install(QQmlEngine* engine);
+    // A network client over the disk cache, owned by parent and used on parent's thread.
+    static QNetworkAccessManager* makeAccess(QObject* parent);
 
     QNetworkAccessManager* create(QObject* parent) override;
 };

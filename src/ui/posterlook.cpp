@@ -1,5 +1,9 @@
 #include "posterlook.h"
 
+#include "posterprovider.h"
+
+#include <QQmlEngine>
+
 #include <array>
 #include <cstdlib>
 
@@ -32,6 +36,16 @@ QColor PosterLook::tint(const QString& text) {
 
 QColor PosterLook::shadeOf(const QColor& tint) const {
     return QColor::fromRgbF(tint.redF() * 0.45f, tint.greenF() * 0.45f, tint.blueF() * 0.45f);
+}
+
+QString PosterLook::posterSource(const QString& url) const {
+    return PosterProvider::sourceFor(url);
+}
+
+bool PosterLook::hasPoster(const QString& url, int width) const {
+    // The engine that made this singleton, whose provider the cards load through.
+    PosterProvider* provider = PosterProvider::of(qmlEngine(this));
+    return provider && !url.isEmpty() && provider->holds(url, QSize(width, 0));
 }
 
 double PosterLook::cardHeight(double textScale, double width) {

@@ -34,6 +34,11 @@ public:
         return cardHeight(textScale, width);
     }
     Q_INVOKABLE int decodeWidth() const { return kDecodeWidth; }
+    // The Image source that loads a poster address through the poster provider.
+    Q_INVOKABLE QString posterSource(const QString& url) const;
+    // True when the engine's poster provider holds the poster decoded at that width, so that a
+    // card can show it at once instead of waiting to be settled.
+    Q_INVOKABLE bool hasPoster(const QString& url, int width) const;
 };
 
 } // namespace velmor::ui

@@ -70,6 +70,14 @@ VodBrowserModel::VodBrowserModel(QObject* parent)
         rebuild();
     });
     relayout();
+    const auto bump = [this] {
+        ++revision_;
+        Q_EMIT revisionChanged();
+    };
+    connect(this, &QAbstractItemModel::modelReset, this, bump);
+    connect(this, &QAbstractItemModel::dataChanged, this, bump);
+    connect(this, &QAbstractItemModel::rowsInserted, this, bump);
+    connect(this, &QAbstractItemModel::rowsRemoved, this, bump);
 }
 
 void VodBrowserModel::setSnapshot(VodSnapshot snapshot) {
@@ -512,6 +520,16 @@ QVariant VodBrowserModel::data(const QModelIndex& index, int role) const {
 QHash<int, QByteArray> VodBrowserModel::roleNames() const {
     return {{IdRole, "itemId"},   {TitleRole, "title"},       {SubtitleRole, "subtitle"},
             {ImageRole, "image"}, {ProgressRole, "progress"}, {FavoriteRole, "favorite"}};
+}
+
+QVariantMap VodBrowserModel::cell(int row, int) const {
+    QVariantMap out;
+    if (row < 0 || row >= rows_.size()) return out;
+    const QModelIndex at = index(row);
+    const auto names = roleNames();
+    for (auto it = names.cbegin(); it != names.cend(); ++it)
+        out.insert(QString::fromLatin1(it.value()), data(at, it.key()));
+    return out;
 }
 
 QString VodBrowserModel::itemId(int row) const {

@@ -49,6 +49,8 @@ class VodBrowserModel : public QAbstractListModel {
     Q_PROPERTY(QString scrollKey READ scrollKey NOTIFY stateChanged)
     Q_PROPERTY(int count READ count NOTIFY stateChanged)
     Q_PROPERTY(bool listExpired READ listExpired NOTIFY stateChanged)
+    // Grows with every change of the rows or their data: cells that read cell() bind to it.
+    Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)
 public:
     enum Kind { Movies = 0, Series = 1 };
     Q_ENUM(Kind)
@@ -117,6 +119,10 @@ public:
     Q_INVOKABLE double savedOffset(const QString& key) const { return offsets_.value(key, 0.0); }
     Q_INVOKABLE void saveOffset(const QString& key, double y) { offsets_.insert(key, y); }
     Q_INVOKABLE QString itemId(int row) const;
+    // One cell's roles by their names; empty past the end. The revision is not read: passing it
+    // makes a binding read the cell again when the revision grows.
+    Q_INVOKABLE QVariantMap cell(int row, int revision = 0) const;
+    int revision() const { return revision_; }
     Q_INVOKABLE void open(int row);
     Q_INVOKABLE bool toggleFavorite(int row);
     // The cell's menu: [{id, icon, label, destructive}] in order; running one gives the toast text.
@@ -134,6 +140,7 @@ public:
     const QList<Ptr<LibraryItem>>& items() const { return rows_; }
 
 Q_SIGNALS:
+    void revisionChanged();
     void kindChanged();
     void stateChanged();
     void searchChanged();
@@ -166,6 +173,7 @@ private:
 
     VodSnapshot snap_;
     int kind_ = Movies;
+    int revision_ = 0;
     QString selected_ = QStringLiteral("__all");
     QString searchText_;
     bool searchFocused_ = false;

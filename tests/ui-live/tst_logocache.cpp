@@ -1,5 +1,6 @@
 // Channel logos: loaded from the loopback panel at their drawn size, the initials tile when the
 // address fails, and one disk cache that a second engine (a restart) reads instead of the network.
+#include "cachehome.h"
 #include "imagecache.h"
 #include "testpanel.h"
 
@@ -90,11 +91,6 @@ private Q_SLOTS:
 };
 
 int main(int argc, char** argv) {
-    // The cache folder of this run only.
-    QTemporaryDir cache;
-    qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
-    QGuiApplication app(argc, argv);
-    TestLogoCache test;
-    return QTest::qExec(&test, argc, argv);
+    return velmor::test::runWithOwnCacheHome<TestLogoCache>(argc, argv);
 }
 #include "tst_logocache.moc"

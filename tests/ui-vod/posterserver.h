@@ -8,7 +8,9 @@
 #include <QTcpSocket>
 
 // Posters over loopback HTTP: GET /p/N.png answers a 600×900 PNG drawn for N (a few shades, so
-// that decoding costs what a real poster costs); any other path answers 404. Counts requests.
+// that decoding costs what a real poster costs); GET /hold/N.png answers the same only on
+// releaseHeld(), so that a client can give up meanwhile; any other path answers 404. Counts
+// requests, and the held connections still open.
 class PosterServer : public QTcpServer {
 public:
     PosterServer() {
@@ -25,13 +27,26 @@ public:
         }
         connect(this, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket* s = nextPendingConnection()) {
-                connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
-                connect(s, &QTcpSocket::readyRead, s, [this, s] { answer(s); });
+                // Tied to the server, not the socket: the sockets outlive the server's fields
+                // while the server is destroyed, and must not reach them then.
+                connect(s, &QTcpSocket::disconnected, this, [this, s] {
+                    held_.removeAll(s);
+                    buffer_.remove(s);
+                    s->deleteLater();
+                });
+                connect(s, &QTcpSocket::readyRead, this, [this, s] { answer(s); });
             }
         });
     }
     QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(serverPort()); }
     int requests() const { return requests_; }
+    int held() const { return int(held_.size()); }
+    void releaseHeld() {
+        const auto held = held_;
+        held_.clear();
+        for (QTcpSocket* s : held)
+            reply(s, "200 OK", pngs_[0]);
+    }
 
 private:
     void answer(QTcpSocket* s) {
@@ -44,20 +59,25 @@ private:
             const QList<QByteArray> first = head.split('\n').value(0).split(' ');
             const QByteArray path = first.value(1);
             ++requests_;
-            QByteArray body;
-            QByteArray status = "404 Not Found";
-            if (path.startsWith("/p/") && path.endsWith(".png")) {
-                body = pngs_[path.mid(3, path.size() - 7).toInt() % 6];
-                status = "200 OK";
+            if (path.startsWith("/hold/")) {
+                held_.append(s);
+                return;
             }
-            s->write("HTTP/1.1 " + status +
-                     "\r\nContent-Type: image/png\r\nConnection: close\r\nContent-Length: " +
-                     QByteArray::number(body.size()) + "\r\n\r\n" + body);
-            s->disconnectFromHost();
+            if (path.startsWith("/p/") && path.endsWith(".png"))
+                reply(s, "200 OK", pngs_[path.mid(3, path.size() - 7).toInt() % 6]);
+            else
+                reply(s, "404 Not Found", {});
             return;
         }
     }
+    static void reply(QTcpSocket* s, const QByteArray& status, const QByteArray& body) {
+        s->write("HTTP/1.1 " + status +
+                 "\r\nContent-Type: image/png\r\nConnection: close\r\nContent-Length: " +
+                 QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        s->disconnectFromHost();
+    }
     QByteArray pngs_[6];
     QHash<QTcpSocket*, QByteArray> buffer_;
+    QList<QTcpSocket*> held_;
     int requests_ = 0;
 };

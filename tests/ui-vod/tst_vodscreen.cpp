@@ -1,16 +1,20 @@
 // The movies tab in a real window (xcb under the test X server): the grid's cells laid out by the
 // view model, keyboard travel through grid, category bar and sheet, posters from loopback HTTP
 // with the placeholder for a missing one. Saves vod-browser.png for a look.
+#include "cachehome.h"
+#include "imagecache.h"
 #include "posterserver.h"
 #include "vodbrowsermodel.h"
 #include "vodcorpus.h"
 #include "vodfeed.h"
 
+#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace velmor::ui;
@@ -55,6 +59,7 @@ private Q_SLOTS:
     void initTestCase() {
         feed_.setSnapshot(vodCorpus(120, posters_.base()));
         VodFeed::setShared(&feed_);
+        ImageCache::install(&engine_);
         engine_.addImportPath(QString::fromLocal8Bit(qgetenv("VELMOR_BUILD_DIR")) +
                               QStringLiteral("/bin/data"));
         QQmlComponent component(&engine_);
@@ -78,9 +83,11 @@ private Q_SLOTS:
         QQuickItem* eighth = cell(7);
         QQuickItem* ninth = cell(8);
         QVERIFY(first && eighth && ninth);
-        QCOMPARE(eighth->y(), first->y());
-        QVERIFY(ninth->y() > first->y());
-        QCOMPARE(ninth->x(), first->x());
+        // Where the cells stand in the grid (a cell's own parent may be its row).
+        const auto at = [this](QQuickItem* c) { return c->mapToItem(grid_, QPointF(0, 0)); };
+        QCOMPARE(at(eighth).y(), at(first).y());
+        QVERIFY(at(ninth).y() > at(first).y());
+        QCOMPARE(at(ninth).x(), at(first).x());
         // The last column ends at the right margin.
         const QPointF end = eighth->mapToItem(window_->contentItem(), QPointF(model_->cellWidth(), 0));
         QVERIFY(qAbs(end.x() - (1280 - 16)) < 1.0);
@@ -141,5 +148,7 @@ private Q_SLOTS:
     void cleanupTestCase() { delete window_; }
 };
 
-QTEST_MAIN(TestVodScreen)
+int main(int argc, char** argv) {
+    return velmor::test::runWithOwnCacheHome<TestVodScreen>(argc, argv);
+}
 #include "tst_vodscreen.moc"

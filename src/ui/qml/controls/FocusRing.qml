@@ -9,6 +9,8 @@ Rectangle {
     property color ringColor: Theme.accent
     anchors.fill: parent
     z: 10
+    // Not drawn at all while hidden: a grid holds dozens of rings.
+    visible: shown
     radius: ringRadius
     color: "transparent"
     border.width: Theme.ringWidth

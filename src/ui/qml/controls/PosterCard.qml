@@ -79,6 +79,8 @@ AbstractButton {
             Accessible.ignored: true
         }
         Text {
+            id: subtitleText
+            visible: card.subtitle.length > 0
             anchors.top: titleText.bottom
             anchors.topMargin: 1
             width: parent.width
@@ -91,9 +93,14 @@ AbstractButton {
             Accessible.ignored: true
         }
     }
+    // As tall as what the card shows, not as its cell: a row gives every card the same height.
     background: Rectangle {
+        width: card.width
+        height: Math.min(card.height, (subtitleText.visible ? subtitleText.y + subtitleText.height
+                                                            : titleText.y + titleText.height) + 4)
         radius: 10
-        color: card.hovered ? Theme.hoverOverlay : "transparent"
+        visible: card.hovered
+        color: Theme.hoverOverlay
     }
     // Over the poster, not under it: the ring hugs the picture.
     FocusRing {

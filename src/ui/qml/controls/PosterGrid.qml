@@ -2,66 +2,135 @@ import QtQuick
 import Velmor
 import QtQuick.Controls.Basic
 
-// The poster grid of a browser view model: its columns and cells come from the model, cells are
-// made as they scroll into view and reused. With remembersOffset the offset is kept per kind and
-// selection for as long as the model lives.
-GridView {
+// The poster grid of a browser view model: its columns and cells come from the model. A list of
+// rows, each holding a row of cards: the list reuses a row that scrolls out for the one that
+// scrolls in, so scrolling rebinds cards instead of making new ones (the grid view of this Qt
+// makes and destroys every cell). The arrows move the current cell as in a grid; Up from the first
+// row is left to the owner. With remembersOffset the offset is kept per kind and selection for as
+// long as the model lives.
+FocusScope {
     id: grid
     required property VodBrowserModel browser
     property bool remembersOffset: false
+    // Without rows while false: a grid kept hidden costs no cards.
+    property bool active: true
+    // The current cell, an index into the model.
+    property int currentIndex: -1
+    readonly property int count: browser.count
+    readonly property QtObject model: browser
+    readonly property real cellWidth: browser.cellWidth + 12 // the column gap
+    readonly property real cellHeight: browser.cellHeight + 18
+    property alias contentY: list.contentY
+    readonly property alias contentHeight: list.contentHeight
     signal menu(int row, point at)
 
-    // The model's width plus one gap, so that exactly `columns` cells fit each row.
-    leftMargin: 16
-    topMargin: 8
-    bottomMargin: 32
-    cellWidth: browser.cellWidth + 12 // the column gap
-    cellHeight: browser.cellHeight + 18
-    model: browser
-    clip: true
-    reuseItems: true
-    keyNavigationEnabled: true
-    boundsBehavior: Flickable.StopAtBounds
-    cacheBuffer: Math.round(cellHeight * 2)
     activeFocusOnTab: true
     Accessible.role: Accessible.List
     Accessible.name: browser.selectionLabel
-    ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+
+    // The cell of an index, when its row is made.
+    function itemAtIndex(i: int): Item {
+        const row = list.itemAtIndex(Math.floor(i / browser.columns))
+        const cells = row ? row.children : []
+        for (let k = 0; k < cells.length; ++k)
+            if (cells[k].objectName === "cell" + i) return cells[k]
+        return null
+    }
+    function moveTo(i: int) {
+        currentIndex = i
+        list.positionViewAtIndex(Math.floor(i / browser.columns), ListView.Contain)
+    }
 
     // A new list starts with its first cell current, so that the arrows have a place to start from.
     onCountChanged: if (currentIndex < 0 && count > 0) currentIndex = 0
+    Connections {
+        target: grid.browser
+        function onModelReset() {
+            grid.currentIndex = grid.browser.count > 0 ? 0 : -1
+            list.positionViewAtBeginning()
+        }
+    }
     property string offsetKey: browser.scrollKey
     onOffsetKeyChanged: if (remembersOffset) restoreLater.restart()
     // After the rows of the new selection are in.
     Timer {
         id: restoreLater
         interval: 0
-        onTriggered: grid.contentY = grid.browser.savedOffset(grid.offsetKey) - grid.topMargin
+        onTriggered: list.contentY = grid.browser.savedOffset(grid.offsetKey) - list.topMargin
     }
-    onContentYChanged: if (remembersOffset && count > 0) browser.saveOffset(offsetKey, contentY + topMargin)
 
-    delegate: FocusScope {
-        id: cell
+    ListView {
+        id: list
+        anchors.fill: parent
+        focus: true
+        topMargin: 8
+        bottomMargin: 32
+        clip: true
+        reuseItems: true
+        keyNavigationEnabled: false
+        boundsBehavior: Flickable.StopAtBounds
+        cacheBuffer: Math.round(grid.cellHeight * 2)
+        model: grid.active && grid.browser.columns > 0 ? Math.ceil(grid.count / grid.browser.columns) : 0
+        currentIndex: grid.currentIndex < 0 ? -1 : Math.floor(grid.currentIndex / grid.browser.columns)
+        highlightFollowsCurrentItem: false
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+        onContentYChanged: if (grid.remembersOffset && grid.count > 0)
+                               grid.browser.saveOffset(grid.offsetKey, contentY + topMargin)
+
+        Keys.onLeftPressed: (event) => {
+            if (grid.currentIndex > 0) grid.moveTo(grid.currentIndex - 1)
+        }
+        Keys.onRightPressed: (event) => {
+            if (grid.currentIndex + 1 < grid.count) grid.moveTo(grid.currentIndex + 1)
+        }
+        Keys.onDownPressed: (event) => {
+            if (grid.currentIndex + grid.browser.columns < grid.count)
+                grid.moveTo(grid.currentIndex + grid.browser.columns)
+        }
+        Keys.onUpPressed: (event) => {
+            if (grid.currentIndex >= grid.browser.columns) grid.moveTo(grid.currentIndex - grid.browser.columns)
+            else event.accepted = false
+        }
+
+        delegate: PosterRowItem {}
+    }
+
+    component PosterRowItem: FocusScope {
+        id: row
         required property int index
-        required property string itemId
-        required property string title
-        required property string subtitle
-        required property string image
-        required property real progress
-        required property bool favorite
-        width: grid.cellWidth
+        width: list.width
         height: grid.cellHeight
-        PosterCard {
-            width: grid.browser.cellWidth
-            height: grid.browser.cellHeight
-            focus: cell.GridView.isCurrentItem
-            image: cell.image
-            title: cell.title
-            subtitle: cell.subtitle
-            progress: cell.progress
-            favorite: cell.favorite
-            onClicked: { grid.currentIndex = cell.index; grid.browser.open(cell.index) }
-            onMenuRequested: (at) => grid.menu(cell.index, at)
+        focus: ListView.isCurrentItem
+
+        Repeater {
+            id: cells
+            model: grid.browser.columns
+            delegate: FocusScope {
+                id: cell
+                required property int index
+                objectName: "cell" + cellIndex
+                readonly property int cellIndex: row.index * grid.browser.columns + index
+                // Read again on every change of the rows or their data.
+                readonly property var cellData: grid.browser.cell(cellIndex, grid.browser.revision)
+                readonly property string itemId: cellData.itemId ?? ""
+                x: 16 + index * grid.cellWidth
+                width: grid.cellWidth
+                height: grid.cellHeight
+                visible: cellIndex < grid.count
+                focus: cellIndex === grid.currentIndex
+                PosterCard {
+                    width: grid.browser.cellWidth
+                    height: grid.browser.cellHeight
+                    focus: true
+                    image: cell.cellData.image ?? ""
+                    title: cell.cellData.title ?? ""
+                    subtitle: cell.cellData.subtitle ?? ""
+                    progress: cell.cellData.progress ?? 0
+                    favorite: cell.cellData.favorite ?? false
+                    onClicked: { grid.currentIndex = cell.cellIndex; grid.browser.open(cell.cellIndex) }
+                    onMenuRequested: (at) => grid.menu(cell.cellIndex, at)
+                }
+            }
         }
     }
 }

@@ -2,8 +2,8 @@ import QtQuick
 import Velmor
 
 // A poster from its address, or the tinted placeholder with the title while it loads, when it
-// fails and when there is none. Decoded no wider than it is drawn (at most 360 px), so that a
-// large grid holds small pictures.
+// fails and when there is none. Posters come through the poster provider: decoded off the UI
+// thread no wider than they are drawn (at most 360 px) and kept decoded in a bounded memory cache.
 Item {
     id: root
     property string source
@@ -13,15 +13,27 @@ Item {
     property color backdrop: Theme.background
     readonly property bool ready: picture.status === Image.Ready
     readonly property color tint: PosterLook.tintFor(title)
-    // Asked for once the card has stayed put for a moment: a fling through a large grid passes
-    // thousands of cards, and every started request leaves memory behind in the image loader.
-    property bool settled: false
-    onSourceChanged: settled = false
-
+    // Asked for once the card has stayed in view for a moment: a fast scroll through a large grid
+    // passes thousands of cards (and reuses each card for many of them), and downloading and
+    // decoding each of them costs frames. The picture shows only while it is the current one.
+    property string settled
+    onSourceChanged: settleSoon()
+    Component.onCompleted: settleSoon()
+    // A poster already decoded at this width shows at once.
+    function settleSoon() {
+        if (PosterLook.hasPoster(source, decoded)) {
+            settle.stop()
+            settled = source
+        } else if (source.length > 0) {
+            settle.restart()
+        }
+    }
+    // Steps of 60 px keep a resize from decoding the picture again for every pixel.
+    readonly property int decoded: Math.min(PosterLook.decodeWidth(), Math.max(60, Math.ceil(width / 60) * 60))
     Timer {
+        id: settle
         interval: 150
-        running: !root.settled && root.source.length > 0
-        onTriggered: root.settled = true
+        onTriggered: root.settled = root.source
     }
 
     Rectangle {
@@ -54,12 +66,11 @@ Item {
         id: picture
         anchors.fill: parent
         visible: root.ready
-        source: root.settled ? root.source : ""
-        asynchronous: true
+        source: root.settled === root.source ? PosterLook.posterSource(root.source) : ""
+        // The provider keeps the decoded copies; a second cache here would hold them twice.
         cache: false
         fillMode: Image.PreserveAspectCrop
-        // Steps of 60 px keep a resize from decoding the picture again for every pixel.
-        sourceSize.width: Math.min(PosterLook.decodeWidth(), Math.max(60, Math.ceil(root.width / 60) * 60))
+        sourceSize.width: root.decoded
     }
     // Rounded corners over the picture without an effect: a ring in the colour behind the poster
     // whose inner edge is the rounded box.

@@ -300,6 +300,7 @@ FocusScope {
             PosterGrid {
                 id: results
                 visible: vm.searching && vm.count > 0
+                active: visible
                 anchors.top: chips.bottom
                 anchors.topMargin: 8
                 anchors.bottom: parent.bottom
