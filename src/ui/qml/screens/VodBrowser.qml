@@ -111,6 +111,7 @@ FocusScope {
                 id: spinner
                 anchors.fill: parent
                 running: parent.visible
+                palette.dark: Theme.accent
                 Accessible.ignored: true
             }
         }
