@@ -78,6 +78,39 @@ def find(role, name=None, seconds=20, within=None, where=None):
     raise AssertionError("no %s named %r on screen (%s ones: %s)" % (role, name, role, ", ".join(seen[:12])))
 
 
+def starting(role, prefix, seconds=20):
+    """The first showing node of a role whose name starts with prefix, waited for."""
+    end = time.time() + seconds
+    seen = []
+    while time.time() < end:
+        seen = []
+        for n in nodes(app_node()):
+            try:
+                if n.getRoleName() == role and showing(n):
+                    seen.append(n.name)
+                    if (n.name or "").startswith(prefix):
+                        return n
+            except Exception:
+                pass
+        time.sleep(0.2)
+    raise AssertionError("no %s starting %r; seen %s" % (role, prefix, seen[:20]))
+
+
+def scrolled_to(role, name, seconds=10):
+    """A node below the fold: given the keyboard focus, which scrolls it into view."""
+    end = time.time() + seconds
+    while time.time() < end:
+        for n in nodes(app_node()):
+            try:
+                if n.getRoleName() == role and n.name == name:
+                    n.queryComponent().grabFocus()
+                    return find(role, name, seconds=5)
+            except Exception:
+                pass
+        time.sleep(0.2)
+    raise AssertionError("no %s %r, shown or not" % (role, name))
+
+
 def wait_for(what, test, seconds=20):
     end = time.time() + seconds
     while True:

@@ -656,6 +656,17 @@ void MpvPlayer::readTracks(const mpv_node* list) {
     if (video == videoTracks_ && audio == audioTracks_ && subs == subtitleTracks_ &&
         selAudio == selectedAudio_ && selSub == selectedSubtitle_)
         return;
+    const bool anyTrack = list && list->format == MPV_FORMAT_NODE_ARRAY && list->u.list->num > 0;
+    if (anyTrack && (selAudio != selectedAudio_ || selSub != selectedSubtitle_)) {
+        // Which languages the preferences led to, for whoever reads the log.
+        const auto named = [](const QList<MediaTrack>& tracks, const QString& id) -> QString {
+            for (const MediaTrack& t : tracks)
+                if (t.id == id && !t.language.isEmpty()) return id + QStringLiteral(" (") + t.language + u')';
+            return id;
+        };
+        qCDebug(lcMedia).noquote() << "media: audio track" << named(audio, selAudio) << "subtitles"
+                                   << named(subs, selSub);
+    }
     videoTracks_ = video;
     audioTracks_ = audio;
     subtitleTracks_ = subs;

@@ -5,6 +5,8 @@
 #include "trackprefs.h"
 #include "vodfeed.h"
 
+#include <QTimer>
+
 namespace velmor::ui {
 
 VodPlayerSession::VodPlayerSession(QObject* parent)
@@ -37,6 +39,10 @@ VodPlayerSession::VodPlayerSession(QObject* parent)
     };
     model_.progressOf = [feed](const QString& key) {
         return feed ? feed->snapshot().progressOf(key) : std::nullopt;
+    };
+    trackPrefs = [feed]() -> std::optional<std::pair<QString, QString>> {
+        if (!feed || !feed->appState()) return std::nullopt;
+        return std::pair{feed->appState()->audioLang(), feed->appState()->subtitleLang()};
     };
     model_.listExpired = [feed] {
         return feed &&
@@ -71,7 +77,22 @@ void VodPlayerSession::start() {
         });
         o->fullscreen();
     }
-    model_.begin();
+    // The first item opens once the window has drawn the picture's item, so that libmpv draws
+    // into it from the first frame on: a file opened before that has its video output switched
+    // while it plays, which can stall a short file that is already read to its end.
+    if (!video_ || video_->framesRendered() > 0) {
+        model_.begin();
+        return;
+    }
+    const auto begin = [this] {
+        if (!firstFrame_) return; // begun already
+        disconnect(firstFrame_);
+        firstFrame_ = {};
+        if (!released_) model_.begin();
+    };
+    // Queued: the item's signal is not the place to open a file from.
+    firstFrame_ = connect(video_, &MpvVideoItem::framesRenderedChanged, this, begin, Qt::QueuedConnection);
+    QTimer::singleShot(kFirstFrameWait, this, begin);
 }
 
 void VodPlayerSession::togglePause() {
@@ -95,9 +116,8 @@ QCoro::Task<void> VodPlayerSession::openItem(QString url, double start) {
     QPointer<VodPlayerSession> self(this);
     QPointer<MpvPlayer> player = player_;
     if (!player) co_return;
-    if (feed_ && feed_->appState()) {
-        auto prefs =
-            applyTrackPrefs(player.data(), feed_->appState()->audioLang(), feed_->appState()->subtitleLang());
+    if (const auto langs = trackPrefs ? trackPrefs() : std::nullopt) {
+        auto prefs = applyTrackPrefs(player.data(), langs->first, langs->second);
         co_await prefs;
     }
     if (!self || !player || released_) co_return;

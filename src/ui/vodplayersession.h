@@ -23,10 +23,16 @@ class VodPlayerSession : public QObject {
     QML_ELEMENT
     Q_PROPERTY(velmor::ui::VodPlayerModel* model READ model CONSTANT)
 public:
+    // How long the first item waits for the window to draw the picture's item before it opens anyway.
+    static constexpr std::chrono::milliseconds kFirstFrameWait{10000};
+
     explicit VodPlayerSession(QObject* parent = nullptr);
     ~VodPlayerSession() override;
 
     VodPlayerModel* model() { return &model_; }
+    // The audio and subtitle preferences applied before every item; by default the application
+    // state's (none without one). Tests hand their own.
+    std::function<std::optional<std::pair<QString, QString>>()> trackPrefs;
     MpvPlayer* player() const { return player_; }
     // Takes the play list the detail page left in the feed and opens the first item.
     Q_INVOKABLE void start();
@@ -50,6 +56,7 @@ private:
     int closeAction_ = 0;
     std::function<void()> resumeLive_; // set when a live channel played before the player opened
     bool released_ = false;
+    QMetaObject::Connection firstFrame_; // set while the first item waits for the picture's item
 };
 
 } // namespace velmor::ui

@@ -51,36 +51,11 @@ def panel_files(folder):
 
 
 def wait_name(role, prefix, seconds=15):
-    """The first showing node of a role whose name starts with prefix."""
-    end = time.time() + seconds
-    last = []
-    while time.time() < end:
-        last = []
-        for n in e2e.nodes(e2e.app_node()):
-            try:
-                if n.getRoleName() == role and e2e.showing(n):
-                    last.append(n.name)
-                    if (n.name or "").startswith(prefix):
-                        return n
-            except Exception:
-                pass
-        time.sleep(0.2)
-    raise AssertionError("no %s starting %r; seen %s" % (role, prefix, last[:20]))
+    return e2e.e2edrive.starting(role, prefix, seconds)
 
 
 def scrolled_to(role, name, seconds=10):
-    """A node below the fold: given the keyboard focus, which scrolls it into view."""
-    end = time.time() + seconds
-    while time.time() < end:
-        for n in e2e.nodes(e2e.app_node()):
-            try:
-                if n.getRoleName() == role and n.name == name:
-                    n.queryComponent().grabFocus()
-                    return e2e.find(role, name, seconds=5)
-            except Exception:
-                pass
-        time.sleep(0.2)
-    raise AssertionError("no %s %r, shown or not" % (role, name))
+    return e2e.e2edrive.scrolled_to(role, name, seconds)
 
 
 def focused_name(name, seconds=5):

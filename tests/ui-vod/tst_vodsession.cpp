@@ -97,6 +97,39 @@ private Q_SLOTS:
         QCOMPARE(reread.entry(QStringLiteral("e7001")), second);
         QCOMPARE(reread.lastOfSeries(9)->key, QStringLiteral("e7001"));
     }
+
+    // The preferences apply before every item: the next episode as well as the first, and a
+    // change between the two is what the second one opens with.
+    void thePreferredTracksApplyToEveryItem() {
+        auto* session = new VodPlayerSession;
+        QSignalSpy finished(session, &VodPlayerSession::finished);
+        VodPlayerModel* m = session->model();
+        m->setTimings(100, 4000, 4000);
+        std::pair<QString, QString> langs{QStringLiteral("tr"), QStringLiteral("tr")};
+        session->trackPrefs = [&langs] { return std::optional(langs); };
+        feed_.setPending({episode(7000, "S01B01 · Başlangıç"), episode(7001, "S01B02 · Devam")},
+                         std::chrono::seconds(0));
+        session->start();
+        MpvPlayer* player = session->player();
+        const auto selected = [](const QList<MediaTrack>& tracks, const QString& id) {
+            for (const MediaTrack& t : tracks)
+                if (t.id == id) return t.language;
+            return id;
+        };
+        // The file flags its English tracks as the defaults: only the preference picks Turkish.
+        QTRY_COMPARE_WITH_TIMEOUT(selected(player->subtitleTracks(), player->selectedSubtitle()),
+                                  QStringLiteral("tur"), patience);
+        QCOMPARE(selected(player->audioTracks(), player->selectedAudio()), QStringLiteral("tur"));
+        langs = {QStringLiteral("en"), QStringLiteral("off")};
+        m->next();
+        QTRY_VERIFY_WITH_TIMEOUT(player->url().contains(QStringLiteral("7001")), patience);
+        QTRY_COMPARE_WITH_TIMEOUT(selected(player->audioTracks(), player->selectedAudio()),
+                                  QStringLiteral("eng"), patience);
+        QTRY_COMPARE_WITH_TIMEOUT(player->selectedSubtitle(), QStringLiteral("no"), patience);
+        m->close();
+        QTRY_COMPARE(finished.count(), 1);
+        delete session;
+    }
 };
 
 QTEST_GUILESS_MAIN(TestVodSession)

@@ -16,7 +16,7 @@ ToolButton {
     Keys.onReturnPressed: control.clicked()
     Accessible.onPressAction: control.clicked()
     Keys.onEnterPressed: control.clicked()
-    ToolTip.visible: tip.length > 0 && (hovered || visualFocus)
+    ToolTip.visible: tip.length > 0 && enabled && (hovered || visualFocus) // none on a hidden overlay
     ToolTip.delay: Theme.tooltipDelayMs
     ToolTip.text: tip
     contentItem: Icon {

@@ -26,6 +26,13 @@ FocusScope {
         }
     }
 
+    // The movie or series tab with the detail page of one item over it.
+    signal detailAsked(bool isSeries, string id)
+    function openDetail(isSeries, id) {
+        shell.go(isSeries ? 3 : 2)
+        detailAsked(isSeries, id)
+    }
+
     Rectangle { anchors.fill: parent; color: Theme.background }
 
     component Destination: T.TabButton {
@@ -147,11 +154,27 @@ FocusScope {
                     sourceComponent: tab.index === 0 ? homeTab : tab.index === 1 ? liveTab
                                    : tab.index === 2 || tab.index === 3 ? vodTab
                                    : tab.index === 4 ? accountTab : pending
-                    Component { id: homeTab; HomeTab { switcher: shell } }
+                    Component {
+                        id: homeTab
+                        HomeTab { switcher: shell; onDetailRequested: (isSeries, id) => root.openDetail(isSeries, id) }
+                    }
                     // The live tab starts afresh by itself when another playlist is selected.
                     Component { id: liveTab; LiveScreen { active: shell.currentIndex === 1 } }
                     // "Filmler" and "Diziler"
-                    Component { id: vodTab; VodBrowser { kind: tab.index - 2; focus: true } }
+                    Component {
+                        id: vodTab
+                        VodBrowser {
+                            id: browser
+                            kind: tab.index - 2
+                            focus: true
+                            Connections {
+                                target: root
+                                function onDetailAsked(isSeries, id) {
+                                    if (browser.kind === (isSeries ? 1 : 0)) browser.showDetail(isSeries, id)
+                                }
+                            }
+                        }
+                    }
                     Component { id: accountTab; AccountScreen {} }
                     Component {
                         id: pending

@@ -13,6 +13,8 @@ FocusScope {
     readonly property bool wide: VBreakpoints.isExpanded(width)
 
     HomeViewModel { id: home }
+    // A resume card asks for the detail page of its movie or series.
+    signal detailRequested(bool isSeries, string id)
 
     Connections {
         target: home
@@ -388,10 +390,36 @@ FocusScope {
                 action: "Temizle"
                 onTriggered: root.confirmClearResume()
             }
-            PosterShelf {
+            ListView {
+                id: resumeRow
                 visible: home.showContinue
-                model: home.continueWatching
-                onOpened: movie => root.switcher.go(movie ? 2 : 3)
+                Layout.fillWidth: true
+                Layout.preferredHeight: 168
+                Layout.topMargin: 8
+                orientation: ListView.Horizontal
+                leftMargin: 16
+                rightMargin: 16
+                spacing: 12
+                clip: true
+                keyNavigationEnabled: true
+                boundsBehavior: Flickable.StopAtBounds
+                onActiveFocusChanged: if (activeFocus) root.reveal(resumeRow)
+                model: ContinueRowModel {
+                    id: continueRow
+                    onOpenMovie: id => root.detailRequested(false, id)
+                    onOpenSeries: id => root.detailRequested(true, id)
+                }
+                delegate: ResumeCard {
+                    required property int index
+                    required property var model
+                    focus: ListView.isCurrentItem
+                    image: model.image
+                    title: model.title
+                    line: model.line
+                    remaining: model.remaining
+                    fraction: model.fraction
+                    onClicked: continueRow.open(index)
+                }
             }
 
             // "Favori kanallar"

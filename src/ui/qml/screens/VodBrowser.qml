@@ -98,10 +98,22 @@ FocusScope {
             iconName: vm.bodyIcon
             text: vm.bodyText
         }
-        BusyIndicator {
+        // A screen reader says what the spinner waits for (the control itself claims a role
+        // AT-SPI does not know, whatever is set on it).
+        Item {
             anchors.centerIn: parent
+            width: spinner.implicitWidth
+            height: spinner.implicitHeight
             visible: vm.body === "loading"
-            running: visible
+            Accessible.role: Accessible.ProgressBar
+            Accessible.name: "Yükleniyor"
+            BusyIndicator {
+                id: spinner
+                anchors.fill: parent
+                running: parent.visible
+                palette.dark: Theme.accent
+                Accessible.ignored: true
+            }
         }
         ListProblemView {
             anchors.fill: parent

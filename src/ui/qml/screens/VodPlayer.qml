@@ -44,6 +44,8 @@ FocusScope {
         Text {
             Layout.maximumWidth: 520
             text: root.vm.errorText
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
@@ -94,6 +96,8 @@ FocusScope {
                 Text {
                     Layout.fillWidth: true
                     text: root.vm.title
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     color: Theme.text
@@ -104,6 +108,8 @@ FocusScope {
                     visible: text.length > 0
                     Layout.fillWidth: true
                     text: root.vm.subtitle
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     color: Theme.secondaryText
@@ -122,7 +128,8 @@ FocusScope {
                 implicitHeight: 72
                 focusPolicy: Qt.NoFocus
                 Accessible.name: root.vm.playing ? "Duraklat" : "Oynat"
-                ToolTip.visible: hovered
+                // The pointer may rest on the button while the overlay fades out.
+                ToolTip.visible: hovered && enabled
                 ToolTip.text: Accessible.name
                 onClicked: root.vm.togglePlay()
                 background: Rectangle { radius: 36; color: Theme.accent }
@@ -138,6 +145,8 @@ FocusScope {
             spacing: 14
             Text {
                 text: root.vm.elapsedText
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 textFormat: Text.PlainText
                 color: Theme.text
                 font.pixelSize: 13
@@ -157,6 +166,8 @@ FocusScope {
             }
             Text {
                 text: root.vm.remainingText
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 textFormat: Text.PlainText
                 color: Theme.text
                 font.pixelSize: 13
@@ -200,6 +211,8 @@ FocusScope {
             Text {
                 Layout.fillWidth: true
                 text: root.vm.nextSubtitle
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 color: Theme.text
