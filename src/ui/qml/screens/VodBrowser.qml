@@ -62,9 +62,9 @@ FocusScope {
 
     RowLayout {
         id: header
-        x: 24
+        x: 16 // the same left edge as the search field and the grid below
         y: 16
-        width: parent.width - 40
+        width: parent.width - 32
         height: 56
         spacing: 12
         Text {
