@@ -16,6 +16,17 @@ def load():
     return module
 
 
+def world(run, sound=True):
+    """The run's own display, accessibility bus and backend, and pyatspi bound to that bus."""
+    if not sound:
+        os.environ["VELMOR_AUDIO_OUTPUT"] = "null"
+    run.display()
+    run.accessibility_bus()
+    module = load()
+    run.backend()
+    return module
+
+
 def panel_files(folder, categories, streams):
     """The loopback panel's answers for an active account with these live categories and streams."""
     os.makedirs(folder)

@@ -122,10 +122,7 @@ def stored_prefs():
 
 def main():
     run = e2e.run
-    run.display()
-    run.accessibility_bus()
-    e2e.pyatspi = e2e.e2edrive.load()
-    run.backend()
+    e2e.pyatspi = e2e.e2edrive.world(run)
     panel_files(os.path.join(run.tmp, "panel"))
     panel = run.panel(os.path.join(run.tmp, "panel"), "demo", "gizli 1")
     app = run.player(os.path.join(run.tmp, "player"), os.path.join(run.tmp, "velmor.log"), accessible=True)

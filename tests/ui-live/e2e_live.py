@@ -58,11 +58,7 @@ def audit(where):
 
 
 def main():
-    os.environ["VELMOR_AUDIO_OUTPUT"] = "null"
-    run.display()
-    run.accessibility_bus()
-    e2edrive.load()
-    run.backend()
+    e2edrive.world(run, sound=False)
     folder = os.path.join(run.tmp, "panel")
     e2edrive.panel_files(folder, [{"category_id": "1", "category_name": "Ulusal"}],
                          [{"num": n, "name": name, "stream_id": sid, "category_id": "1"} for n, name, sid in CHANNELS])

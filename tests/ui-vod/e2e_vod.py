@@ -136,11 +136,7 @@ def leave_player():
 
 
 def main():
-    os.environ["VELMOR_AUDIO_OUTPUT"] = "null"
-    run.display()
-    run.accessibility_bus()
-    e2edrive.load()
-    run.backend()
+    e2edrive.world(run, sound=False)
     folder = os.path.join(run.tmp, "panel")
     panel_files(folder)
     slow = os.path.join(folder, "slow-get_vod_streams")

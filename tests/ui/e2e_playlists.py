@@ -48,10 +48,7 @@ def device_from_screen():
 
 
 def main():
-    run.display()
-    run.accessibility_bus()
-    e2edrive.load()
-    run.backend()
+    e2edrive.world(run)
     panel_files(os.path.join(run.tmp, "panel"))
     run.panel(os.path.join(run.tmp, "panel"), "demo", "gizli 1")
     app = run.player(os.path.join(run.tmp, "player"), os.path.join(run.tmp, "velmor.log"), accessible=True)
