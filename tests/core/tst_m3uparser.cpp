@@ -112,6 +112,37 @@ private Q_SLOTS:
         QCOMPARE(c.items[2]->url(), QStringLiteral("http://c")); // no "\r" left over
     }
 
+    // Titles made of a run of marks are section headings, not channels: whichever mark they begin with.
+    void separatorTitles_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("separator");
+        QTest::newRow("equals") << QStringLiteral("===== SPOR =====") << true;
+        QTest::newRow("hashes") << QStringLiteral("##### Haber") << true;
+        QTest::newRow("dashes") << QStringLiteral("--- Spor") << true;
+        QTest::newRow("stars") << QStringLiteral("***") << true;
+        QTest::newRow("tildes") << QStringLiteral("~~~ Film") << true;
+        QTest::newRow("underscores") << QStringLiteral("___") << true;
+        QTest::newRow("bullets") << QStringLiteral("••• Sinema •••") << true;
+        QTest::newRow("bars") << QStringLiteral("|||| Müzik") << true;
+        QTest::newRow("mixed with a bar") << QStringLiteral("-|- Belgesel") << true;
+        QTest::newRow("after a no-break space") << QStringLiteral("\u00A0\u3000--- Spor") << true;
+        QTest::newRow("two dashes") << QStringLiteral("-- Spor") << false;
+        QTest::newRow("two bars") << QStringLiteral("|| Spor") << false;
+        QTest::newRow("two bullets") << QStringLiteral("•• Spor") << false;
+        QTest::newRow("marks after a word") << QStringLiteral("Spor ---") << false;
+        QTest::newRow("bars, a line break, then more text") << QStringLiteral("|||\u2028Spor") << false;
+    }
+    void separatorTitles() {
+        QFETCH(QString, title);
+        QFETCH(bool, separator);
+        const QString text =
+            QStringLiteral("#EXTINF:-1,") + title + QStringLiteral("\nhttp://a\n#EXTINF:-1,B\nhttp://b\n");
+        const auto c = M3uParser::parse(text);
+        QCOMPARE(c.items.size(), separator ? 1 : 2);
+        QCOMPARE(c.items.last()->name(), QStringLiteral("B"));
+        if (!separator) QCOMPARE(c.items[0]->name(), title);
+    }
+
     void degradedInput() {
         // two EXTINF in a row: the second wins; stray addresses are ignored; comments do not disturb
         const auto c = M3uParser::parse(lines({"http://stray", R"(#EXTINF:-1 tvg-logo="logo.png",First)",
