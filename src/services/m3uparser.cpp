@@ -239,14 +239,22 @@ bool mayBeSeparator(QByteArrayView utf8) {
     if (t.isEmpty()) return false;
     return std::memchr("#=-*~_|", t[0], 7) != nullptr || t.startsWith("\xE2\x80\xA2"); // U+2022
 }
-// The list is sized once from the entries of the first bytes, scaled to the whole with a sixteenth to
-// spare, instead of growing by doubling; counting them all would read the text twice. Should it fill
-// up, the same estimate over what has been read sizes it again.
-constexpr qsizetype kSampleBytes = 1024 * 1024;
+// The list is sized once from the entries of windows spread over the text, scaled to the whole with
+// a sixteenth to spare, instead of growing by doubling: counting them all would read the text twice.
+// Should it fill up, the same estimate over what has been read sizes it again.
+constexpr qsizetype kSampleWindows = 16, kSampleWindow = 64 * 1024;
 qsizetype expectedEntries(qsizetype entries, qsizetype read, qsizetype total) {
     if (read >= total) return entries;
     const double scaled = double(entries) * double(total) / double(std::max<qsizetype>(read, 1));
     return qsizetype(scaled + scaled / 16) + 16;
+}
+qsizetype expectedEntries(QByteArrayView all) {
+    const qsizetype n = all.size();
+    if (n <= kSampleWindows * kSampleWindow) return entriesIn(all);
+    qsizetype entries = 0;
+    for (qsizetype w = 0; w < kSampleWindows; ++w)
+        entries += entriesIn(all.sliced((n - kSampleWindow) / (kSampleWindows - 1) * w, kSampleWindow));
+    return expectedEntries(entries, kSampleWindows * kSampleWindow, n);
 }
 // Bytes read between two releases of the pages behind the cursor.
 constexpr qsizetype kReleaseEvery = 1024 * 1024;
@@ -254,8 +262,7 @@ constexpr qsizetype kReleaseEvery = 1024 * 1024;
 
 ChannelCatalog M3uParser::read(QByteArrayView all, bool release) {
     ChannelCatalog catalog;
-    const qsizetype sample = std::min(all.size(), kSampleBytes);
-    catalog.items.reserve(expectedEntries(entriesIn(all.first(sample)), sample, all.size()));
+    catalog.items.reserve(expectedEntries(all));
     QHash<Bytes, std::shared_ptr<Category>> byId;
     QList<std::shared_ptr<Category>> order;
     std::deque<QByteArray> canonical; // re-encoded group names; the hash keys view them

@@ -171,6 +171,39 @@ private Q_SLOTS:
         QCOMPARE(categoriesOf(M3uParser::parse(QString::fromUtf8(bytes))), categoriesOf(c));
     }
 
+    // The list is sized from a few windows of a large text. Here every entry stands between them
+    // (the windows see only comments), so the list grows as it goes: all entries, in order, and no
+    // more than an eighth to spare.
+    void entriesTheSampleMisses() {
+        constexpr qsizetype window = 64 * 1024, windows = 16, step = 2 * window, size = window + 15 * step;
+        QByteArray text;
+        qsizetype written = 0;
+        const auto padTo = [&](qsizetype end) { // one comment line up to end
+            if (text.size() + 2 > end) return;
+            text += '#' + QByteArray(end - text.size() - 2, 'x') + '\n';
+        };
+        for (qsizetype w = 0; w < windows; ++w) {
+            padTo(w * step + window);
+            const qsizetype gapEnd = w + 1 < windows ? (w + 1) * step : size;
+            for (;;) {
+                const QByteArray entry = "#EXTINF:-1,K" + QByteArray::number(written + 1) + "\nhttp://s/" +
+                                         QByteArray::number(written + 1) + "\n";
+                if (text.size() + entry.size() + 2 > gapEnd) break;
+                text += entry;
+                ++written;
+            }
+            padTo(gapEnd);
+        }
+        QCOMPARE(text.size(), size);
+        const auto c = M3uParser::parseUtf8(text);
+        QCOMPARE(c.items.size(), written);
+        QVERIFY(written > 10000);
+        for (qsizetype i = 0; i < written; i += 997)
+            QCOMPARE(c.items[i]->name(), QStringLiteral("K%1").arg(i + 1));
+        QCOMPARE(c.items.last()->url(), QStringLiteral("http://s/%1").arg(written));
+        QVERIFY(c.items.capacity() - c.items.size() <= c.items.size() / 8);
+    }
+
     void lastCommaOutsideQuotes_data() {
         QTest::addColumn<QString>("line");
         QTest::addColumn<int>("at");
