@@ -196,8 +196,11 @@ int main(int argc, char** argv) {
         if (series) seriesLibrary.emplace(std::make_shared<const SeriesCatalog>(std::move(*series)));
         const qint64 peak = statusKb("VmHWM");
         // The id index is made at the first look-up (a favourite, a resume point), later than the load.
+        QElapsedTimer lookup;
+        lookup.start();
         if (movieLibrary) (void)movieLibrary->byId(QStringLiteral("m1"));
         if (seriesLibrary) (void)seriesLibrary->byId(QStringLiteral("s1"));
+        const double lookupMs = double(lookup.nsecsElapsed()) / 1e6;
         const qint64 indexed = statusKb("VmHWM");
         const qint64 after = statusKb("VmRSS");
         std::printf(
@@ -207,9 +210,11 @@ int main(int argc, char** argv) {
             double(loaded) / 1024.0, double(loaded) * 1024.0 / body, double(loaded - baseline) / 1024.0,
             double(baseline) / 1024.0);
         if (movieLibrary || seriesLibrary)
-            std::printf(", with the library %.1f MB = %.2f x, after its first look-up by id %.1f MB = %.2f x",
-                        double(peak) / 1024.0, double(peak) * 1024.0 / body, double(indexed) / 1024.0,
-                        double(indexed) * 1024.0 / body);
+            std::printf(
+                ", with the library %.1f MB = %.2f x, after its first look-up by id (%.0f ms) %.1f MB = "
+                "%.2f x",
+                double(peak) / 1024.0, double(peak) * 1024.0 / body, lookupMs, double(indexed) / 1024.0,
+                double(indexed) * 1024.0 / body);
         std::printf(", %.1f MB held afterwards\n", double(after) / 1024.0);
         return 0;
     }

@@ -2,6 +2,7 @@
 
 #include "catalog.h"
 #include "category.h"
+#include "idindex.h"
 #include "lazy.h"
 #include "naming.h"
 
@@ -91,18 +92,14 @@ public:
     bool isEmpty() const { return catalog_->items.isEmpty(); }
     qsizetype length() const { return catalog_->items.size(); }
 
-    // The id index is made at the first look-up: a library just built does not write out every id.
+    // The id index is made at the first look-up: a library just built does not write out every id,
+    // and the index holds the ids' hashes, not their text.
     Item byId(const QString& id) const {
-        const auto& index = ids_->get([this] {
-            QHash<QString, qsizetype> byId;
-            const auto& items = catalog_->items;
-            byId.reserve(items.size());
-            for (qsizetype i = 0; i < items.size(); ++i)
-                byId.insert(items[i]->id(), i);
-            return byId;
-        });
-        const auto it = index.constFind(id);
-        return it == index.cend() ? nullptr : catalog_->items[*it];
+        const auto& items = catalog_->items;
+        const IdIndex& index = ids_->get(
+            [&items] { return IdIndex(items.size(), [&](qsizetype i) { return items[i]->idHash(); }); });
+        const qsizetype at = index.find(hashId(id), [&](qsizetype i) { return items[i]->id() == id; });
+        return at < 0 ? nullptr : items[at];
     }
     std::optional<Ptr<Category>> category(const QString& id) const {
         const auto it = categoriesById_.constFind(id);
@@ -214,8 +211,7 @@ private:
     std::shared_ptr<const Catalog<T>> catalog_;
     QHash<QString, Ptr<Category>> categoriesById_;
     // shared by copies, which index the same catalogue
-    std::shared_ptr<Lazy<QHash<QString, qsizetype>>> ids_ =
-        std::make_shared<Lazy<QHash<QString, qsizetype>>>();
+    std::shared_ptr<Lazy<IdIndex>> ids_ = std::make_shared<Lazy<IdIndex>>();
     QHash<QString, int> slotByCategory_;
     std::vector<Slot> slots_;
     std::vector<int> itemSlot_;

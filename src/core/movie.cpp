@@ -28,7 +28,7 @@ std::optional<QDateTime> Movie::addedAt() const {
 }
 
 const QString& Movie::id() const {
-    return id_.get([this] { return QLatin1Char('m') + QString::number(streamId_); });
+    return id_.get([this] { return QLatin1Char(kIdLetter) + QString::number(streamId_); });
 }
 
 const Movie::Derived& Movie::derived() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "idindex.h"
 #include "lazy.h"
 #include "libraryitem.h"
 #include "title.h"
@@ -28,6 +29,8 @@ public:
 
     // Made from the number at first use: a list just loaded does not hold its ids as text yet.
     const QString& id() const override;
+    // hashId(id()) without writing the id out.
+    quint64 idHash() const { return hashNumberedId(kIdLetter, streamId_); }
     qint64 number() const override { return 0; }
     const Title& title() const { return derived().title; }
     const QString& displayName() const override { return title().name; }
@@ -36,6 +39,7 @@ public:
     std::optional<int> year() const { return title().year; }
 
 private:
+    static constexpr char kIdLetter = 'm';
     static constexpr qint64 kNone = std::numeric_limits<qint64>::min();
     // Lists hold hundreds of thousands of these: the poster is kept as UTF-8 (addresses are ASCII),
     // absent values are sentinels, the extension is one of a few shared strings.

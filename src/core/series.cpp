@@ -50,7 +50,7 @@ std::optional<QDateTime> Series::lastModified() const {
 }
 
 const QString& Series::id() const {
-    return id_.get([this] { return QLatin1Char('s') + QString::number(seriesId_); });
+    return id_.get([this] { return QLatin1Char(kIdLetter) + QString::number(seriesId_); });
 }
 
 const Series::Derived& Series::derived() const {

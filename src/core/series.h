@@ -1,5 +1,6 @@
 #pragma once
 
+#include "idindex.h"
 #include "lazy.h"
 #include "libraryitem.h"
 #include "title.h"
@@ -30,6 +31,8 @@ public:
 
     // Made from the number at first use: a list just loaded does not hold its ids as text yet.
     const QString& id() const override;
+    // hashId(id()) without writing the id out.
+    quint64 idHash() const { return hashNumberedId(kIdLetter, seriesId_); }
     qint64 number() const override { return 0; }
     const Title& title() const { return derived().title; }
     const QString& displayName() const override { return title().name; }
@@ -39,6 +42,7 @@ public:
     std::optional<int> year() const { return title().year ? title().year : releaseYear(); }
 
 private:
+    static constexpr char kIdLetter = 's';
     static constexpr qint64 kNone = std::numeric_limits<qint64>::min();
     static constexpr int kNoYear = std::numeric_limits<int>::min();
     // As in Movie: the rarely read texts (cover, plot) share one UTF-8 buffer, the genre is one of a

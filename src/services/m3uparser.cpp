@@ -220,8 +220,7 @@ ChannelCatalog M3uParser::parseConsuming(QByteArray utf8) {
 }
 
 namespace {
-// Entries begin with "#EXTINF": their count bounds the channels, so the list is reserved once
-// instead of growing by doubling.
+// Entries begin with "#EXTINF": their count bounds the channels.
 qsizetype entriesIn(QByteArrayView all) {
     qsizetype count = 0;
     const char* p = all.data();
@@ -234,13 +233,36 @@ qsizetype entriesIn(QByteArrayView all) {
     }
     return count;
 }
+// Whether isSeparatorName could hold for this text: it needs a run of marks after the leading space.
+bool mayBeSeparator(QByteArrayView utf8) {
+    const QByteArrayView t = M3uParser::withoutLeadingSpace(utf8);
+    if (t.isEmpty()) return false;
+    return std::memchr("#=-*~_|", t[0], 7) != nullptr || t.startsWith("\xE2\x80\xA2"); // U+2022
+}
+// The list is sized once from the entries of windows spread over the text, scaled to the whole with
+// a sixteenth to spare, instead of growing by doubling: counting them all would read the text twice.
+// Should it fill up, the same estimate over what has been read sizes it again.
+constexpr qsizetype kSampleWindows = 16, kSampleWindow = 64 * 1024;
+qsizetype expectedEntries(qsizetype entries, qsizetype read, qsizetype total) {
+    if (read >= total) return entries;
+    const double scaled = double(entries) * double(total) / double(std::max<qsizetype>(read, 1));
+    return qsizetype(scaled + scaled / 16) + 16;
+}
+qsizetype expectedEntries(QByteArrayView all) {
+    const qsizetype n = all.size();
+    if (n <= kSampleWindows * kSampleWindow) return entriesIn(all);
+    qsizetype entries = 0;
+    for (qsizetype w = 0; w < kSampleWindows; ++w)
+        entries += entriesIn(all.sliced((n - kSampleWindow) / (kSampleWindows - 1) * w, kSampleWindow));
+    return expectedEntries(entries, kSampleWindows * kSampleWindow, n);
+}
 // Bytes read between two releases of the pages behind the cursor.
 constexpr qsizetype kReleaseEvery = 1024 * 1024;
 } // namespace
 
 ChannelCatalog M3uParser::read(QByteArrayView all, bool release) {
     ChannelCatalog catalog;
-    catalog.items.reserve(entriesIn(all));
+    catalog.items.reserve(expectedEntries(all));
     QHash<Bytes, std::shared_ptr<Category>> byId;
     QList<std::shared_ptr<Category>> order;
     std::deque<QByteArray> canonical; // re-encoded group names; the hash keys view them
@@ -279,9 +301,18 @@ ChannelCatalog M3uParser::read(QByteArrayView all, bool release) {
         pending = false;
         const std::optional<Bytes> entryTitle = title;
         title.reset();
-        const QString titleText =
-            entryTitle ? fieldlimits::decodeClipped(*entryTitle, fieldlimits::name) : QString();
-        if (isSeparatorName(titleText)) continue;
+        // A title that decodes to itself (the usual case) is kept as its own bytes, and decoded only
+        // when it may be a separator line.
+        const bool plainTitle = entryTitle && !entryTitle->isEmpty() &&
+                                !fieldlimits::mayExceed(entryTitle->size(), fieldlimits::name) &&
+                                entryTitle->isValidUtf8();
+        QString titleText; // the decoded title, when it is not plain
+        if (plainTitle) {
+            if (mayBeSeparator(*entryTitle) && isSeparatorName(QString::fromUtf8(*entryTitle))) continue;
+        } else {
+            titleText = entryTitle ? fieldlimits::decodeClipped(*entryTitle, fieldlimits::name) : QString();
+            if (isSeparatorName(titleText)) continue;
+        }
 
         Bytes groupId = attrs.groupTitle && !attrs.groupTitle->isEmpty() ? *attrs.groupTitle
                         : !group.isNull()                                ? group
@@ -315,11 +346,9 @@ ChannelCatalog M3uParser::read(QByteArrayView all, bool release) {
 
         const qsizetype position = catalog.items.size() + 1;
         const std::optional<qint64> chno = attrs.chno ? readInteger(*attrs.chno) : std::nullopt;
-        // The title's own bytes when decoding changed nothing in them (the usual case): no encoded copy.
         QByteArray nameUtf8;
         QByteArrayView name;
-        if (!titleText.isEmpty() && !fieldlimits::mayExceed(entryTitle->size(), fieldlimits::name) &&
-            entryTitle->isValidUtf8()) {
+        if (plainTitle) {
             name = *entryTitle;
         } else {
             nameUtf8 = (!titleText.isEmpty() ? titleText
@@ -328,6 +357,9 @@ ChannelCatalog M3uParser::read(QByteArrayView all, bool release) {
                            .toUtf8();
             name = nameUtf8;
         }
+        if (catalog.items.size() == catalog.items.capacity())
+            catalog.items.reserve(std::max(expectedEntries(catalog.items.size(), pos, n),
+                                           catalog.items.size() + catalog.items.size() / 8 + 16));
         catalog.items.append(std::make_shared<const Channel>(Channel::NumberedId{'m', position},
                                                              chno.value_or(position), name,
                                                              logoOf(attrs.logo), cat->id(), line));

@@ -112,6 +112,37 @@ private Q_SLOTS:
         QCOMPARE(c.items[2]->url(), QStringLiteral("http://c")); // no "\r" left over
     }
 
+    // Titles made of a run of marks are section headings, not channels: whichever mark they begin with.
+    void separatorTitles_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("separator");
+        QTest::newRow("equals") << QStringLiteral("===== SPOR =====") << true;
+        QTest::newRow("hashes") << QStringLiteral("##### Haber") << true;
+        QTest::newRow("dashes") << QStringLiteral("--- Spor") << true;
+        QTest::newRow("stars") << QStringLiteral("***") << true;
+        QTest::newRow("tildes") << QStringLiteral("~~~ Film") << true;
+        QTest::newRow("underscores") << QStringLiteral("___") << true;
+        QTest::newRow("bullets") << QStringLiteral("••• Sinema •••") << true;
+        QTest::newRow("bars") << QStringLiteral("|||| Müzik") << true;
+        QTest::newRow("mixed with a bar") << QStringLiteral("-|- Belgesel") << true;
+        QTest::newRow("after a no-break space") << QStringLiteral("\u00A0\u3000--- Spor") << true;
+        QTest::newRow("two dashes") << QStringLiteral("-- Spor") << false;
+        QTest::newRow("two bars") << QStringLiteral("|| Spor") << false;
+        QTest::newRow("two bullets") << QStringLiteral("•• Spor") << false;
+        QTest::newRow("marks after a word") << QStringLiteral("Spor ---") << false;
+        QTest::newRow("bars, a line break, then more text") << QStringLiteral("|||\u2028Spor") << false;
+    }
+    void separatorTitles() {
+        QFETCH(QString, title);
+        QFETCH(bool, separator);
+        const QString text =
+            QStringLiteral("#EXTINF:-1,") + title + QStringLiteral("\nhttp://a\n#EXTINF:-1,B\nhttp://b\n");
+        const auto c = M3uParser::parse(text);
+        QCOMPARE(c.items.size(), separator ? 1 : 2);
+        QCOMPARE(c.items.last()->name(), QStringLiteral("B"));
+        if (!separator) QCOMPARE(c.items[0]->name(), title);
+    }
+
     void degradedInput() {
         // two EXTINF in a row: the second wins; stray addresses are ignored; comments do not disturb
         const auto c = M3uParser::parse(lines({"http://stray", R"(#EXTINF:-1 tvg-logo="logo.png",First)",
@@ -138,6 +169,39 @@ private Q_SLOTS:
         const auto c = M3uParser::parseUtf8(bytes);
         QCOMPARE(categoriesOf(c), QStringList{QStringLiteral("Spor \uFFFD=2")});
         QCOMPARE(categoriesOf(M3uParser::parse(QString::fromUtf8(bytes))), categoriesOf(c));
+    }
+
+    // The list is sized from a few windows of a large text. Here every entry stands between them
+    // (the windows see only comments), so the list grows as it goes: all entries, in order, and no
+    // more than an eighth to spare.
+    void entriesTheSampleMisses() {
+        constexpr qsizetype window = 64 * 1024, windows = 16, step = 2 * window, size = window + 15 * step;
+        QByteArray text;
+        qsizetype written = 0;
+        const auto padTo = [&](qsizetype end) { // one comment line up to end
+            if (text.size() + 2 > end) return;
+            text += '#' + QByteArray(end - text.size() - 2, 'x') + '\n';
+        };
+        for (qsizetype w = 0; w < windows; ++w) {
+            padTo(w * step + window);
+            const qsizetype gapEnd = w + 1 < windows ? (w + 1) * step : size;
+            for (;;) {
+                const QByteArray entry = "#EXTINF:-1,K" + QByteArray::number(written + 1) + "\nhttp://s/" +
+                                         QByteArray::number(written + 1) + "\n";
+                if (text.size() + entry.size() + 2 > gapEnd) break;
+                text += entry;
+                ++written;
+            }
+            padTo(gapEnd);
+        }
+        QCOMPARE(text.size(), size);
+        const auto c = M3uParser::parseUtf8(text);
+        QCOMPARE(c.items.size(), written);
+        QVERIFY(written > 10000);
+        for (qsizetype i = 0; i < written; i += 997)
+            QCOMPARE(c.items[i]->name(), QStringLiteral("K%1").arg(i + 1));
+        QCOMPARE(c.items.last()->url(), QStringLiteral("http://s/%1").arg(written));
+        QVERIFY(c.items.capacity() - c.items.size() <= c.items.size() / 8);
     }
 
     void lastCommaOutsideQuotes_data() {

@@ -3,6 +3,8 @@
 #include "series.h"
 
 #include <QTest>
+#include <limits>
+#include <vector>
 
 using namespace velmor;
 
@@ -67,6 +69,88 @@ private Q_SLOTS:
         QCOMPARE(lib.inCategory(QStringLiteral("1")).size(), 2); // both stay in the lists
         QCOMPARE(lib.all(false).size(), 2);
         QVERIFY(!lib.category(QStringLiteral("2")));
+    }
+
+    void idHashesAgreeWithTheText_data() {
+        QTest::addColumn<qint64>("number");
+        QTest::newRow("zero") << qint64(0);
+        QTest::newRow("one digit") << qint64(7);
+        QTest::newRow("many digits") << qint64(1234567890123);
+        QTest::newRow("negative") << qint64(-42);
+        QTest::newRow("largest") << std::numeric_limits<qint64>::max();
+        QTest::newRow("smallest") << std::numeric_limits<qint64>::min();
+    }
+    void idHashesAgreeWithTheText() {
+        QFETCH(qint64, number);
+        const Movie m(number, QStringLiteral("a"), std::nullopt, std::nullopt, QStringLiteral("1"));
+        const Series s(number, QStringLiteral("a"), std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                       std::nullopt, QStringLiteral("1"));
+        const quint64 movieHash = m.idHash(), seriesHash = s.idHash(); // before the ids are written out
+        QCOMPARE(movieHash, hashId(m.id()));
+        QCOMPARE(seriesHash, hashId(s.id()));
+        QVERIFY(movieHash != seriesHash);
+    }
+
+    // The index only narrows by hash: whatever the hash, the caller's id test picks the position,
+    // the last one when an id is there twice.
+    void indexTellsCollidingIdsApart_data() {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("one hash for all") << 0;
+        QTest::newRow("three hashes") << 1;
+        QTest::newRow("high half always zero") << 2;
+        QTest::newRow("the real hash") << 3;
+    }
+    void indexTellsCollidingIdsApart() {
+        QFETCH(int, kind);
+        QStringList ids;
+        for (int i = 0; i < 3000; ++i)
+            ids << QStringLiteral("m%1").arg(i % 2500); // the last 500 twice
+        const auto weak = [&](qsizetype i) -> quint64 {
+            switch (kind) {
+            case 0:
+                return 0x1234ULL << 32;
+            case 1:
+                return quint64(ids[i].size() % 3) << 32;
+            case 2:
+                return hashId(ids[i]) & 0xffffffffULL;
+            default:
+                return hashId(ids[i]);
+            }
+        };
+        const IdIndex index(ids.size(), weak);
+        const auto find = [&](const QString& id, quint64 hash) {
+            return index.find(hash, [&](qsizetype i) { return ids[i] == id; });
+        };
+        for (qsizetype i = 0; i < ids.size(); ++i)
+            QCOMPARE(find(ids[i], weak(i)), ids.lastIndexOf(ids[i]));
+        QCOMPARE(find(QStringLiteral("m2500"), weak(5)), qsizetype(-1));
+        QCOMPARE(find(ids[1], weak(1) ^ (1ULL << 63)), qsizetype(-1)); // not under another hash
+        QCOMPARE(IdIndex().find(0, [](qsizetype) { return true; }), qsizetype(-1));
+    }
+
+    // Two movies whose ids share the hash half the index keeps, among many, found by search: each
+    // look-up still gives its own.
+    void lookupsAcrossARealCollision() {
+        std::vector<std::pair<quint32, qint64>> hashes;
+        for (qint64 n = 1; n <= 400000; ++n)
+            hashes.push_back({quint32(hashId(QStringLiteral("m%1").arg(n)) >> 32), n});
+        std::sort(hashes.begin(), hashes.end());
+        qint64 a = 0, b = 0;
+        for (size_t i = 1; i < hashes.size() && !a; ++i)
+            if (hashes[i].first == hashes[i - 1].first) a = hashes[i - 1].second, b = hashes[i].second;
+        QVERIFY(a && b);
+        auto c = std::make_shared<MovieCatalog>();
+        for (qint64 n = 1; n <= 5000; ++n)
+            c->items.append(movie(n * 1000 + 1, "Dolgu", "1"));
+        c->items.insert(1200, movie(a, "Birinci", "1"));
+        c->items.insert(3400, movie(b, "İkinci", "1"));
+        const MovieLibrary lib(c);
+        QCOMPARE(lib.byId(QStringLiteral("m%1").arg(a))->streamId(), a);
+        QCOMPARE(lib.byId(QStringLiteral("m%1").arg(b))->streamId(), b);
+        for (qint64 n = 1; n <= 5000; n += 7)
+            QCOMPARE(lib.byId(QStringLiteral("m%1").arg(n * 1000 + 1))->streamId(), n * 1000 + 1);
+        for (const char* absent : {"m2", "m01001", "m+1001", "s1001", "M1001", "m1001 ", ""})
+            QVERIFY2(!lib.byId(QString::fromLatin1(absent)), absent);
     }
 
     void adultAndUnknownCategories() {
