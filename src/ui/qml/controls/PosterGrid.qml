@@ -32,7 +32,7 @@ FocusScope {
     // The cell of an index, when its row is made.
     function itemAtIndex(i: int): Item {
         const row = list.itemAtIndex(Math.floor(i / browser.columns))
-        const cells = row ? row.strip.children : []
+        const cells = row ? row.children[0].children : [] // in the row's clip item
         for (let k = 0; k < cells.length; ++k)
             if (cells[k].objectName === "cell" + i) return cells[k]
         return null
@@ -102,7 +102,6 @@ FocusScope {
         width: list.width
         height: grid.cellHeight
         focus: ListView.isCurrentItem
-        readonly property Item strip: strip
 
         // A clip of each row, a margin larger than the row so that the focused card's growth still
         // shows. Under it the cards' coordinates stay small however deep the list scrolls: the
