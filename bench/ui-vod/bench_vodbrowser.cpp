@@ -106,6 +106,7 @@ int main(int argc, char** argv) {
     frameClock.start();
     qint64 last = frameClock.nsecsElapsed();
     bool scrolling = true;
+    std::vector<double> slowAt;     // where the frames over 50 ms were, to tell a spot from noise
     std::vector<double> rssSamples; // at each tenth of the way, to see whether memory levels off
     const double step = qEnvironmentVariableIsSet("VELMOR_SCROLL_STEP")
                             ? qEnvironmentVariable("VELMOR_SCROLL_STEP").toDouble()
@@ -113,9 +114,10 @@ int main(int argc, char** argv) {
     const double end = grid->property("contentHeight").toDouble() - grid->height();
     QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
         const qint64 n = frameClock.nsecsElapsed();
-        if (scrolling) frames.push_back(double(n - last) / 1e6);
-        last = n;
         const double y = grid->property("contentY").toDouble();
+        if (scrolling) frames.push_back(double(n - last) / 1e6);
+        if (scrolling && frames.back() > 50) slowAt.push_back(y);
+        last = n;
         if (rssSamples.size() < 10 && y >= end * double(rssSamples.size()) / 10)
             rssSamples.push_back(rssMiB());
         if (y >= end - 1) {
@@ -134,6 +136,12 @@ int main(int argc, char** argv) {
                 "%ld over 50 ms\n",
                 frames.size(), end, step, percentile(frames, 0.5), percentile(frames, 0.99), worst,
                 long(over50));
+    if (!slowAt.empty()) {
+        std::printf("frames over 50 ms at contentY:");
+        for (const double y : slowAt)
+            std::printf(" %.0f", y);
+        std::printf("\n");
+    }
     std::printf("resident memory along the way (MiB):");
     for (const double r : rssSamples)
         std::printf(" %.0f", r);

@@ -522,16 +522,6 @@ QHash<int, QByteArray> VodBrowserModel::roleNames() const {
             {ImageRole, "image"}, {ProgressRole, "progress"}, {FavoriteRole, "favorite"}};
 }
 
-QVariantMap VodBrowserModel::cell(int row, int) const {
-    QVariantMap out;
-    if (row < 0 || row >= rows_.size()) return out;
-    const QModelIndex at = index(row);
-    const auto names = roleNames();
-    for (auto it = names.cbegin(); it != names.cend(); ++it)
-        out.insert(QString::fromLatin1(it.value()), data(at, it.key()));
-    return out;
-}
-
 QString VodBrowserModel::itemId(int row) const {
     return row >= 0 && row < rows_.size() ? rows_[row]->id() : QString();
 }

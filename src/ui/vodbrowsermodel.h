@@ -49,7 +49,7 @@ class VodBrowserModel : public QAbstractListModel {
     Q_PROPERTY(QString scrollKey READ scrollKey NOTIFY stateChanged)
     Q_PROPERTY(int count READ count NOTIFY stateChanged)
     Q_PROPERTY(bool listExpired READ listExpired NOTIFY stateChanged)
-    // Grows with every change of the rows or their data: cells that read cell() bind to it.
+    // Grows with every change of the rows or their data: the grid's cells follow it.
     Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)
 public:
     enum Kind { Movies = 0, Series = 1 };
@@ -119,9 +119,6 @@ public:
     Q_INVOKABLE double savedOffset(const QString& key) const { return offsets_.value(key, 0.0); }
     Q_INVOKABLE void saveOffset(const QString& key, double y) { offsets_.insert(key, y); }
     Q_INVOKABLE QString itemId(int row) const;
-    // One cell's roles by their names; empty past the end. The revision is not read: passing it
-    // makes a binding read the cell again when the revision grows.
-    Q_INVOKABLE QVariantMap cell(int row, int revision = 0) const;
     int revision() const { return revision_; }
     Q_INVOKABLE void open(int row);
     Q_INVOKABLE bool toggleFavorite(int row);

@@ -3,6 +3,7 @@
 #include "posterlook.h"
 #include "prefsstore.h"
 #include "vodbrowsermodel.h"
+#include "vodcell.h"
 #include "voddetailmodel.h"
 #include "vodfeed.h"
 
@@ -283,6 +284,39 @@ private Q_SLOTS:
         m.select(QStringLiteral("__fav"));
         QCOMPARE(m.rowCount(), 0);
         QCOMPARE(m.emptyText(), QStringLiteral("Henüz favori yok.\nAfişe sağ tıklayarak ekleyebilirsin."));
+    }
+
+    // A grid card's fields: read again when the card moves to another index and when the rows
+    // change under it; a field that keeps its value does not notify.
+    void cellFields() {
+        VodBrowserModel m;
+        auto s = snapshot();
+        m.setSnapshot(s);
+        QVERIFY(m.rowCount() >= 2);
+        const auto role = [&](int row, int r) { return m.data(m.index(row), r); };
+        VodCell cell;
+        QSignalSpy titles(&cell, &VodCell::titleChanged);
+        QSignalSpy favorites(&cell, &VodCell::favoriteChanged);
+        cell.setBrowser(&m);
+        cell.setIndex(1);
+        QCOMPARE(cell.title(), role(1, VodBrowserModel::TitleRole).toString());
+        QCOMPARE(cell.subtitle(), role(1, VodBrowserModel::SubtitleRole).toString());
+        QCOMPARE(cell.itemId(), role(1, VodBrowserModel::IdRole).toString());
+        QVERIFY(!cell.favorite());
+        cell.setIndex(0);
+        QCOMPARE(cell.title(), role(0, VodBrowserModel::TitleRole).toString());
+        const auto titleChanges = titles.count();
+
+        s.favoriteMovies = {cell.itemId()};
+        m.setSnapshot(s);
+        QVERIFY(cell.favorite());
+        QCOMPARE(favorites.count(), 1);
+        QCOMPARE(titles.count(), titleChanges);
+
+        cell.setIndex(m.rowCount());
+        QCOMPARE(cell.title(), QString());
+        QCOMPARE(cell.itemId(), QString());
+        QVERIFY(!cell.favorite());
     }
 
     void search() {

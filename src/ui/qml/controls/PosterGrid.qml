@@ -20,6 +20,7 @@ FocusScope {
     readonly property QtObject model: browser
     readonly property real cellWidth: browser.cellWidth + 12 // the column gap
     readonly property real cellHeight: browser.cellHeight + 18
+    readonly property real rowMargin: 16
     property alias contentY: list.contentY
     readonly property alias contentHeight: list.contentHeight
     signal menu(int row, point at)
@@ -31,7 +32,7 @@ FocusScope {
     // The cell of an index, when its row is made.
     function itemAtIndex(i: int): Item {
         const row = list.itemAtIndex(Math.floor(i / browser.columns))
-        const cells = row ? row.children : []
+        const cells = row ? row.children[0].children : [] // in the row's clip item
         for (let k = 0; k < cells.length; ++k)
             if (cells[k].objectName === "cell" + i) return cells[k]
         return null
@@ -102,33 +103,50 @@ FocusScope {
         height: grid.cellHeight
         focus: ListView.isCurrentItem
 
-        Repeater {
-            id: cells
-            model: grid.browser.columns
-            delegate: FocusScope {
-                id: cell
-                required property int index
-                objectName: "cell" + cellIndex
-                readonly property int cellIndex: row.index * grid.browser.columns + index
-                // Read again on every change of the rows or their data.
-                readonly property var cellData: grid.browser.cell(cellIndex, grid.browser.revision)
-                readonly property string itemId: cellData.itemId ?? ""
-                x: 16 + index * grid.cellWidth
-                width: grid.cellWidth
-                height: grid.cellHeight
-                visible: cellIndex < grid.count
-                focus: cellIndex === grid.currentIndex
-                PosterCard {
-                    width: grid.browser.cellWidth
-                    height: grid.browser.cellHeight
-                    focus: true
-                    image: cell.cellData.image ?? ""
-                    title: cell.cellData.title ?? ""
-                    subtitle: cell.cellData.subtitle ?? ""
-                    progress: cell.cellData.progress ?? 0
-                    favorite: cell.cellData.favorite ?? false
-                    onClicked: { grid.currentIndex = cell.cellIndex; grid.browser.open(cell.cellIndex) }
-                    onMenuRequested: (at) => grid.menu(cell.cellIndex, at)
+        // A clip of each row, a margin larger than the row so that the focused card's growth still
+        // shows. Under it the cards' coordinates stay small however deep the list scrolls: the
+        // scene graph stops merging geometry a million pixels away from its batch root, and the
+        // frame that crosses that line rebuilds every batch.
+        Item {
+            id: strip
+            x: -grid.rowMargin
+            y: -grid.rowMargin
+            width: row.width + 2 * grid.rowMargin
+            height: row.height + 2 * grid.rowMargin
+            clip: true
+
+            Repeater {
+                id: cells
+                model: grid.browser.columns
+                delegate: FocusScope {
+                    id: cell
+                    required property int index
+                    objectName: "cell" + cellIndex
+                    readonly property int cellIndex: row.index * grid.browser.columns + index
+                    // Read in C++ at the index; follows every change of the rows or their data.
+                    readonly property VodCell fields: VodCell {
+                        browser: grid.browser
+                        index: cell.cellIndex
+                    }
+                    readonly property string itemId: fields.itemId
+                    x: grid.rowMargin + 16 + index * grid.cellWidth
+                    y: grid.rowMargin
+                    width: grid.cellWidth
+                    height: grid.cellHeight
+                    visible: cellIndex < grid.count
+                    focus: cellIndex === grid.currentIndex
+                    PosterCard {
+                        width: grid.browser.cellWidth
+                        height: grid.browser.cellHeight
+                        focus: true
+                        image: cell.fields.image
+                        title: cell.fields.title
+                        subtitle: cell.fields.subtitle
+                        progress: cell.fields.progress
+                        favorite: cell.fields.favorite
+                        onClicked: { grid.currentIndex = cell.cellIndex; grid.browser.open(cell.cellIndex) }
+                        onMenuRequested: (at) => grid.menu(cell.cellIndex, at)
+                    }
                 }
             }
         }
