@@ -95,10 +95,14 @@ int main(int argc, char** argv) {
     });
     clock.start();
     feed.setSnapshot(snap);
+    // What the models take on their own, before any item is made or drawn.
+    const double modelsMs = double(clock.nsecsElapsed()) / 1e6;
     waitUntil([&] { return framed; }, 10000);
     const double firstFrame = double(clock.nsecsElapsed()) / 1e6;
     QObject::disconnect(conn);
-    std::printf("movies: %d\nfirst grid frame after the catalogue: %.1f ms\n", count, firstFrame);
+    std::printf(
+        "movies: %d\nfirst grid frame after the catalogue: %.1f ms (the models' own rebuild %.1f ms)\n",
+        count, firstFrame, modelsMs);
 
     // Scroll the whole grid, a step per frame, and time each frame.
     std::vector<double> frames;
