@@ -26,6 +26,8 @@ public:
     const QString& categoryId() const override { return categoryId_; }
     const QString& containerExtension() const { return containerExtension_; }
     std::optional<QDateTime> addedAt() const;
+    // The same as a number, the lowest there is when absent: sorting by it makes no QDateTime.
+    qint64 addedAtMsecs() const { return addedAtMs_; }
 
     // Made from the number at first use: a list just loaded does not hold its ids as text yet.
     const QString& id() const override;

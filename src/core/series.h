@@ -28,6 +28,8 @@ public:
     std::optional<int> releaseYear() const;
     const QString& categoryId() const override { return categoryId_; }
     std::optional<QDateTime> lastModified() const;
+    // The same as a number, the lowest there is when absent: sorting by it makes no QDateTime.
+    qint64 lastModifiedMsecs() const { return lastModifiedMs_; }
 
     // Made from the number at first use: a list just loaded does not hold its ids as text yet.
     const QString& id() const override;

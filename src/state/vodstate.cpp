@@ -8,6 +8,7 @@
 #include <QDebug>
 #include <QNetworkAccessManager>
 #include <algorithm>
+#include <limits>
 
 namespace velmor {
 
@@ -23,11 +24,12 @@ bool isExpiry(const std::exception_ptr& error) {
     }
 }
 
-std::optional<QDateTime> timeOf(const Movie& m) {
-    return m.addedAt();
+// The same as numbers, for sorting without a QDateTime per comparison; absent is the lowest.
+qint64 msecsOf(const Movie& m) {
+    return m.addedAtMsecs();
 }
-std::optional<QDateTime> timeOf(const Series& s) {
-    return s.lastModified();
+qint64 msecsOf(const Series& s) {
+    return s.lastModifiedMsecs();
 }
 
 // A preference write that nobody waits for; a failure only costs the write.
@@ -265,9 +267,9 @@ template <class T> QList<Ptr<T>> VodState::recent(Kind<T>& kind, qsizetype n) {
     if (!kind.recent || kind.recent->first != adult) {
         QList<Ptr<T>> items;
         for (const auto& item : kind.library->all(adult))
-            if (timeOf(*item)) items.append(item);
+            if (msecsOf(*item) != std::numeric_limits<qint64>::min()) items.append(item);
         std::stable_sort(items.begin(), items.end(),
-                         [](const Ptr<T>& a, const Ptr<T>& b) { return *timeOf(*a) > *timeOf(*b); });
+                         [](const Ptr<T>& a, const Ptr<T>& b) { return msecsOf(*a) > msecsOf(*b); });
         if (items.size() > recentLimit) items.resize(recentLimit);
         kind.recent.emplace(adult, std::move(items));
     }

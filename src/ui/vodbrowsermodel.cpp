@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace velmor::ui {
 
@@ -47,9 +48,11 @@ std::optional<double> ratingOf(const LibraryItem& item, bool movies) {
 std::optional<int> yearOf(const LibraryItem& item, bool movies) {
     return movies ? asMovie(item).year() : asSeries(item).year();
 }
-std::optional<QDateTime> addedOf(const LibraryItem& item, bool movies) {
-    return movies ? asMovie(item).addedAt() : asSeries(item).lastModified();
+// Newest first, items without a time last (their number is the lowest there is).
+qint64 addedMsOf(const LibraryItem& item, bool movies) {
+    return movies ? asMovie(item).addedAtMsecs() : asSeries(item).lastModifiedMsecs();
 }
+constexpr qint64 kNoTime = std::numeric_limits<qint64>::min();
 std::optional<QString> imageOf(const LibraryItem& item, bool movies) {
     return movies ? asMovie(item).poster() : asSeries(item).cover();
 }
@@ -312,10 +315,10 @@ QList<Ptr<LibraryItem>> VodBrowserModel::recent(int n) const {
             isMovies() ? widen(snap_.movies->all(snap_.adult)) : widen(snap_.series->all(snap_.adult));
         const bool movies = isMovies();
         all.erase(std::remove_if(all.begin(), all.end(),
-                                 [&](const Ptr<LibraryItem>& i) { return !addedOf(*i, movies).has_value(); }),
+                                 [&](const Ptr<LibraryItem>& i) { return addedMsOf(*i, movies) == kNoTime; }),
                   all.end());
         std::stable_sort(all.begin(), all.end(), [&](const Ptr<LibraryItem>& a, const Ptr<LibraryItem>& b) {
-            return *addedOf(*a, movies) > *addedOf(*b, movies);
+            return addedMsOf(*a, movies) > addedMsOf(*b, movies);
         });
         if (all.size() > kRecentCount) all.resize(kRecentCount);
         recent_ = std::move(all);
@@ -338,10 +341,7 @@ QList<Ptr<LibraryItem>> VodBrowserModel::sorted(QList<Ptr<LibraryItem>> list) co
         });
     } else if (mode == QLatin1String("new")) {
         std::stable_sort(list.begin(), list.end(), [&](const Ptr<LibraryItem>& a, const Ptr<LibraryItem>& b) {
-            const auto& x = addedOf(*a, movies);
-            const auto& y = addedOf(*b, movies);
-            if (x.has_value() != y.has_value()) return x.has_value();
-            return x && *x > *y;
+            return addedMsOf(*a, movies) > addedMsOf(*b, movies);
         });
     }
     return list;
