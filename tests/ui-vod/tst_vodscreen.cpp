@@ -55,6 +55,14 @@ class TestVodScreen : public QObject {
         });
     }
 
+    // Each key only once the window has the keyboard: the tests of a run share one display with no
+    // window manager, and a key sent to a window that lost it is dropped.
+    template <class Key> bool press(Key key) {
+        if (!takeKeyboard()) return false;
+        QTest::keyClick(window_, key);
+        return true;
+    }
+
 private Q_SLOTS:
     void initTestCase() {
         feed_.setSnapshot(vodCorpus(120, posters_.base()));
@@ -109,12 +117,12 @@ private Q_SLOTS:
     void keyboard() {
         QVERIFY(takeKeyboard());
         QTRY_VERIFY(grid_->hasActiveFocus());
-        QTest::keyClick(window_, Qt::Key_Right);
+        QVERIFY(press(Qt::Key_Right));
         QCOMPARE(grid_->property("currentIndex").toInt(), 1);
-        QTest::keyClick(window_, Qt::Key_Down);
+        QVERIFY(press(Qt::Key_Down));
         QCOMPARE(grid_->property("currentIndex").toInt(), 9);
         QSignalSpy opened(model_, &VodBrowserModel::openMovie);
-        QTest::keyClick(window_, Qt::Key_Return);
+        QVERIFY(press(Qt::Key_Return));
         QCOMPARE(opened.count(), 1);
         QCOMPARE(opened.at(0).at(0).toString(), model_->itemId(9));
         // The detail page opens over the tab with the focus on its play button; Escape closes it
@@ -125,21 +133,21 @@ private Q_SLOTS:
         QVERIFY(window_->grabWindow().save(QString::fromLocal8Bit(qgetenv("VELMOR_BUILD_DIR")) +
                                            QStringLiteral("/vod-detail.png")));
         QVERIFY(takeKeyboard());
-        QTest::keyClick(window_, Qt::Key_Escape);
+        QVERIFY(press(Qt::Key_Escape));
         QTRY_VERIFY(grid_->hasActiveFocus());
         QCOMPARE(grid_->property("currentIndex").toInt(), 9);
         // Up from the first row reaches the category pill, Return opens the sheet, a search
         // there and Return on the first category selects it.
         QVERIFY(takeKeyboard());
-        QTest::keyClick(window_, Qt::Key_Up);
-        QTest::keyClick(window_, Qt::Key_Up);
+        QVERIFY(press(Qt::Key_Up));
+        QVERIFY(press(Qt::Key_Up));
         QCOMPARE(focused()->objectName(), QStringLiteral("categoryPill"));
-        QTest::keyClick(window_, Qt::Key_Return);
+        QVERIFY(press(Qt::Key_Return));
         QTRY_VERIFY(focused() && QByteArray(focused()->metaObject()->className()).contains("TextField"));
         for (const QChar c : QStringLiteral("kategori 3"))
-            QTest::keyClick(window_, c.toLatin1());
-        QTest::keyClick(window_, Qt::Key_Down);
-        QTest::keyClick(window_, Qt::Key_Return);
+            QVERIFY(press(c.toLatin1()));
+        QVERIFY(press(Qt::Key_Down));
+        QVERIFY(press(Qt::Key_Return));
         QTRY_COMPARE(model_->selectedId(), QStringLiteral("3"));
         QCOMPARE(model_->selectionLabel(), QStringLiteral("TR · Kategori 3"));
         QCOMPARE(grid_->property("count").toInt(), 3);
