@@ -15,7 +15,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
 import e2edrive  # noqa: E402
-from e2edrive import find, nodes, app_node, press, run_case, shot, showing, type_into  # noqa: E402
+from e2edrive import find, nodes, app_node, press, run_case, shot, showing, type_into, wait_for  # noqa: E402
 from localrun import Run  # noqa: E402
 
 BUILD = os.path.abspath(sys.argv[1])
@@ -70,7 +70,9 @@ def main():
         press(find("push button", "Playlistler"))
         # The name shows as typed, tags and all; the stored address has its scheme and host.
         tile = find("push button", "<b>Salon</b>")
-        assert tile.description == "Xtream · 127.0.0.1", tile.description
+        # The description may reach the accessibility bus a moment after the name.
+        wait_for("the tile's description never became 'Xtream · 127.0.0.1' (first %r)" % tile.description,
+                 lambda: tile.description == "Xtream · 127.0.0.1", 10)
         shot("e2e-playlists")
         # Edit: the page holds the playlist's values; a new name comes back to the list.
         press(find("push button", "Düzenle"))
