@@ -3,12 +3,12 @@
 #include "appstate.h"
 #include "errors.h"
 #include "libraryprefs.h"
+#include "newestfirst.h"
 #include "prefsstore.h"
 
 #include <QDebug>
 #include <QNetworkAccessManager>
 #include <algorithm>
-#include <limits>
 
 namespace velmor {
 
@@ -24,7 +24,7 @@ bool isExpiry(const std::exception_ptr& error) {
     }
 }
 
-// The same as numbers, for sorting without a QDateTime per comparison; absent is the lowest.
+// A record's time as a number (kNoTime when absent).
 qint64 msecsOf(const Movie& m) {
     return m.addedAtMsecs();
 }
@@ -265,13 +265,9 @@ void VodState::rememberSeriesInfo(qint64 seriesId, SeriesInfo info) {
 template <class T> QList<Ptr<T>> VodState::recent(Kind<T>& kind, qsizetype n) {
     const bool adult = app_ && app_->showAdult();
     if (!kind.recent || kind.recent->first != adult) {
-        QList<Ptr<T>> items;
-        for (const auto& item : kind.library->all(adult))
-            if (msecsOf(*item) != std::numeric_limits<qint64>::min()) items.append(item);
-        std::stable_sort(items.begin(), items.end(),
-                         [](const Ptr<T>& a, const Ptr<T>& b) { return msecsOf(*a) > msecsOf(*b); });
-        if (items.size() > recentLimit) items.resize(recentLimit);
-        kind.recent.emplace(adult, std::move(items));
+        kind.recent.emplace(adult, newestFirst(
+                                       QList<Ptr<T>>(kind.library->all(adult)),
+                                       [](const T& item) { return msecsOf(item); }, recentLimit));
     }
     return kind.recent->second.mid(0, qMax<qsizetype>(0, n));
 }

@@ -1,11 +1,11 @@
 #include "vodbrowsermodel.h"
 
+#include "newestfirst.h"
 #include "posterlook.h"
 
 #include <QDateTime>
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace velmor::ui {
 
@@ -48,11 +48,10 @@ std::optional<double> ratingOf(const LibraryItem& item, bool movies) {
 std::optional<int> yearOf(const LibraryItem& item, bool movies) {
     return movies ? asMovie(item).year() : asSeries(item).year();
 }
-// Newest first, items without a time last (their number is the lowest there is).
+// A record's time as a number (kNoTime when absent), for the newest-first orders.
 qint64 addedMsOf(const LibraryItem& item, bool movies) {
     return movies ? asMovie(item).addedAtMsecs() : asSeries(item).lastModifiedMsecs();
 }
-constexpr qint64 kNoTime = std::numeric_limits<qint64>::min();
 std::optional<QString> imageOf(const LibraryItem& item, bool movies) {
     return movies ? asMovie(item).poster() : asSeries(item).cover();
 }
@@ -311,17 +310,10 @@ QString VodBrowserModel::scrollKey() const {
 QList<Ptr<LibraryItem>> VodBrowserModel::recent(int n) const {
     const void* lib = isMovies() ? static_cast<const void*>(snap_.movies.get()) : snap_.series.get();
     if (recentLibrary_ != lib || recentAdult_ != snap_.adult) {
-        QList<Ptr<LibraryItem>> all =
-            isMovies() ? widen(snap_.movies->all(snap_.adult)) : widen(snap_.series->all(snap_.adult));
         const bool movies = isMovies();
-        all.erase(std::remove_if(all.begin(), all.end(),
-                                 [&](const Ptr<LibraryItem>& i) { return addedMsOf(*i, movies) == kNoTime; }),
-                  all.end());
-        std::stable_sort(all.begin(), all.end(), [&](const Ptr<LibraryItem>& a, const Ptr<LibraryItem>& b) {
-            return addedMsOf(*a, movies) > addedMsOf(*b, movies);
-        });
-        if (all.size() > kRecentCount) all.resize(kRecentCount);
-        recent_ = std::move(all);
+        recent_ = newestFirst(
+            movies ? widen(snap_.movies->all(snap_.adult)) : widen(snap_.series->all(snap_.adult)),
+            [movies](const LibraryItem& i) { return addedMsOf(i, movies); }, kRecentCount);
         recentLibrary_ = lib;
         recentAdult_ = snap_.adult;
     }
