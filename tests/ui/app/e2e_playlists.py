@@ -13,7 +13,7 @@ import os
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tools"))
 import e2edrive  # noqa: E402
 from e2edrive import find, nodes, app_node, press, run_case, shot, showing, type_into, wait_for  # noqa: E402
 from localrun import Run  # noqa: E402

@@ -14,7 +14,7 @@ import re
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tools"))
 import e2edrive  # noqa: E402
 from e2edrive import find, focus, key, nodes, app_node, press, run_case, shot, showing, type_into  # noqa: E402
 from localrun import Run  # noqa: E402

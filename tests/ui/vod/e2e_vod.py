@@ -17,7 +17,7 @@ import re
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tools"))
 import e2edrive  # noqa: E402
 from e2edrive import (app_node, find, focus, key, nodes, press, run_case, scrolled_to, shot, showing,  # noqa: E402
                       starting, type_into, wait_for)
