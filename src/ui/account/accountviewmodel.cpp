@@ -7,9 +7,7 @@
 
 #include <QUrl>
 
-#ifdef VELMOR_HAVE_STATE
 #include "appstate.h"
-#endif
 
 namespace velmor::ui {
 
@@ -31,9 +29,7 @@ AccountViewModel::AccountViewModel(AppState* state, VodState* vod, QObject* pare
     refresh_.setWork(RefreshRunner::appReload(state, vod));
     connect(&refresh_, &RefreshRunner::runningChanged, this, &AccountViewModel::refreshingChanged);
     connect(&refresh_, &RefreshRunner::finished, this, &AccountViewModel::refreshed);
-#ifdef VELMOR_HAVE_STATE
     if (state) connect(state, &AppState::changed, this, &AccountViewModel::changed);
-#endif
 }
 
 QList<InfoRow> AccountViewModel::subscriptionRows(const std::optional<PlaylistSource>& active,
@@ -110,7 +106,6 @@ QString AccountViewModel::labelOf(const QVariantList& options, const QString& ke
     return key;
 }
 
-#ifdef VELMOR_HAVE_STATE
 QList<InfoRow> AccountViewModel::rows() const {
     if (!state_) return subscriptionRows(std::nullopt, std::nullopt, now());
     return subscriptionRows(state_->active(), state_->account(), now());
@@ -143,34 +138,6 @@ void AccountViewModel::setAudioLang(const QString& key) {
 void AccountViewModel::setSubtitleLang(const QString& key) {
     if (state_) state_->setSubtitleLang(key);
 }
-#else
-QList<InfoRow> AccountViewModel::rows() const {
-    return subscriptionRows(std::nullopt, std::nullopt, now());
-}
-bool AccountViewModel::hasPlaylist() const {
-    return false;
-}
-QString AccountViewModel::activeName() const {
-    return QStringLiteral("—");
-}
-QString AccountViewModel::categoriesSubtitle() const {
-    return categoriesSubtitleFor(0);
-}
-bool AccountViewModel::showAdult() const {
-    return false;
-}
-bool AccountViewModel::hasPin() const {
-    return false;
-}
-QString AccountViewModel::audioLang() const {
-    return QStringLiteral("auto");
-}
-QString AccountViewModel::subtitleLang() const {
-    return QStringLiteral("auto");
-}
-void AccountViewModel::setAudioLang(const QString&) {}
-void AccountViewModel::setSubtitleLang(const QString&) {}
-#endif
 
 QVariantList AccountViewModel::rowsVariant() const {
     QVariantList out;

@@ -3,11 +3,9 @@
 #include "app.h"
 #include "appvodstate.h"
 
-#ifdef VELMOR_HAVE_STATE
 #include "appstate.h"
 #include "categoryswitchmodel.h"
 #include "vodstate.h"
-#endif
 
 namespace velmor::ui {
 
@@ -18,7 +16,6 @@ CategoryManagerModel::CategoryManagerModel(AppState* state, VodState* vod, QObje
     : QObject(parent)
     , state_(state)
     , vod_(vod) {
-#ifdef VELMOR_HAVE_STATE
     if (!state) return;
     live_ = new CategorySwitchModel(state->index(), this);
     connect(state, &AppState::activeChanged, this, &CategoryManagerModel::tabsChanged);
@@ -47,7 +44,6 @@ CategoryManagerModel::CategoryManagerModel(AppState* state, VodState* vod, QObje
         connect(state, &AppState::showAdultChanged, m, &CategorySwitchModel::refresh);
     }
     connect(vod, &VodState::changed, this, &CategoryManagerModel::waitingChanged);
-#endif
 }
 
 CategoryManagerModel::~CategoryManagerModel() = default;
@@ -59,15 +55,10 @@ QStringList CategoryManagerModel::tabsFor(bool isPanel, bool vodAvailable) {
 }
 
 QStringList CategoryManagerModel::tabs() const {
-#ifdef VELMOR_HAVE_STATE
     const bool panel = state_ && state_->active() && state_->active()->type == SourceType::xtream;
     return tabsFor(panel, vod_ != nullptr);
-#else
-    return tabsFor(false, false);
-#endif
 }
 
-#ifdef VELMOR_HAVE_STATE
 QObject* CategoryManagerModel::live() const {
     return live_;
 }
@@ -77,31 +68,12 @@ QObject* CategoryManagerModel::movies() const {
 QObject* CategoryManagerModel::series() const {
     return series_;
 }
-#else
-QObject* CategoryManagerModel::live() const {
-    return nullptr;
-}
-QObject* CategoryManagerModel::movies() const {
-    return nullptr;
-}
-QObject* CategoryManagerModel::series() const {
-    return nullptr;
-}
-#endif
 
 bool CategoryManagerModel::moviesWaiting() const {
-#ifdef VELMOR_HAVE_STATE
     return vod_ && vod_->moviesLoading() && vod_->movieCount() == 0;
-#else
-    return false;
-#endif
 }
 bool CategoryManagerModel::seriesWaiting() const {
-#ifdef VELMOR_HAVE_STATE
     return vod_ && vod_->seriesLoading() && vod_->seriesCount() == 0;
-#else
-    return false;
-#endif
 }
 
 } // namespace velmor::ui

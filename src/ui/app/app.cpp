@@ -14,14 +14,12 @@
 #include <chrono>
 #include <memory>
 
-#ifdef VELMOR_HAVE_STATE
 #include "appstate.h"
 #include "livesource.h"
 #include "mpvlibrary.h"
 #include "mpvplayer.h"
 #include "playback.h"
 #include "vodstate.h"
-#endif
 
 Q_LOGGING_CATEGORY(lcBoot, "velmor.boot")
 
@@ -67,7 +65,6 @@ void App::start(QQuickWindow* window, const QStringList& arguments) {
     QObject::connect(orientation, &AppOrientation::closed, qApp, &QCoreApplication::quit,
                      Qt::QueuedConnection);
 
-#ifdef VELMOR_HAVE_STATE
     // Tests and the demo point a run at their own backend; people use the build's address.
     AppStateOptions options;
     options.baseUrl = qEnvironmentVariable("VELMOR_API_BASE_URL");
@@ -83,7 +80,6 @@ void App::start(QQuickWindow* window, const QStringList& arguments) {
             qCDebug(lcBoot, "boot: catalog of %d channels ready at %lld ms",
                     int(state->catalog().items.size()), qint64(monotonicMs()));
     });
-#endif
     started_ = true;
     qCDebug(lcBoot, "boot: window shown, data in %s", qPrintable(dataDir()));
     Q_EMIT startedChanged();
@@ -104,17 +100,14 @@ void App::viewShown(const QString& view) {
         if (view != lastView_) return;
         qCDebug(lcBoot, "boot: first frame of %s at %lld ms", qPrintable(view), qint64(monotonicMs()));
         drawnView_ = view;
-#ifdef VELMOR_HAVE_STATE
         // The shell's live tab makes a player soon; not before this frame: the two would compete.
         if (view == QLatin1String("shell")) preloadMpv();
-#endif
         Q_EMIT drawnViewChanged();
     });
     window_->update();
 }
 
 QObject* App::playback() {
-#ifdef VELMOR_HAVE_STATE
     // Made when a screen first asks: its player costs memory that a first run never needs.
     if (!playback_ && appState()) {
         auto* playback = new Playback(appState(), this);
@@ -126,14 +119,11 @@ QObject* App::playback() {
                 done();
             });
     }
-#endif
     return playback_;
 }
 
 QObject* App::vodState() {
-#ifdef VELMOR_HAVE_STATE
     if (!vodState_ && appState()) vodState_ = new VodState(appState(), this);
-#endif
     return vodState_;
 }
 
@@ -142,21 +132,14 @@ QObject* App::appStateObject() const {
 }
 
 AppState* App::appState() const {
-#ifdef VELMOR_HAVE_STATE
     return qobject_cast<AppState*>(appState_.data());
-#else
-    return nullptr;
-#endif
 }
 
 QString App::baseUrl() const {
-#ifdef VELMOR_HAVE_STATE
     if (const AppState* state = appState()) return state->baseUrl();
-#endif
     return AppConfig::baseUrl();
 }
 
-#ifdef VELMOR_HAVE_STATE
 PlaylistFormModel::Submitter App::playlistSubmitter() const {
     return [](PlaylistDraft draft, std::optional<PlaylistSource> editing) -> QCoro::Task<SubmitOutcome> {
         QPointer<AppState> state = App::instance()->appState();
@@ -193,22 +176,8 @@ std::optional<PlaylistSource> App::playlistById(qint64 id) const {
             if (p.id == id) return p;
     return std::nullopt;
 }
-#else
-PlaylistFormModel::Submitter App::playlistSubmitter() const {
-    return {};
-}
-
-ConnectionTestModel::Tester App::connectionTester() const {
-    return {};
-}
-
-std::optional<PlaylistSource> App::playlistById(qint64) const {
-    return std::nullopt;
-}
-#endif
 
 HomeShellState::PlaybackHooks App::playbackHooks() const {
-#ifdef VELMOR_HAVE_STATE
     auto playback = [] { return qobject_cast<Playback*>(App::instance()->playback_.data()); };
     return {[playback] { return playback() && playback()->current() != nullptr; },
             [playback] { return playback() && playback()->player()->playing(); },
@@ -218,17 +187,10 @@ HomeShellState::PlaybackHooks App::playbackHooks() const {
             [playback] {
                 if (playback()) playback()->retryCurrent();
             }};
-#else
-    return {};
-#endif
 }
 
 LiveViewModel::Player App::livePlayer() {
-#ifdef VELMOR_HAVE_STATE
     return LiveSource::playerFor(qobject_cast<Playback*>(playback()));
-#else
-    return {};
-#endif
 }
 
 } // namespace velmor::ui

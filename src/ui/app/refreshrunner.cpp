@@ -3,15 +3,12 @@
 #include <QPointer>
 #include <optional>
 
-#ifdef VELMOR_HAVE_STATE
 #include "appstate.h"
 #include "vodstate.h"
-#endif
 
 namespace velmor::ui {
 
 RefreshRunner::Work RefreshRunner::appReload(AppState* state, VodState* vod) {
-#ifdef VELMOR_HAVE_STATE
     if (!state) return {};
     return [state = QPointer<AppState>(state), vod = QPointer<VodState>(vod)]() -> QCoro::Task<> {
         if (!state) co_return;
@@ -22,11 +19,6 @@ RefreshRunner::Work RefreshRunner::appReload(AppState* state, VodState* vod) {
         co_await catalog;
         if (library) co_await *library;
     };
-#else
-    Q_UNUSED(state);
-    Q_UNUSED(vod);
-    return {};
-#endif
 }
 
 void RefreshRunner::start() {

@@ -5,10 +5,8 @@
 #include <QGuiApplication>
 #include <QQmlEngine>
 
-#ifdef VELMOR_HAVE_STATE
 #include "appstate.h"
 #include "errors.h"
-#endif
 
 namespace velmor::ui {
 
@@ -26,49 +24,6 @@ Session* Session::create(QQmlEngine*, QJSEngine*) {
     return self;
 }
 
-#ifndef VELMOR_HAVE_STATE
-// Without the state objects the application stays on its splash.
-int Session::phase() const {
-    return 0;
-}
-QString Session::error() const {
-    return {};
-}
-bool Session::offline() const {
-    return false;
-}
-QString Session::deviceCode() const {
-    return {};
-}
-QString Session::deviceKey() const {
-    return {};
-}
-QString Session::activeName() const {
-    return {};
-}
-qint64 Session::activeId() const {
-    return 0;
-}
-void Session::attach(QObject* appState) {
-    state_ = appState;
-}
-void Session::refresh() {}
-void Session::retry() {}
-void Session::selectPlaylist(qint64) {}
-void Session::deletePlaylist(qint64) {}
-void Session::checkRemotePlaylists() {}
-QCoro::Task<> Session::select(qint64) {
-    co_return;
-}
-QCoro::Task<> Session::remove(qint64) {
-    co_return;
-}
-QCoro::Task<> Session::checkRemote() {
-    co_return;
-}
-#endif
-
-#ifdef VELMOR_HAVE_STATE
 namespace {
 AppState* stateOf(const QPointer<QObject>& object) {
     return qobject_cast<AppState*>(object.data());
@@ -173,6 +128,5 @@ QCoro::Task<> Session::checkRemote() {
     auto task = state->checkRemotePlaylists();
     co_await task;
 }
-#endif
 
 } // namespace velmor::ui

@@ -5,12 +5,10 @@
 #include "daysleft.h"
 #include "format.h"
 
-#ifdef VELMOR_HAVE_STATE
 #include "appstate.h"
 #include "channellistmodel.h"
 #include "playback.h"
 #include "vodstate.h"
-#endif
 
 namespace velmor::ui {
 
@@ -24,7 +22,6 @@ HomeViewModel::HomeViewModel(AppState* state, VodState* vod, QObject* parent)
     refresh_.setWork(RefreshRunner::appReload(state, vod));
     connect(&refresh_, &RefreshRunner::runningChanged, this, &HomeViewModel::refreshingChanged);
     connect(&refresh_, &RefreshRunner::finished, this, &HomeViewModel::refreshed);
-#ifdef VELMOR_HAVE_STATE
     if (!state) return;
     connect(state, &AppState::changed, this, &HomeViewModel::changed);
     if (vod) {
@@ -34,7 +31,6 @@ HomeViewModel::HomeViewModel(AppState* state, VodState* vod, QObject* parent)
     favorites_ = new ChannelListModel(state->index(), this);
     favorites_->setSelectionId(QStringLiteral("__fav"));
     connect(favorites_, &ChannelListModel::countChanged, this, &HomeViewModel::changed);
-#endif
 }
 
 HomeViewModel::~HomeViewModel() = default;
@@ -101,7 +97,6 @@ void HomeViewModel::refresh() {
     refresh_.start();
 }
 
-#ifdef VELMOR_HAVE_STATE
 namespace {
 bool isPanel(const AppState* state) {
     return state && state->active() && state->active()->type == SourceType::xtream;
@@ -209,38 +204,5 @@ QCoro::Task<> HomeViewModel::clearProgress() {
     // The tab may have gone meanwhile; then nobody is told.
     if (self) Q_EMIT self->continueCleared();
 }
-#else
-QString HomeViewModel::liveValue() const {
-    return QStringLiteral("—");
-}
-QString HomeViewModel::movieValue() const {
-    return QStringLiteral("—");
-}
-QString HomeViewModel::seriesValue() const {
-    return QStringLiteral("—");
-}
-AccountStripView HomeViewModel::stripView() const {
-    return {};
-}
-bool HomeViewModel::stripOpensPlaylists() const {
-    return false;
-}
-HomeShelves HomeViewModel::shelvesView() const {
-    return shelves(0, 0, 0, 0);
-}
-QAbstractItemModel* HomeViewModel::favoriteChannels() const {
-    return nullptr;
-}
-void HomeViewModel::openFavorite(const QString&) {}
-bool HomeViewModel::removeFavorite(const QString&) {
-    return false;
-}
-void HomeViewModel::showAllFavorites() {}
-void HomeViewModel::syncVod() {}
-void HomeViewModel::clearContinueWatching() {}
-QCoro::Task<> HomeViewModel::clearProgress() {
-    co_return;
-}
-#endif
 
 } // namespace velmor::ui

@@ -3,9 +3,7 @@
 #include "app.h"
 #include "playback.h"
 
-#ifdef VELMOR_HAVE_STATE
 #include "appstate.h"
-#endif
 
 namespace velmor::ui {
 
@@ -16,16 +14,12 @@ QPointer<Playback> fallbackPlayback;
 } // namespace
 
 CatalogIndex* LiveSource::index() {
-#ifdef VELMOR_HAVE_STATE
     if (AppState* app = App::instance()->appState()) return app->index();
-#endif
     return fallbackIndex;
 }
 
 LiveViewModel::Player LiveSource::player() {
-#ifdef VELMOR_HAVE_STATE
     if (App::instance()->appState()) return App::instance()->livePlayer();
-#endif
     return fallbackPlayer;
 }
 

@@ -7,9 +7,7 @@
 
 #include <QPointer>
 
-#ifdef VELMOR_HAVE_STATE
 #include "appstate.h"
-#endif
 
 namespace velmor::ui {
 
@@ -30,11 +28,7 @@ LiveViewModel::LiveViewModel(QObject* parent)
     debounce_.setTimerType(Qt::PreciseTimer);
     debounce_.setInterval(kDebounceMs);
     connect(&debounce_, &QTimer::timeout, this, &LiveViewModel::settle);
-#ifdef VELMOR_HAVE_STATE
     AppState* app = App::instance()->appState();
-#else
-    AppState* app = nullptr;
-#endif
     CatalogIndex* index = LiveSource::index();
     attach(index ? index : new CatalogIndex(this), app);
     setPlayer(LiveSource::player());
@@ -68,7 +62,6 @@ void LiveViewModel::attach(CatalogIndex* index, AppState* app) {
     connect(results_, &ChannelListModel::countChanged, this, &LiveViewModel::stateChanged);
     connect(channels_, &ChannelListModel::countChanged, this, &LiveViewModel::stateChanged);
     connect(recent_, &FirstRowsModel::countChanged, this, &LiveViewModel::stateChanged);
-#ifdef VELMOR_HAVE_STATE
     if (app) {
         const auto readLoad = [this] {
             if (!app_) return;
@@ -89,7 +82,6 @@ void LiveViewModel::attach(CatalogIndex* index, AppState* app) {
         connect(app, &AppState::changed, this, readLoad);
         readLoad();
     }
-#endif
     Q_EMIT stateChanged();
 }
 
@@ -350,12 +342,10 @@ void LiveViewModel::removeRecent(const QString& id) {
 }
 
 void LiveViewModel::retryLoad() {
-#ifdef VELMOR_HAVE_STATE
     if (app_) {
         auto task = app_->loadCatalog(true);
         Q_UNUSED(task);
     }
-#endif
 }
 
 // ---- playing ------------------------------------------------------------------------------------
