@@ -8,7 +8,7 @@ import QtQuick.Layouts
 FocusScope {
     id: root
 
-    CategoryManagerModel { id: manager }
+    CategoryManagerViewModel { id: manager }
     // The live list; benchmarks hand a generated one.
     property var liveModel: manager.live
 

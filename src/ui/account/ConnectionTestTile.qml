@@ -19,7 +19,7 @@ AbstractButton {
     readonly property color tone: test.tone === "ok" ? Theme.success
                                 : test.tone === "slow" ? Theme.info
                                 : test.tone === "failed" ? Theme.error : Theme.secondaryText
-    ConnectionTestModel { id: test }
+    ConnectionTestViewModel { id: test }
     background: Rectangle {
         color: row.hovered ? Theme.hoverOverlay : "transparent"
         border.width: row.visualFocus ? Theme.ringWidth : 0

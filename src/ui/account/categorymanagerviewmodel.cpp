@@ -1,4 +1,4 @@
-#include "categorymanagermodel.h"
+#include "categorymanagerviewmodel.h"
 
 #include "app.h"
 #include "appvodstate.h"
@@ -9,16 +9,16 @@
 
 namespace velmor::ui {
 
-CategoryManagerModel::CategoryManagerModel(QObject* parent)
-    : CategoryManagerModel(App::instance()->appState(), appVodState(), parent) {}
+CategoryManagerViewModel::CategoryManagerViewModel(QObject* parent)
+    : CategoryManagerViewModel(App::instance()->appState(), appVodState(), parent) {}
 
-CategoryManagerModel::CategoryManagerModel(AppState* state, VodState* vod, QObject* parent)
+CategoryManagerViewModel::CategoryManagerViewModel(AppState* state, VodState* vod, QObject* parent)
     : QObject(parent)
     , state_(state)
     , vod_(vod) {
     if (!state) return;
     live_ = new CategorySwitchModel(state->index(), this);
-    connect(state, &AppState::activeChanged, this, &CategoryManagerModel::tabsChanged);
+    connect(state, &AppState::activeChanged, this, &CategoryManagerViewModel::tabsChanged);
     if (!vod) return;
     const auto source = [state = QPointer<AppState>(state), vod = QPointer<VodState>(vod)](VodKind kind) {
         const bool movies = kind == VodKind::movies;
@@ -43,36 +43,36 @@ CategoryManagerModel::CategoryManagerModel(AppState* state, VodState* vod, QObje
         connect(vod, &VodState::changed, m, &CategorySwitchModel::refresh);
         connect(state, &AppState::showAdultChanged, m, &CategorySwitchModel::refresh);
     }
-    connect(vod, &VodState::changed, this, &CategoryManagerModel::waitingChanged);
+    connect(vod, &VodState::changed, this, &CategoryManagerViewModel::waitingChanged);
 }
 
-CategoryManagerModel::~CategoryManagerModel() = default;
+CategoryManagerViewModel::~CategoryManagerViewModel() = default;
 
-QStringList CategoryManagerModel::tabsFor(bool isPanel, bool vodAvailable) {
+QStringList CategoryManagerViewModel::tabsFor(bool isPanel, bool vodAvailable) {
     QStringList tabs{QStringLiteral("Canlı TV")};
     if (isPanel && vodAvailable) tabs << QStringLiteral("Filmler") << QStringLiteral("Diziler");
     return tabs;
 }
 
-QStringList CategoryManagerModel::tabs() const {
+QStringList CategoryManagerViewModel::tabs() const {
     const bool panel = state_ && state_->active() && state_->active()->type == SourceType::xtream;
     return tabsFor(panel, vod_ != nullptr);
 }
 
-QObject* CategoryManagerModel::live() const {
+QObject* CategoryManagerViewModel::live() const {
     return live_;
 }
-QObject* CategoryManagerModel::movies() const {
+QObject* CategoryManagerViewModel::movies() const {
     return movies_;
 }
-QObject* CategoryManagerModel::series() const {
+QObject* CategoryManagerViewModel::series() const {
     return series_;
 }
 
-bool CategoryManagerModel::moviesWaiting() const {
+bool CategoryManagerViewModel::moviesWaiting() const {
     return vod_ && vod_->moviesLoading() && vod_->movieCount() == 0;
 }
-bool CategoryManagerModel::seriesWaiting() const {
+bool CategoryManagerViewModel::seriesWaiting() const {
     return vod_ && vod_->seriesLoading() && vod_->seriesCount() == 0;
 }
 

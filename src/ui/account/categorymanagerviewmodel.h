@@ -16,7 +16,7 @@ namespace velmor::ui {
 
 // The category manager page: which tabs it has and the switch list of each. The movie and
 // series tabs join once their library state serves this playlist. GUI thread only.
-class CategoryManagerModel : public QObject {
+class CategoryManagerViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     // ["Canlı TV", …]; a tab bar shows only when there is more than one.
@@ -28,9 +28,9 @@ class CategoryManagerModel : public QObject {
     Q_PROPERTY(bool moviesWaiting READ moviesWaiting NOTIFY waitingChanged)
     Q_PROPERTY(bool seriesWaiting READ seriesWaiting NOTIFY waitingChanged)
 public:
-    explicit CategoryManagerModel(QObject* parent = nullptr);
-    CategoryManagerModel(AppState* state, VodState* vod, QObject* parent);
-    ~CategoryManagerModel() override;
+    explicit CategoryManagerViewModel(QObject* parent = nullptr);
+    CategoryManagerViewModel(AppState* state, VodState* vod, QObject* parent);
+    ~CategoryManagerViewModel() override;
 
     // Decided on plain values: live always, movies and series for a panel with a library state.
     static QStringList tabsFor(bool isPanel, bool vodAvailable);

@@ -1,4 +1,4 @@
-#include "connectiontestmodel.h"
+#include "connectiontestviewmodel.h"
 
 #include "app.h"
 #include "format.h"
@@ -7,18 +7,18 @@
 
 namespace velmor::ui {
 
-ConnectionTestModel::ConnectionTestModel(QObject* parent)
+ConnectionTestViewModel::ConnectionTestViewModel(QObject* parent)
     : QObject(parent) {
     setTester(App::instance()->connectionTester());
 }
 
-QString ConnectionTestModel::speedWord(qint64 ms) {
+QString ConnectionTestViewModel::speedWord(qint64 ms) {
     if (ms < 800) return QStringLiteral("hızlı");
     if (ms < 2500) return QStringLiteral("normal");
     return QStringLiteral("yavaş");
 }
 
-QString ConnectionTestModel::describe(const ConnectionOutcome& outcome, const QDateTime& at) {
+QString ConnectionTestViewModel::describe(const ConnectionOutcome& outcome, const QDateTime& at) {
     if (outcome.ok) {
         const qint64 ms = outcome.latencyMs.value_or(0);
         return QStringLiteral("Ulaşılabilir · %1 ms (%2) · %3").arg(ms).arg(speedWord(ms), hhmm(at));
@@ -28,34 +28,34 @@ QString ConnectionTestModel::describe(const ConnectionOutcome& outcome, const QD
     return message + QStringLiteral(" · ") + hhmm(at);
 }
 
-QString ConnectionTestModel::toneOf(const ConnectionOutcome& outcome) {
+QString ConnectionTestViewModel::toneOf(const ConnectionOutcome& outcome) {
     if (!outcome.ok) return QStringLiteral("failed");
     return outcome.latencyMs.value_or(0) < 2500 ? QStringLiteral("ok") : QStringLiteral("slow");
 }
 
-QString ConnectionTestModel::subtitle() const {
+QString ConnectionTestViewModel::subtitle() const {
     if (!result_) return QStringLiteral("Sağlayıcıya ulaşılıyor mu, ne kadar hızlı yanıt veriyor?");
     return describe(*result_, at_);
 }
 
-QString ConnectionTestModel::tone() const {
+QString ConnectionTestViewModel::tone() const {
     return result_ ? toneOf(*result_) : QStringLiteral("idle");
 }
 
-QString ConnectionTestModel::icon() const {
+QString ConnectionTestViewModel::icon() const {
     if (!result_) return QStringLiteral("network_check");
     return result_->ok ? QStringLiteral("check_circle") : QStringLiteral("error");
 }
 
-void ConnectionTestModel::run() {
+void ConnectionTestViewModel::run() {
     if (running_) return;
     test();
 }
 
-QCoro::Task<> ConnectionTestModel::test() {
+QCoro::Task<> ConnectionTestViewModel::test() {
     running_ = true;
     Q_EMIT changed();
-    QPointer<ConnectionTestModel> self(this);
+    QPointer<ConnectionTestViewModel> self(this);
     ConnectionOutcome outcome{false, std::nullopt, QStringLiteral("Sağlayıcıya ulaşılamadı")};
     if (tester_) {
         try {

@@ -17,7 +17,7 @@ struct ConnectionOutcome {
 };
 
 // The "Bağlantıyı test et" row: runs the test of the selected playlist and words its result.
-class ConnectionTestModel : public QObject {
+class ConnectionTestViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool running READ running NOTIFY changed)
@@ -27,7 +27,7 @@ class ConnectionTestModel : public QObject {
     Q_PROPERTY(QString icon READ icon NOTIFY changed)
 public:
     using Tester = std::function<QCoro::Task<ConnectionOutcome>()>;
-    explicit ConnectionTestModel(QObject* parent = nullptr);
+    explicit ConnectionTestViewModel(QObject* parent = nullptr);
 
     bool running() const { return running_; }
     QString subtitle() const;

@@ -9,7 +9,7 @@ FocusScope {
     id: root
     readonly property bool wide: VBreakpoints.isExpanded(width)
 
-    HomeShellState { id: shell }
+    HomeShellViewModel { id: shell }
     // The first frame holds only the current tab; once it is on screen the others are made in
     // the background, one after another, so that switching to them stays instant.
     readonly property bool drawn: App.drawnView === "shell"

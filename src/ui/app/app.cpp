@@ -140,7 +140,7 @@ QString App::baseUrl() const {
     return AppConfig::baseUrl();
 }
 
-PlaylistFormModel::Submitter App::playlistSubmitter() const {
+PlaylistFormViewModel::Submitter App::playlistSubmitter() const {
     return [](PlaylistDraft draft, std::optional<PlaylistSource> editing) -> QCoro::Task<SubmitOutcome> {
         QPointer<AppState> state = App::instance()->appState();
         if (!state) throw std::runtime_error("no application state");
@@ -160,7 +160,7 @@ PlaylistFormModel::Submitter App::playlistSubmitter() const {
     };
 }
 
-ConnectionTestModel::Tester App::connectionTester() const {
+ConnectionTestViewModel::Tester App::connectionTester() const {
     return []() -> QCoro::Task<ConnectionOutcome> {
         QPointer<AppState> state = App::instance()->appState();
         if (!state) co_return ConnectionOutcome{false, std::nullopt, QStringLiteral("Seçili liste yok")};
@@ -177,7 +177,7 @@ std::optional<PlaylistSource> App::playlistById(qint64 id) const {
     return std::nullopt;
 }
 
-HomeShellState::PlaybackHooks App::playbackHooks() const {
+HomeShellViewModel::PlaybackHooks App::playbackHooks() const {
     auto playback = [] { return qobject_cast<Playback*>(App::instance()->playback_.data()); };
     return {[playback] { return playback() && playback()->current() != nullptr; },
             [playback] { return playback() && playback()->player()->playing(); },

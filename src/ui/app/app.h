@@ -7,10 +7,10 @@
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
-#include "connectiontestmodel.h"
-#include "homeshellstate.h"
+#include "connectiontestviewmodel.h"
+#include "homeshellviewmodel.h"
 #include "liveviewmodel.h"
-#include "playlistformmodel.h"
+#include "playlistformviewmodel.h"
 
 class QQuickWindow;
 class QJSEngine;
@@ -56,9 +56,9 @@ public:
     QString baseUrl() const;
 
     // The view models reach the state objects through these, so that tests can hand their own.
-    PlaylistFormModel::Submitter playlistSubmitter() const;
-    ConnectionTestModel::Tester connectionTester() const;
-    HomeShellState::PlaybackHooks playbackHooks() const;
+    PlaylistFormViewModel::Submitter playlistSubmitter() const;
+    ConnectionTestViewModel::Tester connectionTester() const;
+    HomeShellViewModel::PlaybackHooks playbackHooks() const;
     // The live player as the live screen uses it (empty until a player exists).
     LiveViewModel::Player livePlayer();
     std::optional<PlaylistSource> playlistById(qint64 id) const;

@@ -1,4 +1,4 @@
-#include "homeshellstate.h"
+#include "homeshellviewmodel.h"
 
 #include "app.h"
 
@@ -19,12 +19,12 @@ constexpr std::array<Tab, 5> kTabs{{{u"Ana sayfa", u"home"},
                                     {u"Hesap", u"person"}}};
 } // namespace
 
-HomeShellState::HomeShellState(QObject* parent)
+HomeShellViewModel::HomeShellViewModel(QObject* parent)
     : QObject(parent) {
     setPlaybackHooks(App::instance()->playbackHooks());
 }
 
-QVariantList HomeShellState::tabs() const {
+QVariantList HomeShellViewModel::tabs() const {
     QVariantList out;
     for (const Tab& tab : kTabs)
         out.append(QVariantMap{{QStringLiteral("label"), QString::fromUtf16(tab.label)},
@@ -32,7 +32,7 @@ QVariantList HomeShellState::tabs() const {
     return out;
 }
 
-void HomeShellState::go(int index) {
+void HomeShellViewModel::go(int index) {
     if (index == index_ || index < 0 || index >= int(kTabs.size())) return;
     const bool current = hooks_.hasCurrent && hooks_.hasCurrent();
     if (index_ == kLiveTab && current && hooks_.pause) hooks_.pause();
@@ -42,7 +42,7 @@ void HomeShellState::go(int index) {
     Q_EMIT currentIndexChanged();
 }
 
-QString HomeShellState::pendingText(int index) {
+QString HomeShellViewModel::pendingText(int index) {
     if (index < 0 || index >= int(kTabs.size())) return {};
     return QStringLiteral("%1 ekranı hazırlanıyor.\nBu sürümde henüz yer almıyor.")
         .arg(QString::fromUtf16(kTabs[std::size_t(index)].label));

@@ -9,7 +9,7 @@ namespace velmor::ui {
 
 // The home shell's tab switch: five tabs in a fixed order, and what leaving or entering the live
 // tab does to playback.
-class HomeShellState : public QObject {
+class HomeShellViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(int currentIndex READ currentIndex NOTIFY currentIndexChanged)
@@ -25,7 +25,7 @@ public:
         std::function<void()> retry;
     };
 
-    explicit HomeShellState(QObject* parent = nullptr);
+    explicit HomeShellViewModel(QObject* parent = nullptr);
 
     int currentIndex() const { return index_; }
     QVariantList tabs() const;

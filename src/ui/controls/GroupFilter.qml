@@ -12,7 +12,7 @@ Item {
     signal chosen(string key)
     implicitHeight: (filter.compact ? selector.implicitHeight : chipFlow.implicitHeight) + 8
 
-    GroupFilterModel {
+    GroupFilterViewModel {
         id: filter
         onChosen: key => root.chosen(key)
     }

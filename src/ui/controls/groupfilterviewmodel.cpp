@@ -1,4 +1,4 @@
-#include "groupfiltermodel.h"
+#include "groupfilterviewmodel.h"
 
 #include <QVariantMap>
 
@@ -10,33 +10,33 @@ QString prefixOf(const QVariant& entry) {
 }
 } // namespace
 
-void GroupFilterModel::setCounts(const QVariantList& counts) {
+void GroupFilterViewModel::setCounts(const QVariantList& counts) {
     counts_ = counts;
     Q_EMIT changed();
 }
 
-void GroupFilterModel::setSelected(const QString& selected) {
+void GroupFilterViewModel::setSelected(const QString& selected) {
     if (selected == selected_) return;
     selected_ = selected;
     Q_EMIT changed();
 }
 
-int GroupFilterModel::countOf(const QString& prefix) const {
+int GroupFilterViewModel::countOf(const QString& prefix) const {
     for (const QVariant& entry : counts_)
         if (prefixOf(entry) == prefix) return entry.toMap().value(QStringLiteral("count")).toInt();
     return 0;
 }
 
-QString GroupFilterModel::selectorText() const {
+QString GroupFilterViewModel::selectorText() const {
     if (selected_.isEmpty()) return QStringLiteral("Tüm gruplar");
     return selected_ + QStringLiteral("  ·  %1 kategori").arg(countOf(selected_));
 }
 
-QString GroupFilterModel::groupCountText() const {
+QString GroupFilterViewModel::groupCountText() const {
     return QStringLiteral("%1 grup").arg(counts_.size());
 }
 
-QVariantList GroupFilterModel::chips() const {
+QVariantList GroupFilterViewModel::chips() const {
     QVariantList out;
     out.append(QVariantMap{{QStringLiteral("key"), QString()},
                            {QStringLiteral("label"), QStringLiteral("Tümü")},
@@ -51,7 +51,7 @@ QVariantList GroupFilterModel::chips() const {
     return out;
 }
 
-QVariantList GroupFilterModel::options() const {
+QVariantList GroupFilterViewModel::options() const {
     QVariantList out;
     out.append(QVariantMap{{QStringLiteral("key"), QString()},
                            {QStringLiteral("label"), QStringLiteral("Tüm gruplar")},
@@ -67,7 +67,7 @@ QVariantList GroupFilterModel::options() const {
     return out;
 }
 
-void GroupFilterModel::choose(const QString& key) {
+void GroupFilterViewModel::choose(const QString& key) {
     setSelected(key);
     Q_EMIT chosen(key);
 }

@@ -8,7 +8,7 @@ namespace velmor::ui {
 
 // Above a category list: picks one group prefix or all of them. Up to five groups show as chips,
 // more as one selector button with a choice dialog.
-class GroupFilterModel : public QObject {
+class GroupFilterViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     // [{prefix, count}] in display order

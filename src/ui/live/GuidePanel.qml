@@ -10,7 +10,7 @@ ColumnLayout {
     property alias channelId: guide.channelId
     property alias compact: guide.compact
     spacing: 0
-    GuidePanelModel { id: guide }
+    GuidePanelViewModel { id: guide }
     Text {
         Layout.fillWidth: true
         text: guide.headerLine

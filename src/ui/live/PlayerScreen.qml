@@ -11,13 +11,13 @@ FocusScope {
     required property LiveViewModel vm
     readonly property Item videoHost: host
     readonly property bool shown: pm.shown
-    readonly property LivePlayerModel controller: pm
+    readonly property LivePlayerViewModel controller: pm
     objectName: "playerPage"
     visible: pm.shown
     Accessible.role: Accessible.Pane
     Accessible.name: vm.currentName
 
-    LivePlayerModel {
+    LivePlayerViewModel {
         id: pm
         onCloseRequested: page.close()
         onTracksRequested: page.openTracks()

@@ -1,4 +1,4 @@
-#include "guidepanelmodel.h"
+#include "guidepanelviewmodel.h"
 
 #include "catalogindex.h"
 #include "format.h"
@@ -8,44 +8,44 @@
 
 namespace velmor::ui {
 
-GuidePanelModel::GuidePanelModel(QObject* parent)
+GuidePanelViewModel::GuidePanelViewModel(QObject* parent)
     : QObject(parent)
     , clock_([] { return QDateTime::currentDateTimeUtc(); }) {
     minute_.setSingleShot(true);
-    connect(&minute_, &QTimer::timeout, this, &GuidePanelModel::refresh);
+    connect(&minute_, &QTimer::timeout, this, &GuidePanelViewModel::refresh);
     if (CatalogIndex* index = LiveSource::index()) attach(index);
 }
 
-GuidePanelModel::~GuidePanelModel() = default;
+GuidePanelViewModel::~GuidePanelViewModel() = default;
 
-void GuidePanelModel::attach(CatalogIndex* index) {
+void GuidePanelViewModel::attach(CatalogIndex* index) {
     index_ = index;
     fetch();
 }
 
-void GuidePanelModel::setChannelId(const QString& id) {
+void GuidePanelViewModel::setChannelId(const QString& id) {
     if (id == channelId_) return;
     channelId_ = id;
     Q_EMIT channelChanged();
     fetch();
 }
 
-void GuidePanelModel::setCompact(bool compact) {
+void GuidePanelViewModel::setCompact(bool compact) {
     if (compact == compact_) return;
     compact_ = compact;
     refresh();
 }
 
 // One request per channel; an answer for a channel no longer shown is dropped.
-void GuidePanelModel::fetch() {
+void GuidePanelViewModel::fetch() {
     const int generation = ++generation_;
     entries_.clear();
     channel_ = index_ && !channelId_.isEmpty() ? index_->channelById(channelId_) : nullptr;
     pending_ = bool(channel_);
     refresh();
     if (!channel_) return;
-    QPointer<GuidePanelModel> self(this);
-    auto run = [](QPointer<GuidePanelModel> self, QPointer<CatalogIndex> index, Ptr<Channel> channel,
+    QPointer<GuidePanelViewModel> self(this);
+    auto run = [](QPointer<GuidePanelViewModel> self, QPointer<CatalogIndex> index, Ptr<Channel> channel,
                   int generation) -> QCoro::Task<void> {
         QList<EpgEntry> entries;
         if (index) {
@@ -61,19 +61,19 @@ void GuidePanelModel::fetch() {
     Q_UNUSED(task);
 }
 
-int GuidePanelModel::msToNextMinute(const QDateTime& now) {
+int GuidePanelViewModel::msToNextMinute(const QDateTime& now) {
     const qint64 ms = now.toMSecsSinceEpoch() % 60000;
     return int(qMax<qint64>(1, 60000 - ms));
 }
 
-void GuidePanelModel::armTimer() {
+void GuidePanelViewModel::armTimer() {
     if (channel_)
         minute_.start(msToNextMinute(now_) + 50); // just past the minute, never just before it
     else
         minute_.stop();
 }
 
-void GuidePanelModel::refresh() {
+void GuidePanelViewModel::refresh() {
     now_ = clock_();
     current_ = -1;
     upcoming_.clear();
@@ -87,29 +87,29 @@ void GuidePanelModel::refresh() {
     Q_EMIT changed();
 }
 
-QString GuidePanelModel::headerLine() const {
+QString GuidePanelViewModel::headerLine() const {
     if (!channel_) return {};
     return QString::number(channel_->number()) + QStringLiteral(" · ") + channel_->displayName();
 }
 
-QString GuidePanelModel::title() const {
+QString GuidePanelViewModel::title() const {
     if (current_ >= 0) return entries_[current_].title;
     return pending_ ? QStringLiteral("…") : QStringLiteral("Yayın bilgisi yok");
 }
 
-QString GuidePanelModel::startText() const {
+QString GuidePanelViewModel::startText() const {
     return current_ >= 0 ? hhmm(entries_[current_].start.toLocalTime()) : QString();
 }
 
-QString GuidePanelModel::endText() const {
+QString GuidePanelViewModel::endText() const {
     return current_ >= 0 ? hhmm(entries_[current_].end.toLocalTime()) : QString();
 }
 
-double GuidePanelModel::progress() const {
+double GuidePanelViewModel::progress() const {
     return current_ >= 0 ? entries_[current_].progressAt(now_) : 0;
 }
 
-QVariantList GuidePanelModel::upcoming() const {
+QVariantList GuidePanelViewModel::upcoming() const {
     QVariantList out;
     for (int i : upcoming_)
         out.append(QVariantMap{

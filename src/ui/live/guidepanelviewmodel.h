@@ -22,7 +22,7 @@ namespace velmor::ui {
 // The programme guide of one channel: the programme on air now with its times and progress, and
 // the next one or two. It asks for the guide once per channel and looks at the clock again at
 // every full minute, so that an idle screen moves on to the next programme. GUI thread only.
-class GuidePanelModel : public QObject {
+class GuidePanelViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString channelId READ channelId WRITE setChannelId NOTIFY channelChanged)
@@ -40,8 +40,8 @@ class GuidePanelModel : public QObject {
 public:
     using Clock = std::function<QDateTime()>;
 
-    explicit GuidePanelModel(QObject* parent = nullptr);
-    ~GuidePanelModel() override;
+    explicit GuidePanelViewModel(QObject* parent = nullptr);
+    ~GuidePanelViewModel() override;
     void attach(CatalogIndex* index);
     // Tests move time themselves; refresh() then re-reads it.
     void setClock(Clock clock) { clock_ = std::move(clock); }

@@ -1,4 +1,4 @@
-#include "liveplayermodel.h"
+#include "liveplayerviewmodel.h"
 
 #include "apporientation.h"
 #include "catalogindex.h"
@@ -9,7 +9,7 @@
 
 namespace velmor::ui {
 
-LivePlayerModel::LivePlayerModel(QObject* parent)
+LivePlayerViewModel::LivePlayerViewModel(QObject* parent)
     : QObject(parent) {
     hide_.setSingleShot(true);
     connect(&hide_, &QTimer::timeout, this, [this] {
@@ -41,23 +41,23 @@ LivePlayerModel::LivePlayerModel(QObject* parent)
     attach(LiveSource::index(), std::move(p));
 }
 
-void LivePlayerModel::attach(CatalogIndex* index, Player player) {
+void LivePlayerViewModel::attach(CatalogIndex* index, Player player) {
     index_ = index;
     player_ = std::move(player);
 }
 
-void LivePlayerModel::setHideMs(int ms) {
+void LivePlayerViewModel::setHideMs(int ms) {
     hideMs_ = ms;
     Q_EMIT overlayChanged();
 }
 
-void LivePlayerModel::setOverlay(bool visible) {
+void LivePlayerViewModel::setOverlay(bool visible) {
     if (visible == overlay_) return;
     overlay_ = visible;
     Q_EMIT overlayChanged();
 }
 
-void LivePlayerModel::open() {
+void LivePlayerViewModel::open() {
     shown_ = true;
     setOverlay(true);
     if (player_.fullScreen) player_.fullScreen(true);
@@ -65,7 +65,7 @@ void LivePlayerModel::open() {
     Q_EMIT shownChanged();
 }
 
-void LivePlayerModel::close() {
+void LivePlayerViewModel::close() {
     if (!shown_) return;
     shown_ = false;
     ++generation_; // a step still under way no longer shows anything
@@ -74,7 +74,7 @@ void LivePlayerModel::close() {
     Q_EMIT shownChanged();
 }
 
-void LivePlayerModel::toggle() {
+void LivePlayerViewModel::toggle() {
     setOverlay(!overlay_);
     if (overlay_)
         scheduleHide();
@@ -83,18 +83,18 @@ void LivePlayerModel::toggle() {
 }
 
 // Restarted, never stacked: only the latest period counts.
-void LivePlayerModel::scheduleHide() {
+void LivePlayerViewModel::scheduleHide() {
     if (!tracksOpen_) hide_.start(hideMs_);
 }
 
-void LivePlayerModel::step(int delta) {
+void LivePlayerViewModel::step(int delta) {
     auto task = runStep(delta);
     Q_UNUSED(task);
 }
 
-QCoro::Task<void> LivePlayerModel::runStep(int delta) {
+QCoro::Task<void> LivePlayerViewModel::runStep(int delta) {
     if (!player_.step) co_return;
-    QPointer<LivePlayerModel> self(this);
+    QPointer<LivePlayerViewModel> self(this);
     const int generation = generation_;
     auto task = player_.step(delta);
     const Ptr<Channel> channel = co_await task;
@@ -104,7 +104,7 @@ QCoro::Task<void> LivePlayerModel::runStep(int delta) {
     scheduleHide();
 }
 
-LivePlayerModel::Key LivePlayerModel::keyAction(int key, bool autoRepeat) {
+LivePlayerViewModel::Key LivePlayerViewModel::keyAction(int key, bool autoRepeat) {
     switch (key) {
     case Qt::Key_Escape:
     case Qt::Key_Back:
@@ -136,7 +136,7 @@ LivePlayerModel::Key LivePlayerModel::keyAction(int key, bool autoRepeat) {
     }
 }
 
-bool LivePlayerModel::keyPressed(int key, bool autoRepeat) {
+bool LivePlayerViewModel::keyPressed(int key, bool autoRepeat) {
     switch (keyAction(key, autoRepeat)) {
     case Key::none:
         return false;
@@ -167,7 +167,7 @@ bool LivePlayerModel::keyPressed(int key, bool autoRepeat) {
     return false;
 }
 
-void LivePlayerModel::dragEnded() {
+void LivePlayerViewModel::dragEnded() {
     const qreal d = drag_;
     drag_ = 0;
     if (qAbs(d) <= kSwipe) return;

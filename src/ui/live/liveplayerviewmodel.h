@@ -19,7 +19,7 @@ namespace velmor::ui {
 // The full-screen live player's decisions: the overlay and its 4-second hide timer, the keys,
 // channel steps by key, button or vertical drag, and the tracks sheet's effect on the timer.
 // GUI thread only.
-class LivePlayerModel : public QObject {
+class LivePlayerViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool overlayVisible READ overlayVisible NOTIFY overlayChanged)
@@ -38,7 +38,7 @@ public:
     };
     enum class Key { none, close, previous, next, enter, tracks, reveal };
 
-    explicit LivePlayerModel(QObject* parent = nullptr);
+    explicit LivePlayerViewModel(QObject* parent = nullptr);
     void attach(CatalogIndex* index, Player player);
 
     bool overlayVisible() const { return overlay_; }

@@ -7,7 +7,7 @@ import QtQuick.Layouts
 BottomSheet {
     id: sheet
     property alias player: tracks.player
-    TracksModel { id: tracks }
+    TracksViewModel { id: tracks }
 
     component TrackRow: ItemDelegate {
         id: row

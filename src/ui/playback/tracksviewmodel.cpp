@@ -1,4 +1,4 @@
-#include "tracksmodel.h"
+#include "tracksviewmodel.h"
 
 namespace velmor::ui {
 
@@ -10,13 +10,13 @@ QVariantList rows(const QList<MediaTrack>& list, const QString& selected) {
     QVariantList out;
     for (const MediaTrack& t : list)
         out.append(QVariantMap{{QStringLiteral("id"), t.id},
-                               {QStringLiteral("label"), TracksModel::label(t)},
+                               {QStringLiteral("label"), TracksViewModel::label(t)},
                                {QStringLiteral("selected"), t.id == selected}});
     return out;
 }
 } // namespace
 
-QString TracksModel::label(const MediaTrack& track) {
+QString TracksViewModel::label(const MediaTrack& track) {
     if (track.id == noId) return QStringLiteral("Kapalı");
     QStringList parts;
     if (!track.language.isEmpty()) parts << track.language;
@@ -25,14 +25,14 @@ QString TracksModel::label(const MediaTrack& track) {
     return parts.join(QStringLiteral(" · "));
 }
 
-QList<MediaTrack> TracksModel::audioRows(const QList<MediaTrack>& tracks) {
+QList<MediaTrack> TracksViewModel::audioRows(const QList<MediaTrack>& tracks) {
     QList<MediaTrack> out;
     for (const MediaTrack& t : tracks)
         if (t.id != autoId && t.id != noId) out.append(t);
     return out;
 }
 
-QList<MediaTrack> TracksModel::subtitleRows(const QList<MediaTrack>& tracks) {
+QList<MediaTrack> TracksViewModel::subtitleRows(const QList<MediaTrack>& tracks) {
     QList<MediaTrack> out;
     for (const MediaTrack& t : tracks)
         if (t.id != autoId) out.append(t);
@@ -40,30 +40,30 @@ QList<MediaTrack> TracksModel::subtitleRows(const QList<MediaTrack>& tracks) {
     return out;
 }
 
-void TracksModel::setPlayerObject(QObject* player) {
+void TracksViewModel::setPlayerObject(QObject* player) {
     auto* p = qobject_cast<MpvPlayer*>(player);
     if (p == player_) return;
     if (player_) disconnect(player_, nullptr, this, nullptr);
     player_ = p;
-    if (p) connect(p, &MpvPlayer::tracksChanged, this, &TracksModel::changed);
+    if (p) connect(p, &MpvPlayer::tracksChanged, this, &TracksViewModel::changed);
     Q_EMIT changed();
 }
 
-QVariantList TracksModel::audio() const {
+QVariantList TracksViewModel::audio() const {
     if (!player_) return {};
     return rows(audioRows(player_->audioTracks()), player_->selectedAudio());
 }
 
-QVariantList TracksModel::subtitles() const {
+QVariantList TracksViewModel::subtitles() const {
     if (!player_) return rows(subtitleRows({}), noId);
     return rows(subtitleRows(player_->subtitleTracks()), player_->selectedSubtitle());
 }
 
-void TracksModel::selectAudio(const QString& id) {
+void TracksViewModel::selectAudio(const QString& id) {
     if (player_) player_->selectAudio(id);
 }
 
-void TracksModel::selectSubtitle(const QString& id) {
+void TracksViewModel::selectSubtitle(const QString& id) {
     if (player_) player_->selectSubtitle(id);
 }
 

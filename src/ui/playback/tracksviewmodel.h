@@ -12,7 +12,7 @@ namespace velmor::ui {
 // The audio and subtitle choice of what a player plays: the rows with their labels and check
 // marks, following the player's track list. A choice changes the current playback only.
 // GUI thread only.
-class TracksModel : public QObject {
+class TracksViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QObject* player READ playerObject WRITE setPlayerObject NOTIFY changed)

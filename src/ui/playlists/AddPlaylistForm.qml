@@ -15,7 +15,7 @@ Rectangle {
     border.width: 1
     border.color: Theme.border
 
-    PlaylistFormModel {
+    PlaylistFormViewModel {
         id: form
         onDone: root.done()
     }

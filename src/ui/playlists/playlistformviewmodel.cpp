@@ -1,4 +1,4 @@
-#include "playlistformmodel.h"
+#include "playlistformviewmodel.h"
 
 #include "app.h"
 #include "errors.h"
@@ -9,12 +9,12 @@ namespace {
 const QString kRequired = QStringLiteral("Zorunlu alan");
 }
 
-PlaylistFormModel::PlaylistFormModel(QObject* parent)
+PlaylistFormViewModel::PlaylistFormViewModel(QObject* parent)
     : QObject(parent) {
     setSubmitter(App::instance()->playlistSubmitter());
 }
 
-void PlaylistFormModel::edit(const PlaylistSource& source) {
+void PlaylistFormViewModel::edit(const PlaylistSource& source) {
     source_ = source;
     xtream_ = source.type == SourceType::xtream;
     name_ = source.name;
@@ -26,19 +26,19 @@ void PlaylistFormModel::edit(const PlaylistSource& source) {
     Q_EMIT fieldsChanged();
 }
 
-void PlaylistFormModel::editId(qint64 id) {
+void PlaylistFormViewModel::editId(qint64 id) {
     if (const auto source = App::instance()->playlistById(id)) edit(*source);
 }
 
-QString PlaylistFormModel::title() const {
+QString PlaylistFormViewModel::title() const {
     return source_ ? source_->name : QStringLiteral("Yeni playlist");
 }
 
-QString PlaylistFormModel::submitLabel() const {
+QString PlaylistFormViewModel::submitLabel() const {
     return source_ ? QStringLiteral("Kaydet ve yükle") : QStringLiteral("Ekle ve yükle");
 }
 
-void PlaylistFormModel::setXtream(bool xtream) {
+void PlaylistFormViewModel::setXtream(bool xtream) {
     if (xtream == xtream_) return;
     xtream_ = xtream;
     // Errors of fields that are now hidden would point at nothing.
@@ -50,16 +50,16 @@ void PlaylistFormModel::setXtream(bool xtream) {
     Q_EMIT xtreamChanged();
 }
 
-QString PlaylistFormModel::urlLabel() const {
+QString PlaylistFormViewModel::urlLabel() const {
     return xtream_ ? QStringLiteral("Sunucu adresi") : QStringLiteral("M3U adresi");
 }
 
-QString PlaylistFormModel::urlHint() const {
+QString PlaylistFormViewModel::urlHint() const {
     return xtream_ ? QStringLiteral("http://sunucu.ornek.com:8080")
                    : QStringLiteral("http://sunucu.ornek.com/get.php?username=…&type=m3u_plus");
 }
 
-QString PlaylistFormModel::validate() {
+QString PlaylistFormViewModel::validate() {
     urlError_ = blank(url_) ? kRequired : QString();
     usernameError_ = xtream_ && blank(username_) ? kRequired : QString();
     passwordError_ = xtream_ && blank(password_) ? kRequired : QString();
@@ -70,7 +70,7 @@ QString PlaylistFormModel::validate() {
     return {};
 }
 
-QString PlaylistFormModel::normalizeUrl(const QString& text) {
+QString PlaylistFormViewModel::normalizeUrl(const QString& text) {
     const QString url = text.trimmed();
     // Schemes are case-insensitive: "HTTP://host" already has one.
     if (url.startsWith(QStringLiteral("http://"), Qt::CaseInsensitive) ||
@@ -79,7 +79,7 @@ QString PlaylistFormModel::normalizeUrl(const QString& text) {
     return QStringLiteral("http://") + url;
 }
 
-PlaylistDraft PlaylistFormModel::draft() const {
+PlaylistDraft PlaylistFormViewModel::draft() const {
     PlaylistDraft d;
     d.type = xtream_ ? SourceType::xtream : SourceType::m3u;
     d.url = normalizeUrl(url_);
@@ -92,25 +92,25 @@ PlaylistDraft PlaylistFormModel::draft() const {
     return d;
 }
 
-void PlaylistFormModel::submit() {
+void PlaylistFormViewModel::submit() {
     if (busy_) return;
     if (!validate().isEmpty()) return;
     run(draft());
 }
 
-void PlaylistFormModel::setBusy(bool busy) {
+void PlaylistFormViewModel::setBusy(bool busy) {
     if (busy == busy_) return;
     busy_ = busy;
     Q_EMIT busyChanged();
 }
 
-QCoro::Task<> PlaylistFormModel::run(PlaylistDraft d) {
+QCoro::Task<> PlaylistFormViewModel::run(PlaylistDraft d) {
     setBusy(true);
     errorText_.clear();
     Q_EMIT errorsChanged();
     const bool adding = !source_;
     // The phase change that a first playlist causes may destroy the screen holding this form.
-    QPointer<PlaylistFormModel> self(this);
+    QPointer<PlaylistFormViewModel> self(this);
     SubmitOutcome outcome;
     if (!submitter_) {
         outcome.failure =

@@ -29,7 +29,7 @@ struct SubmitOutcome {
 
 // The add / edit playlist form: its fields, the rules checked on submission and the wording of
 // what happened. GUI thread only.
-class PlaylistFormModel : public QObject {
+class PlaylistFormViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool editing READ editing NOTIFY sourceChanged)
@@ -50,7 +50,7 @@ class PlaylistFormModel : public QObject {
 public:
     using Submitter = std::function<QCoro::Task<SubmitOutcome>(PlaylistDraft, std::optional<PlaylistSource>)>;
 
-    explicit PlaylistFormModel(QObject* parent = nullptr);
+    explicit PlaylistFormViewModel(QObject* parent = nullptr);
 
     // Edit mode for this playlist; the fields take its values.
     void edit(const PlaylistSource& source);

@@ -13,7 +13,7 @@ FocusScope {
     signal playRequested()
     readonly property bool wide: width >= 700
 
-    VodDetailModel {
+    VodDetailViewModel {
         id: detail
         onPlayRequested: root.playRequested()
     }

@@ -9,7 +9,7 @@ import QtQuick.Layouts
 FocusScope {
     id: root
     signal closed()
-    readonly property VodPlayerModel vm: session.model
+    readonly property VodPlayerViewModel vm: session.model
 
     VodPlayerSession {
         id: session

@@ -1,4 +1,4 @@
-#include "voddetailmodel.h"
+#include "voddetailviewmodel.h"
 
 #include "errors.h"
 #include "format.h"
@@ -11,41 +11,41 @@ QString oneDecimal(double v) {
 }
 } // namespace
 
-VodDetailModel::VodDetailModel(QObject* parent)
+VodDetailViewModel::VodDetailViewModel(QObject* parent)
     : QObject(parent) {
     setFeed(VodFeed::create(nullptr, nullptr));
 }
 
-void VodDetailModel::setFeed(VodFeed* feed) {
+void VodDetailViewModel::setFeed(VodFeed* feed) {
     if (feed_) disconnect(feed_, nullptr, this, nullptr);
     feed_ = feed;
-    if (feed_) connect(feed_, &VodFeed::changed, this, &VodDetailModel::changed);
+    if (feed_) connect(feed_, &VodFeed::changed, this, &VodDetailViewModel::changed);
 }
 
-void VodDetailModel::setSeries(bool series) {
+void VodDetailViewModel::setSeries(bool series) {
     if (series == series_) return;
     series_ = series;
     fetch();
 }
 
-void VodDetailModel::setItemId(const QString& id) {
+void VodDetailViewModel::setItemId(const QString& id) {
     if (id == id_) return;
     id_ = id;
     picked_.reset();
     fetch();
 }
 
-Ptr<Movie> VodDetailModel::movie() const {
+Ptr<Movie> VodDetailViewModel::movie() const {
     return feed_ && !series_ ? feed_->snapshot().movies->byId(id_) : nullptr;
 }
-Ptr<Series> VodDetailModel::seriesItem() const {
+Ptr<Series> VodDetailViewModel::seriesItem() const {
     return feed_ && series_ ? feed_->snapshot().series->byId(id_) : nullptr;
 }
-bool VodDetailModel::found() const {
+bool VodDetailViewModel::found() const {
     return series_ ? bool(seriesItem()) : bool(movie());
 }
 
-void VodDetailModel::fetch() {
+void VodDetailViewModel::fetch() {
     const int generation = ++generation_;
     movieInfo_.reset();
     seriesInfo_.reset();
@@ -53,9 +53,9 @@ void VodDetailModel::fetch() {
     loading_ = found();
     Q_EMIT changed();
     if (!loading_) return;
-    QPointer<VodDetailModel> self(this);
+    QPointer<VodDetailViewModel> self(this);
     if (series_) {
-        auto run = [](QPointer<VodDetailModel> self, QPointer<VodFeed> feed, Ptr<Series> s,
+        auto run = [](QPointer<VodDetailViewModel> self, QPointer<VodFeed> feed, Ptr<Series> s,
                       int g) -> QCoro::Task<void> {
             std::optional<SeriesInfo> info;
             QString problem;
@@ -74,7 +74,7 @@ void VodDetailModel::fetch() {
         auto t = run(self, feed_, seriesItem(), generation);
         Q_UNUSED(t);
     } else {
-        auto run = [](QPointer<VodDetailModel> self, QPointer<VodFeed> feed, Ptr<Movie> m,
+        auto run = [](QPointer<VodDetailViewModel> self, QPointer<VodFeed> feed, Ptr<Movie> m,
                       int g) -> QCoro::Task<void> {
             auto t = feed->movieInfo(m);
             MovieInfo info = co_await t;
@@ -88,20 +88,20 @@ void VodDetailModel::fetch() {
     }
 }
 
-QString VodDetailModel::title() const {
+QString VodDetailViewModel::title() const {
     if (const auto m = movie()) return m->displayName();
     if (const auto s = seriesItem()) return s->displayName();
     return {};
 }
 
-QString VodDetailModel::poster() const {
+QString VodDetailViewModel::poster() const {
     if (const auto m = movie())
         return movieInfo_ && movieInfo_->image ? *movieInfo_->image : m->poster().value_or(QString());
     if (const auto s = seriesItem()) return s->cover().value_or(QString());
     return {};
 }
 
-QStringList VodDetailModel::facts() const {
+QStringList VodDetailViewModel::facts() const {
     QStringList out;
     if (const auto m = movie()) {
         out.append(QStringLiteral("Film"));
@@ -119,40 +119,40 @@ QStringList VodDetailModel::facts() const {
     return out;
 }
 
-QString VodDetailModel::quality() const {
+QString VodDetailViewModel::quality() const {
     if (const auto m = movie()) return m->quality().value_or(QString());
     if (const auto s = seriesItem()) return s->quality().value_or(QString());
     return {};
 }
 
-bool VodDetailModel::favorite() const {
+bool VodDetailViewModel::favorite() const {
     return feed_ && found() && feed_->isFavorite(!series_, id_);
 }
 
-void VodDetailModel::toggleFavorite() {
+void VodDetailViewModel::toggleFavorite() {
     if (feed_ && found()) feed_->toggleFavorite(!series_, id_);
 }
 
-std::optional<ProgressEntry> VodDetailModel::movieEntry() const {
+std::optional<ProgressEntry> VodDetailViewModel::movieEntry() const {
     return feed_ && movie() ? feed_->snapshot().progressOf(id_) : std::nullopt;
 }
 
-std::optional<SeriesResume> VodDetailModel::resume() const {
+std::optional<SeriesResume> VodDetailViewModel::resume() const {
     const auto s = seriesItem();
     if (!s || !seriesInfo_ || !feed_) return std::nullopt;
     return VodResume::forSeries(*seriesInfo_, feed_->snapshot().lastOfSeries(s->seriesId()));
 }
 
-bool VodDetailModel::resumable() const {
+bool VodDetailViewModel::resumable() const {
     const auto e = movieEntry();
     return e && e->resumable();
 }
-double VodDetailModel::fraction() const {
+double VodDetailViewModel::fraction() const {
     const auto e = movieEntry();
     return e ? e->fraction() : 0.0;
 }
 
-QString VodDetailModel::playLabel() const {
+QString VodDetailViewModel::playLabel() const {
     if (series_) {
         const auto r = resume();
         return r ? r->label : QStringLiteral("İzle");
@@ -160,18 +160,18 @@ QString VodDetailModel::playLabel() const {
     return VodResume::moviePlayLabel(movieEntry());
 }
 
-bool VodDetailModel::playEnabled() const {
+bool VodDetailViewModel::playEnabled() const {
     return series_ ? resume().has_value() : found();
 }
 
-QString VodDetailModel::plot() const {
+QString VodDetailViewModel::plot() const {
     if (movie()) return movieInfo_ ? movieInfo_->plot.value_or(QString()) : QString();
     if (const auto s = seriesItem())
         return seriesInfo_ && seriesInfo_->plot ? *seriesInfo_->plot : s->plot().value_or(QString());
     return {};
 }
 
-QVariantList VodDetailModel::credits() const {
+QVariantList VodDetailViewModel::credits() const {
     QVariantList out;
     const auto add = [&](const char* label, const std::optional<QString>& text) {
         if (text && !text->isEmpty())
@@ -189,7 +189,7 @@ QVariantList VodDetailModel::credits() const {
     return out;
 }
 
-QVariantList VodDetailModel::seasons() const {
+QVariantList VodDetailViewModel::seasons() const {
     QVariantList out;
     if (!seriesInfo_ || seriesInfo_->seasons().size() < 2) return out;
     for (const int n : seriesInfo_->seasons())
@@ -198,14 +198,14 @@ QVariantList VodDetailModel::seasons() const {
     return out;
 }
 
-int VodDetailModel::season() const {
+int VodDetailViewModel::season() const {
     if (!seriesInfo_ || seriesInfo_->seasons().isEmpty()) return 0;
     if (picked_) return *picked_;
     if (const auto r = resume()) return r->episode.season;
     return seriesInfo_->seasons().first();
 }
 
-QVariantList VodDetailModel::episodes() const {
+QVariantList VodDetailViewModel::episodes() const {
     QVariantList out;
     if (!seriesInfo_ || !feed_) return out;
     const auto r = resume();
@@ -228,7 +228,7 @@ QVariantList VodDetailModel::episodes() const {
     return out;
 }
 
-void VodDetailModel::play() {
+void VodDetailViewModel::play() {
     if (series_) {
         if (const auto r = resume()) playFrom(r->episode, r->start);
         return;
@@ -241,7 +241,7 @@ void VodDetailModel::play() {
     Q_EMIT playRequested();
 }
 
-void VodDetailModel::playFromStart() {
+void VodDetailViewModel::playFromStart() {
     const auto m = movie();
     if (!m || !feed_) return;
     feed_->setPending({VodResume::movieRequest(*m, movieInfo_, feed_->movieUrl(*m))},
@@ -249,7 +249,7 @@ void VodDetailModel::playFromStart() {
     Q_EMIT playRequested();
 }
 
-void VodDetailModel::playEpisode(const QString& episodeId) {
+void VodDetailViewModel::playEpisode(const QString& episodeId) {
     if (!seriesInfo_ || !feed_) return;
     for (const Episode& e : VodResume::allEpisodes(*seriesInfo_))
         if (e.id == episodeId) {
@@ -259,7 +259,7 @@ void VodDetailModel::playEpisode(const QString& episodeId) {
         }
 }
 
-void VodDetailModel::playFrom(const Episode& episode, std::chrono::seconds start) {
+void VodDetailViewModel::playFrom(const Episode& episode, std::chrono::seconds start) {
     const auto s = seriesItem();
     if (!s || !seriesInfo_ || !feed_) return;
     QPointer<VodFeed> feed = feed_;

@@ -13,7 +13,7 @@ namespace velmor::ui {
 // A movie's or a series' detail screen: facts, plot and credits (plain provider text), the play
 // button's label and start, favourites, and for a series the season chips and episode tiles with
 // their resume state. Follows every change of the feed. UI thread only.
-class VodDetailModel : public QObject {
+class VodDetailViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool series READ series WRITE setSeries NOTIFY changed)
@@ -38,7 +38,7 @@ class VodDetailModel : public QObject {
     // [{id, code, line, title, plot, image, fraction, watched, highlighted}]
     Q_PROPERTY(QVariantList episodes READ episodes NOTIFY changed)
 public:
-    explicit VodDetailModel(QObject* parent = nullptr);
+    explicit VodDetailViewModel(QObject* parent = nullptr);
     void setFeed(VodFeed* feed);
 
     bool series() const { return series_; }

@@ -21,15 +21,15 @@ VodPlayerSession::VodPlayerSession(QObject* parent)
     connect(p, &MpvPlayer::completedChanged, this, [this, p] {
         if (p->completed()) model_.onCompleted();
     });
-    connect(p, &MpvPlayer::errorOccurred, &model_, &VodPlayerModel::onError);
+    connect(p, &MpvPlayer::errorOccurred, &model_, &VodPlayerViewModel::onError);
     connect(p, &MpvPlayer::videoSizeChanged, this, [this, p] { model_.onVideoWidth(p->videoWidth()); });
-    connect(&model_, &VodPlayerModel::openRequested, this, [this](const QString& url, double start) {
+    connect(&model_, &VodPlayerViewModel::openRequested, this, [this](const QString& url, double start) {
         auto t = openItem(url, start);
         Q_UNUSED(t);
     });
-    connect(&model_, &VodPlayerModel::seekRequested, p, &MpvPlayer::seek);
-    connect(&model_, &VodPlayerModel::togglePlayRequested, p, &MpvPlayer::togglePause);
-    connect(&model_, &VodPlayerModel::closeRequested, this, [this] {
+    connect(&model_, &VodPlayerViewModel::seekRequested, p, &MpvPlayer::seek);
+    connect(&model_, &VodPlayerViewModel::togglePlayRequested, p, &MpvPlayer::togglePause);
+    connect(&model_, &VodPlayerViewModel::closeRequested, this, [this] {
         auto t = closeAndRelease({});
         Q_UNUSED(t);
     });

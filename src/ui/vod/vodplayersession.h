@@ -2,7 +2,7 @@
 
 #include "mpvplayer.h"
 #include "mpvvideoitem.h"
-#include "vodplayermodel.h"
+#include "vodplayerviewmodel.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -16,12 +16,12 @@ namespace velmor::ui {
 class VodFeed;
 
 // One open movie or episode player: its own libmpv player (the movie cache), the decisions of
-// VodPlayerModel and the feed's resume store, joined. Closing it, or closing the window while it
+// VodPlayerViewModel and the feed's resume store, joined. Closing it, or closing the window while it
 // plays, saves the position first and waits for the write, then releases the player. UI thread only.
 class VodPlayerSession : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(velmor::ui::VodPlayerModel* model READ model CONSTANT)
+    Q_PROPERTY(velmor::ui::VodPlayerViewModel* model READ model CONSTANT)
 public:
     // How long the first item waits for the window to draw the picture's item before it opens anyway.
     static constexpr std::chrono::milliseconds kFirstFrameWait{10000};
@@ -29,7 +29,7 @@ public:
     explicit VodPlayerSession(QObject* parent = nullptr);
     ~VodPlayerSession() override;
 
-    VodPlayerModel* model() { return &model_; }
+    VodPlayerViewModel* model() { return &model_; }
     // The audio and subtitle preferences applied before every item; by default the application
     // state's (none without one). Tests hand their own.
     std::function<std::optional<std::pair<QString, QString>>()> trackPrefs;
@@ -51,7 +51,7 @@ private:
     QPointer<VodFeed> feed_;
     QPointer<MpvPlayer> player_;
     QPointer<MpvVideoItem> video_;
-    VodPlayerModel model_;
+    VodPlayerViewModel model_;
     std::optional<QCoro::Task<void>> lastSave_;
     int closeAction_ = 0;
     std::function<void()> resumeLive_; // set when a live channel played before the player opened

@@ -1,4 +1,4 @@
-#include "vodplayermodel.h"
+#include "vodplayerviewmodel.h"
 
 #include "format.h"
 
@@ -11,10 +11,10 @@ Q_DECLARE_LOGGING_CATEGORY(lcVod)
 
 namespace velmor::ui {
 
-VodPlayerModel::VodPlayerModel(QObject* parent)
+VodPlayerViewModel::VodPlayerViewModel(QObject* parent)
     : QObject(parent) {
     countdownTimer_.setInterval(1000);
-    connect(&countdownTimer_, &QTimer::timeout, this, &VodPlayerModel::tick);
+    connect(&countdownTimer_, &QTimer::timeout, this, &VodPlayerViewModel::tick);
     errorTimer_.setSingleShot(true);
     errorTimer_.setInterval(4000);
     connect(&errorTimer_, &QTimer::timeout, this, [this] {
@@ -33,54 +33,54 @@ VodPlayerModel::VodPlayerModel(QObject* parent)
     now = [] { return QDateTime::currentMSecsSinceEpoch(); };
 }
 
-void VodPlayerModel::setTimings(int tickMs, int errorDelayMs, int hideMs) {
+void VodPlayerViewModel::setTimings(int tickMs, int errorDelayMs, int hideMs) {
     countdownTimer_.setInterval(tickMs);
     errorTimer_.setInterval(errorDelayMs);
     hideTimer_.setInterval(hideMs);
 }
 
-void VodPlayerModel::setItems(QList<VodItemRequest> items, std::chrono::seconds start) {
+void VodPlayerViewModel::setItems(QList<VodItemRequest> items, std::chrono::seconds start) {
     items_ = std::move(items);
     firstStart_ = start;
     index_ = 0;
     Q_EMIT itemChanged();
 }
 
-QString VodPlayerModel::title() const {
+QString VodPlayerViewModel::title() const {
     return index_ < items_.size() ? items_[index_].title : QString();
 }
-QString VodPlayerModel::subtitle() const {
+QString VodPlayerViewModel::subtitle() const {
     return index_ < items_.size() ? items_[index_].subtitle.value_or(QString()) : QString();
 }
-QString VodPlayerModel::nextSubtitle() const {
+QString VodPlayerViewModel::nextSubtitle() const {
     return hasNext() ? items_[index_ + 1].subtitle.value_or(QString()) : QString();
 }
-QString VodPlayerModel::countdownText() const {
+QString VodPlayerViewModel::countdownText() const {
     return countdown_ < 0
                ? QString()
                : QStringLiteral("Sonraki bölüm ") + QString::number(countdown_) + QStringLiteral(" sn");
 }
 
-double VodPlayerModel::sliderValue() const {
+double VodPlayerViewModel::sliderValue() const {
     if (drag_) return *drag_;
     if (duration_ <= 0) return 0;
     return std::clamp(position_ * 1000, 0.0, duration_ * 1000);
 }
-QString VodPlayerModel::elapsedText() const {
+QString VodPlayerViewModel::elapsedText() const {
     return formatClock(std::chrono::milliseconds(qint64(sliderValue())));
 }
-QString VodPlayerModel::remainingText() const {
+QString VodPlayerViewModel::remainingText() const {
     if (duration_ <= 0) return QStringLiteral("--:--");
     return QStringLiteral("-") +
            formatClock(std::chrono::milliseconds(qint64(duration_ * 1000 - sliderValue())));
 }
 
-void VodPlayerModel::begin() {
+void VodPlayerViewModel::begin() {
     open(firstStart_);
     scheduleHide();
 }
 
-void VodPlayerModel::open(std::chrono::seconds start) {
+void VodPlayerViewModel::open(std::chrono::seconds start) {
     if (items_.isEmpty()) return;
     position_ = 0;
     duration_ = 0;
@@ -97,7 +97,7 @@ void VodPlayerModel::open(std::chrono::seconds start) {
     Q_EMIT openRequested(items_[index_].url, double(start.count()));
 }
 
-void VodPlayerModel::onPosition(double seconds) {
+void VodPlayerViewModel::onPosition(double seconds) {
     if (closed_) return;
     position_ = seconds;
     const qint64 whole = qint64(std::floor(seconds));
@@ -106,24 +106,24 @@ void VodPlayerModel::onPosition(double seconds) {
     if (startReached_ && std::abs(whole - lastSaved_) > kSaveStep) saveNow(false);
 }
 
-void VodPlayerModel::onDuration(double seconds) {
+void VodPlayerViewModel::onDuration(double seconds) {
     duration_ = std::max(0.0, seconds);
     Q_EMIT timeChanged();
 }
 
-void VodPlayerModel::onPlaying(bool playing) {
+void VodPlayerViewModel::onPlaying(bool playing) {
     if (playing == playing_) return;
     playing_ = playing;
     Q_EMIT playingChanged();
 }
 
-void VodPlayerModel::onBuffering(bool buffering) {
+void VodPlayerViewModel::onBuffering(bool buffering) {
     if (buffering == buffering_) return;
     buffering_ = buffering;
     Q_EMIT playingChanged();
 }
 
-void VodPlayerModel::saveNow(bool notify) {
+void VodPlayerViewModel::saveNow(bool notify) {
     if (duration_ < 1 || !startReached_ || !errorText_.isEmpty() || index_ >= items_.size() || !save) return;
     const VodItemRequest& item = items_[index_];
     lastSaved_ = qint64(std::floor(position_));
@@ -139,7 +139,7 @@ void VodPlayerModel::saveNow(bool notify) {
     save(e, notify);
 }
 
-void VodPlayerModel::onCompleted() {
+void VodPlayerViewModel::onCompleted() {
     if (closed_) return;
     if (duration_ >= 1) {
         position_ = duration_;
@@ -156,7 +156,7 @@ void VodPlayerModel::onCompleted() {
     }
 }
 
-void VodPlayerModel::tick() {
+void VodPlayerViewModel::tick() {
     if (closed_) {
         countdownTimer_.stop();
         return;
@@ -170,7 +170,7 @@ void VodPlayerModel::tick() {
     }
 }
 
-void VodPlayerModel::next() {
+void VodPlayerViewModel::next() {
     countdownTimer_.stop();
     if (!hasNext()) return;
     saveNow(false);
@@ -183,19 +183,19 @@ void VodPlayerModel::next() {
     scheduleHide();
 }
 
-void VodPlayerModel::cancelCountdown() {
+void VodPlayerViewModel::cancelCountdown() {
     countdownTimer_.stop();
     if (countdown_ < 0) return;
     countdown_ = -1;
     Q_EMIT countdownChanged();
 }
 
-void VodPlayerModel::onError(const QString& text) {
+void VodPlayerViewModel::onError(const QString& text) {
     qCDebug(lcVod) << "vod error:" << text;
     if (!closed_) errorTimer_.start();
 }
 
-void VodPlayerModel::onVideoWidth(int width) {
+void VodPlayerViewModel::onVideoWidth(int width) {
     videoWidth_ = width;
     if (width > 0 && !errorText_.isEmpty()) {
         errorText_.clear();
@@ -203,66 +203,66 @@ void VodPlayerModel::onVideoWidth(int width) {
     }
 }
 
-void VodPlayerModel::retry() {
+void VodPlayerViewModel::retry() {
     // Before the requested start was reached the known position says nothing (a failed resume
     // stays at 0): reopen at the start that was asked for, so the stored point is not lost.
     const qint64 at = startReached_ ? qint64(std::floor(position_)) : requestedStart_.count();
     open(std::chrono::seconds(at));
 }
 
-void VodPlayerModel::seekBy(double seconds) {
+void VodPlayerViewModel::seekBy(double seconds) {
     double target = std::max(0.0, position_ + seconds);
     if (duration_ > 0) target = std::min(target, duration_);
     Q_EMIT seekRequested(target);
     scheduleHide();
 }
 
-void VodPlayerModel::startDrag() {
+void VodPlayerViewModel::startDrag() {
     hideTimer_.stop();
     drag_ = sliderValue();
 }
-void VodPlayerModel::moveDrag(double ms) {
+void VodPlayerViewModel::moveDrag(double ms) {
     drag_ = ms;
     Q_EMIT timeChanged();
 }
-void VodPlayerModel::endDrag(double ms) {
+void VodPlayerViewModel::endDrag(double ms) {
     drag_.reset();
     Q_EMIT seekRequested(ms / 1000.0);
     Q_EMIT timeChanged();
     scheduleHide();
 }
 
-void VodPlayerModel::togglePlay() {
+void VodPlayerViewModel::togglePlay() {
     Q_EMIT togglePlayRequested();
     setControls(true);
     scheduleHide();
 }
 
-void VodPlayerModel::tap() {
+void VodPlayerViewModel::tap() {
     setControls(!controls_);
     if (controls_) scheduleHide();
 }
 
-void VodPlayerModel::doubleTap(double x, double width) {
+void VodPlayerViewModel::doubleTap(double x, double width) {
     seekBy(x >= width / 2 ? 10 : -10);
 }
 
-void VodPlayerModel::showControls() {
+void VodPlayerViewModel::showControls() {
     setControls(true);
     scheduleHide();
 }
 
-void VodPlayerModel::scheduleHide() {
+void VodPlayerViewModel::scheduleHide() {
     hideTimer_.start();
 }
 
-void VodPlayerModel::setControls(bool visible) {
+void VodPlayerViewModel::setControls(bool visible) {
     if (visible == controls_) return;
     controls_ = visible;
     Q_EMIT controlsChanged();
 }
 
-bool VodPlayerModel::key(int k, bool autoRepeat) {
+bool VodPlayerViewModel::key(int k, bool autoRepeat) {
     switch (k) {
     case Qt::Key_Left:
         seekBy(-10);
@@ -307,7 +307,7 @@ bool VodPlayerModel::key(int k, bool autoRepeat) {
     }
 }
 
-void VodPlayerModel::close() {
+void VodPlayerViewModel::close() {
     if (closed_) return;
     saveNow(true);
     closed_ = true;

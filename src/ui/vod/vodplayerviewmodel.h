@@ -13,7 +13,7 @@ namespace velmor::ui {
 // start, when the position is saved, the next-item countdown, the error panel, the overlay, the
 // slider and the keys. The screen feeds it the player's events and carries out its requests.
 // UI thread only.
-class VodPlayerModel : public QObject {
+class VodPlayerViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(int index READ index NOTIFY itemChanged)
@@ -37,7 +37,7 @@ public:
     static constexpr int kSaveStep = 9; // a save once the position moved more than this
     static constexpr int kStartSlack = 3;
 
-    explicit VodPlayerModel(QObject* parent = nullptr);
+    explicit VodPlayerViewModel(QObject* parent = nullptr);
 
     // Where saves go (notify: whether other screens should rebuild), and the entries to resume from.
     std::function<void(const ProgressEntry&, bool notify)> save;

@@ -3,10 +3,10 @@
 #include "apporientation.h"
 #include "closeguard.h"
 #include "commontext.h"
-#include "connectiontestmodel.h"
-#include "groupfiltermodel.h"
-#include "homeshellstate.h"
-#include "playlistformmodel.h"
+#include "connectiontestviewmodel.h"
+#include "groupfilterviewmodel.h"
+#include "homeshellviewmodel.h"
+#include "playlistformviewmodel.h"
 #include "playlistrowsmodel.h"
 #include "playlisttext.h"
 #include "qrcodeitem.h"
@@ -59,7 +59,7 @@ private Q_SLOTS:
     void normalizeUrl() {
         QFETCH(QString, typed);
         QFETCH(QString, stored);
-        QCOMPARE(PlaylistFormModel::normalizeUrl(typed), stored);
+        QCOMPARE(PlaylistFormViewModel::normalizeUrl(typed), stored);
     }
 
     void validation_data() {
@@ -99,7 +99,7 @@ private Q_SLOTS:
         QFETCH(QString, user);
         QFETCH(QString, password);
         QFETCH(QString, firstBad);
-        PlaylistFormModel form;
+        PlaylistFormViewModel form;
         int calls = 0;
         form.setSubmitter([&](PlaylistDraft, std::optional<PlaylistSource>) -> QCoro::Task<SubmitOutcome> {
             ++calls;
@@ -117,7 +117,7 @@ private Q_SLOTS:
 
     // What reaches the state object: name fallback, untrimmed password, no panel fields for M3U.
     void draft() {
-        PlaylistFormModel form;
+        PlaylistFormViewModel form;
         form.setProperty("url", "h.example:8080");
         form.setProperty("username", "  ali ");
         form.setProperty("password", "gizli ");
@@ -132,7 +132,7 @@ private Q_SLOTS:
         QCOMPARE(form.property("username").toString(), "  ali "); // hidden fields keep their text
 
         PlaylistSource old{7, "Salon", SourceType::xtream, "http://x", "u", "p", std::nullopt};
-        PlaylistFormModel edit;
+        PlaylistFormViewModel edit;
         edit.edit(old);
         edit.setProperty("name", "  ");
         QCOMPARE(edit.draft().name, "Salon");
@@ -142,7 +142,7 @@ private Q_SLOTS:
 
     // The outcome wording, the busy guard, and a form destroyed while its submission waits.
     void submission() {
-        auto form = std::make_unique<PlaylistFormModel>();
+        auto form = std::make_unique<PlaylistFormViewModel>();
         SubmitOutcome next{std::nullopt, QStringLiteral("Sunucu yanıt vermedi"), true};
         int calls = 0;
         form->setSubmitter([&](PlaylistDraft, std::optional<PlaylistSource>) -> QCoro::Task<SubmitOutcome> {
@@ -155,7 +155,7 @@ private Q_SLOTS:
         form->setProperty("url", "h:1");
         form->setProperty("username", "u");
         form->setProperty("password", "p");
-        QSignalSpy done(form.get(), &PlaylistFormModel::done);
+        QSignalSpy done(form.get(), &PlaylistFormViewModel::done);
         form->submit();
         form->submit(); // ignored while busy
         QVERIFY(form->busy());
@@ -184,7 +184,7 @@ private Q_SLOTS:
     }
 
     void submissionFailure() {
-        PlaylistFormModel form;
+        PlaylistFormViewModel form;
         form.setSubmitter([](PlaylistDraft, std::optional<PlaylistSource>) -> QCoro::Task<SubmitOutcome> {
             throw std::runtime_error("boom");
             co_return SubmitOutcome{};
@@ -234,12 +234,12 @@ private Q_SLOTS:
         const ConnectionOutcome outcome{ok, ms < 0 ? std::nullopt : std::optional<qint64>(ms),
                                         message.isEmpty() ? std::nullopt : std::optional<QString>(message)};
         const QDateTime at(QDate(2026, 1, 5), QTime(9, 5));
-        QCOMPARE(ConnectionTestModel::describe(outcome, at), text);
-        QCOMPARE(ConnectionTestModel::toneOf(outcome), tone);
+        QCOMPARE(ConnectionTestViewModel::describe(outcome, at), text);
+        QCOMPARE(ConnectionTestViewModel::toneOf(outcome), tone);
     }
 
     void connectionRun() {
-        ConnectionTestModel model;
+        ConnectionTestViewModel model;
         int calls = 0;
         model.setTester([&]() -> QCoro::Task<ConnectionOutcome> {
             ++calls;
@@ -307,7 +307,7 @@ private Q_SLOTS:
     }
 
     void groupFilter() {
-        GroupFilterModel filter;
+        GroupFilterViewModel filter;
         auto counts = [](int n) {
             QVariantList list;
             for (int i = 0; i < n; ++i)
@@ -326,7 +326,7 @@ private Q_SLOTS:
         QVERIFY(filter.compact());
         QCOMPARE(filter.groupCountText(), "6 grup");
         QCOMPARE(filter.selectorText(), QString::fromUtf8("Tüm gruplar"));
-        QSignalSpy chosen(&filter, &GroupFilterModel::chosen);
+        QSignalSpy chosen(&filter, &GroupFilterViewModel::chosen);
         filter.choose("G4");
         QCOMPARE(filter.selectorText(), QString::fromUtf8("G4  ·  5 kategori"));
         QVERIFY(filter.options()[5].toMap()["current"].toBool());
@@ -357,12 +357,12 @@ private Q_SLOTS:
     }
 
     void tabs() {
-        HomeShellState shell;
+        HomeShellViewModel shell;
         bool current = true, playing = true;
         int pauses = 0, retries = 0;
         shell.setPlaybackHooks(
             {[&] { return current; }, [&] { return playing; }, [&] { ++pauses; }, [&] { ++retries; }});
-        QSignalSpy changed(&shell, &HomeShellState::currentIndexChanged);
+        QSignalSpy changed(&shell, &HomeShellViewModel::currentIndexChanged);
         shell.go(0); // already current: nothing
         QCOMPARE(changed.count(), 0);
         shell.go(1);

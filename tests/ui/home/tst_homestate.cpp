@@ -2,7 +2,7 @@
 // VodState against the real backend (a process) and the loopback panel.
 #include "../state/stateharness.h"
 #include "accountviewmodel.h"
-#include "categorymanagermodel.h"
+#include "categorymanagerviewmodel.h"
 #include "categoryswitchmodel.h"
 #include "homeviewmodel.h"
 #include "vodstate.h"
@@ -95,7 +95,7 @@ private Q_SLOTS:
 
     // A panel playlist has three tabs; switching off the movie categories reaches the library.
     void managerMovieTab() {
-        CategoryManagerModel manager(state_.get(), vod_.get(), nullptr);
+        CategoryManagerViewModel manager(state_.get(), vod_.get(), nullptr);
         QCOMPARE(manager.tabs(), (QStringList{"Canlı TV", "Filmler", "Diziler"}));
         auto* movies = qobject_cast<CategorySwitchModel*>(manager.movies());
         QVERIFY(movies);

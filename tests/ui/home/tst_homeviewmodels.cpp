@@ -1,7 +1,7 @@
 // The home tab's counters, account strip and shelves; the account screen's rows, server text and
 // choices; the days-left arithmetic on the local clock; the refresh that runs once at a time.
 #include "accountviewmodel.h"
-#include "categorymanagermodel.h"
+#include "categorymanagerviewmodel.h"
 #include "daysleft.h"
 #include "homeviewmodel.h"
 #include "refreshrunner.h"
@@ -299,8 +299,9 @@ private Q_SLOTS:
         QCOMPARE(AccountViewModel::labelOf(subs, "off"), "Kapalı");
         QCOMPARE(AccountViewModel::labelOf(AccountViewModel::audioOptions(), "en"), "İngilizce");
         QCOMPARE(AccountViewModel::labelOf(AccountViewModel::audioOptions(), "de"), "de");
-        QCOMPARE(CategoryManagerModel::tabsFor(false, true), QStringList{"Canlı TV"});
-        QCOMPARE(CategoryManagerModel::tabsFor(true, true), (QStringList{"Canlı TV", "Filmler", "Diziler"}));
+        QCOMPARE(CategoryManagerViewModel::tabsFor(false, true), QStringList{"Canlı TV"});
+        QCOMPARE(CategoryManagerViewModel::tabsFor(true, true),
+                 (QStringList{"Canlı TV", "Filmler", "Diziler"}));
     }
 
     // Two quick presses start one reload; a later press after it ended starts the next; a reload

@@ -4,7 +4,7 @@
 // sheet, leave with Esc while the preview keeps playing, and fail on a broken channel with
 // "Yayın açılamadı", then recover with "Tekrar dene".
 #include "catalogindex.h"
-#include "liveplayermodel.h"
+#include "liveplayerviewmodel.h"
 #include "livesource.h"
 #include "liveviewmodel.h"
 #include "mpvvideoitem.h"
@@ -89,7 +89,9 @@ class TestLiveScreen : public QObject {
     QQuickItem* screen() const { return findItem(window_->contentItem(), QStringLiteral("live")); }
     ui::LiveViewModel* vm() const { return screen()->property("vm").value<ui::LiveViewModel*>(); }
     QQuickItem* page() const { return findItem(window_->contentItem(), QStringLiteral("playerPage")); }
-    ui::LivePlayerModel* pm() const { return page()->property("controller").value<ui::LivePlayerModel*>(); }
+    ui::LivePlayerViewModel* pm() const {
+        return page()->property("controller").value<ui::LivePlayerViewModel*>();
+    }
     MpvVideoItem* video() const { return playback_->video(); }
     int frames() const { return video()->framesRendered(); }
     QString current() const { return playback_->currentId(); }

@@ -2,14 +2,14 @@
 // header, shortcuts, what a tap does, the resumption of the last channel (and the parental lock
 // on it), tile texts, the guide's current and next programme at the edges, and the PIN flows.
 #include "channellook.h"
-#include "guidepanelmodel.h"
-#include "liveplayermodel.h"
+#include "guidepanelviewmodel.h"
+#include "liveplayerviewmodel.h"
 #include "liveviewmodel.h"
 #include "parentallock.h"
 #include "prefsstore.h"
 #include "statefixture.h"
 #include "toasthost.h"
-#include "tracksmodel.h"
+#include "tracksviewmodel.h"
 
 #include <QAbstractItemModelTester>
 #include <QElapsedTimer>
@@ -394,7 +394,7 @@ private Q_SLOTS:
                                        {QStringLiteral("Film"), t("22:00"), t("23:00")}};
         f.index.setGuideSource(
             [guide](const Ptr<Channel>&) -> QCoro::Task<QList<EpgEntry>> { co_return guide; });
-        GuidePanelModel m;
+        GuidePanelViewModel m;
         QDateTime now = QDateTime(day, QTime::fromString(at, "hh:mm"));
         m.setClock([&now] { return now; });
         m.attach(&f.index);
@@ -420,7 +420,7 @@ private Q_SLOTS:
     void guideMovesOnByItself() {
         Live f;
         const QDateTime base = QDateTime::currentDateTime();
-        const QDateTime minute = base.addMSecs(GuidePanelModel::msToNextMinute(base));
+        const QDateTime minute = base.addMSecs(GuidePanelViewModel::msToNextMinute(base));
         int asked = 0;
         f.index.setGuideSource([&, minute](const Ptr<Channel>&) -> QCoro::Task<QList<EpgEntry>> {
             ++asked;
@@ -432,7 +432,7 @@ private Q_SLOTS:
         });
         // The clock stands 150 ms before the minute, so the minute timer fires soon.
         const qint64 offset = base.msecsTo(minute) - 150;
-        GuidePanelModel m;
+        GuidePanelViewModel m;
         m.setClock([offset] { return QDateTime::currentDateTime().addMSecs(offset); });
         m.attach(&f.index);
         m.setChannelId(QStringLiteral("x1"));
@@ -456,7 +456,7 @@ private Q_SLOTS:
         QFETCH(int, ms);
         const QDateTime t = QDateTime::fromMSecsSinceEpoch(1700000040000 + ms, Qt::UTC);
         QFETCH(int, left);
-        QCOMPARE(GuidePanelModel::msToNextMinute(t), left);
+        QCOMPARE(GuidePanelViewModel::msToNextMinute(t), left);
     }
 
     // ---- parental PIN -------------------------------------------------------------------------
@@ -567,7 +567,7 @@ private Q_SLOTS:
     // ---- full-screen player ---------------------------------------------------------------------
 
     void playerKeys_data() {
-        using K = LivePlayerModel::Key;
+        using K = LivePlayerViewModel::Key;
         QTest::addColumn<int>("key");
         QTest::addColumn<bool>("repeat");
         QTest::addColumn<int>("action");
@@ -590,18 +590,18 @@ private Q_SLOTS:
         QFETCH(int, key);
         QFETCH(bool, repeat);
         QFETCH(int, action);
-        QCOMPARE(int(LivePlayerModel::keyAction(key, repeat)), action);
+        QCOMPARE(int(LivePlayerViewModel::keyAction(key, repeat)), action);
     }
 
     // A step shows the overlay once the next channel plays; swipes over 60 step (up: next);
     // Enter retries instead of toggling after an error; the hide timer restarts, never stacks.
     void playerStepsSwipesAndOverlay() {
         Live f;
-        LivePlayerModel pm;
+        LivePlayerViewModel pm;
         QList<int> steps;
         bool error = false;
         int retries = 0;
-        LivePlayerModel::Player p;
+        LivePlayerViewModel::Player p;
         p.step = [&](int delta) -> QCoro::Task<Ptr<Channel>> {
             steps << delta;
             co_return f.index.channelById(delta > 0 ? QStringLiteral("x2") : QStringLiteral("x1"));
@@ -689,18 +689,19 @@ private Q_SLOTS:
         QFETCH(QString, language);
         QFETCH(QString, title);
         QFETCH(QString, label);
-        QCOMPARE(TracksModel::label(MediaTrack{id, language, title}), label);
+        QCOMPARE(TracksViewModel::label(MediaTrack{id, language, title}), label);
     }
 
     void trackRowsLeaveOutThePseudoTracks() {
         const QList<MediaTrack> audio = {{"auto", {}, {}}, {"no", {}, {}}, {"1", "tur", {}}};
-        QCOMPARE(TracksModel::audioRows(audio).size(), 1);
-        QVERIFY(TracksModel::audioRows({{"auto", {}, {}}, {"no", {}, {}}}).isEmpty()); // "Tek ses parçası"
+        QCOMPARE(TracksViewModel::audioRows(audio).size(), 1);
+        QVERIFY(
+            TracksViewModel::audioRows({{"auto", {}, {}}, {"no", {}, {}}}).isEmpty()); // "Tek ses parçası"
         const QList<MediaTrack> subs = {{"auto", {}, {}}, {"no", {}, {}}, {"3", {}, {}}};
-        const auto rows = TracksModel::subtitleRows(subs);
+        const auto rows = TracksViewModel::subtitleRows(subs);
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows[0].id, QStringLiteral("no"));
-        QCOMPARE(TracksModel::subtitleRows({}).size(), 1); // nothing reported yet: "Kapalı" alone
+        QCOMPARE(TracksViewModel::subtitleRows({}).size(), 1); // nothing reported yet: "Kapalı" alone
     }
 };
 

@@ -4,7 +4,7 @@
 #include "prefsstore.h"
 #include "vodbrowsermodel.h"
 #include "vodcell.h"
-#include "voddetailmodel.h"
+#include "voddetailviewmodel.h"
 #include "vodfeed.h"
 
 #include <QAbstractItemModelTester>
@@ -418,7 +418,7 @@ private Q_SLOTS:
         }
         feed.rememberSeriesInfo(10, info);
 
-        VodDetailModel movie;
+        VodDetailViewModel movie;
         movie.setItemId(QStringLiteral("m1"));
         QTRY_VERIFY(!movie.loading());
         QCOMPARE(movie.title(), QStringLiteral("Zeytin Ağacı"));
@@ -436,7 +436,7 @@ private Q_SLOTS:
         movie.toggleFavorite();
         QVERIFY(movie.favorite());
 
-        VodDetailModel series;
+        VodDetailViewModel series;
         series.setSeries(true);
         series.setItemId(QStringLiteral("s10"));
         QTRY_VERIFY(!series.loading());
@@ -464,7 +464,7 @@ private Q_SLOTS:
         SeriesInfo one;
         one.episodes.append(info.episodes[0]);
         feed.rememberSeriesInfo(11, one);
-        VodDetailModel single;
+        VodDetailViewModel single;
         single.setSeries(true);
         single.setItemId(QStringLiteral("s11"));
         QTRY_VERIFY(!single.loading());
@@ -476,7 +476,7 @@ private Q_SLOTS:
             {std::make_shared<Series>(12, QStringLiteral("Bilinmez"), std::nullopt, std::nullopt,
                                       std::nullopt, std::nullopt, std::nullopt, QStringLiteral("5"))}}));
         feed.setSnapshot(bare);
-        VodDetailModel failed;
+        VodDetailViewModel failed;
         failed.setSeries(true);
         failed.setItemId(QStringLiteral("s12"));
         QTRY_VERIFY(!failed.loading());

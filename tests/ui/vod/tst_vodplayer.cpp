@@ -1,4 +1,4 @@
-#include "vodplayermodel.h"
+#include "vodplayerviewmodel.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -47,13 +47,13 @@ VodItemRequest item(const QString& key, const QString& subtitle = {}) {
 
 // A model wired to a list of saves and the requests it makes.
 struct Rig {
-    VodPlayerModel m;
+    VodPlayerViewModel m;
     QList<std::pair<ProgressEntry, bool>> saves;
     QHash<QString, ProgressEntry> stored;
-    QSignalSpy opens{&m, &VodPlayerModel::openRequested};
-    QSignalSpy closes{&m, &VodPlayerModel::closeRequested};
-    QSignalSpy seeks{&m, &VodPlayerModel::seekRequested};
-    QSignalSpy toggles{&m, &VodPlayerModel::togglePlayRequested};
+    QSignalSpy opens{&m, &VodPlayerViewModel::openRequested};
+    QSignalSpy closes{&m, &VodPlayerViewModel::closeRequested};
+    QSignalSpy seeks{&m, &VodPlayerViewModel::seekRequested};
+    QSignalSpy toggles{&m, &VodPlayerViewModel::togglePlayRequested};
     Rig(QList<VodItemRequest> items, int start) {
         m.save = [this](const ProgressEntry& e, bool notify) {
             saves.append({e, notify});
@@ -230,7 +230,7 @@ private Q_SLOTS:
         r.m.onDuration(2400);
         r.m.onPosition(2398);
         r.saves.clear();
-        QSignalSpy ticks(&r.m, &VodPlayerModel::countdownChanged);
+        QSignalSpy ticks(&r.m, &VodPlayerViewModel::countdownChanged);
         r.m.onCompleted();
         QCOMPARE(r.saves.size(), 1);
         QCOMPARE(r.saves[0].first.position.count(), 2400);

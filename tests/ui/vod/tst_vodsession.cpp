@@ -55,7 +55,7 @@ private Q_SLOTS:
     void episodeEndsAndTheNextStarts() {
         auto* session = new VodPlayerSession;
         QSignalSpy finished(session, &VodPlayerSession::finished);
-        VodPlayerModel* m = session->model();
+        VodPlayerViewModel* m = session->model();
         m->setTimings(100, 4000, 4000);
         feed_.setPending({episode(7000, "S01B01 · Başlangıç"), episode(7001, "S01B02 · Devam")},
                          std::chrono::seconds(6));
@@ -103,7 +103,7 @@ private Q_SLOTS:
     void thePreferredTracksApplyToEveryItem() {
         auto* session = new VodPlayerSession;
         QSignalSpy finished(session, &VodPlayerSession::finished);
-        VodPlayerModel* m = session->model();
+        VodPlayerViewModel* m = session->model();
         m->setTimings(100, 4000, 4000);
         std::pair<QString, QString> langs{QStringLiteral("tr"), QStringLiteral("tr")};
         session->trackPrefs = [&langs] { return std::optional(langs); };
