@@ -5,7 +5,7 @@
 //   bench_live [channels] [rows per frame] [zaps]
 #include "catalogindex.h"
 #include "livecorpus.h"
-#include "liveplayermodel.h"
+#include "liveplayerviewmodel.h"
 #include "livesource.h"
 #include "liveviewmodel.h"
 #include "mpvvideoitem.h"

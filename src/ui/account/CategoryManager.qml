@@ -1,0 +1,318 @@
+import QtQuick
+import Velmor
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+
+// "Kategorileri yönet": whole categories switched on and off, one list per content kind. Changes
+// take effect at once in every other screen.
+FocusScope {
+    id: root
+
+    CategoryManagerViewModel { id: manager }
+    // The live list; benchmarks hand a generated one.
+    property var liveModel: manager.live
+
+    Rectangle { anchors.fill: parent; color: Theme.background }
+    Keys.onEscapePressed: Navigator.back()
+
+    // One switch list: search, summary with the bulk actions, the adult note, the rows by group.
+    component SwitchList: FocusScope {
+        id: list
+        property var model
+
+        ColumnLayout {
+            anchors.fill: parent
+            spacing: 8
+
+            TextField {
+                id: search
+                Layout.fillWidth: true
+                focus: true
+                placeholderText: list.model ? list.model.searchHint : ""
+                placeholderTextColor: Theme.hintText
+                color: Theme.text
+                selectionColor: Theme.focusOverlay
+                font.pixelSize: 15
+                leftPadding: 44
+                topPadding: 12
+                bottomPadding: 12
+                Accessible.name: placeholderText
+                onTextChanged: if (list.model) list.model.query = text
+                KeyNavigation.down: openAll
+                Keys.onEscapePressed: event => {
+                    if (text.length > 0) { text = ""; event.accepted = true } else event.accepted = false
+                }
+                background: Rectangle {
+                    radius: 12
+                    color: Theme.raised
+                    border.width: search.activeFocus ? 2 : 1
+                    border.color: search.activeFocus ? Theme.accent : Theme.border
+                    Icon { x: 12; anchors.verticalCenter: parent.verticalCenter; name: "search"; size: 22 }
+                }
+            }
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 4
+                Text {
+                    Layout.fillWidth: true
+                    text: list.model ? list.model.summary : ""
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    color: Theme.secondaryText
+                    font.pixelSize: 13
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+                VButton {
+                    id: openAll
+                    kind: "text"
+                    text: "Tümünü aç"
+                    onClicked: list.model.setShownHidden(false)
+                    KeyNavigation.right: closeAll
+                    KeyNavigation.down: rows
+                }
+                VButton {
+                    id: closeAll
+                    kind: "text"
+                    text: "Tümünü kapat"
+                    onClicked: list.model.setShownHidden(true)
+                    KeyNavigation.down: rows
+                }
+            }
+
+            Text {
+                Layout.fillWidth: true
+                visible: text.length > 0
+                text: list.model ? list.model.adultNote : ""
+                textFormat: Text.PlainText
+                wrapMode: Text.WordWrap
+                color: Theme.secondaryText
+                font.pixelSize: 12
+            }
+
+            ListView {
+                id: rows
+                objectName: "categoryRows"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                clip: true
+                model: list.model
+                keyNavigationEnabled: true
+                boundsBehavior: Flickable.StopAtBounds
+                reuseItems: true
+                cacheBuffer: 400
+                highlightMoveDuration: 0
+                ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+                KeyNavigation.up: openAll
+                delegate: Loader {
+                    id: slot
+                    required property int index
+                    required property var model
+                    readonly property string name: model.name
+                    readonly property string group: model.group
+                    readonly property string countText: model.countText
+                    readonly property bool hidden: model.hidden
+                    readonly property bool anyHidden: model.anyHidden
+                    readonly property bool anyShown: model.anyShown
+                    readonly property string closeGroupLabel: model.closeGroupLabel
+                    width: ListView.view.width
+                    sourceComponent: model.heading ? headingRow : categoryRow
+                    focus: ListView.isCurrentItem
+                }
+                Text {
+                    anchors.centerIn: parent
+                    visible: list.model && list.model.noCategories
+                    text: "Kategori bulunamadı"
+                    textFormat: Text.PlainText
+                    color: Theme.secondaryText
+                    font.pixelSize: 15
+                }
+            }
+        }
+
+        Component {
+            id: headingRow
+            FocusScope {
+                id: head
+                readonly property var row: parent
+                focus: true
+                height: 52
+                RowLayout {
+                    anchors.fill: parent
+                    anchors.topMargin: 10
+                    spacing: 8
+                    Text {
+                        text: head.row.name
+                        textFormat: Text.PlainText
+                        color: Theme.text
+                        font.pixelSize: 15
+                        font.weight: 800
+                        Accessible.role: Accessible.Heading
+                        Accessible.name: text
+                    }
+                    Text {
+                        Layout.fillWidth: true
+                        text: head.row.countText
+                        textFormat: Text.PlainText
+                        color: Theme.secondaryText
+                        font.pixelSize: 13
+                    }
+                    VButton {
+                        id: openGroup
+                        visible: head.row.anyHidden
+                        focus: visible
+                        kind: "text"
+                        text: "Hepsini aç"
+                        onClicked: list.model.setGroupHidden(head.row.group, false)
+                        KeyNavigation.right: closeGroup
+                    }
+                    VButton {
+                        id: closeGroup
+                        visible: head.row.anyShown
+                        focus: !head.row.anyHidden
+                        kind: "text"
+                        text: head.row.closeGroupLabel
+                        onClicked: list.model.setGroupHidden(head.row.group, true)
+                    }
+                }
+            }
+        }
+
+        Component {
+            id: categoryRow
+            VSwitch {
+                id: cat
+                readonly property var row: parent
+                focus: true
+                height: 56
+                atEnd: true
+                leftPadding: 12
+                rightPadding: 8
+                text: row.name
+                on: !row.hidden
+                Accessible.description: row.countText
+                onRequested: value => list.model.setHiddenAt(row.index, !value)
+                background: Rectangle {
+                    radius: 12
+                    color: cat.hovered ? Theme.hoverOverlay : "transparent"
+                    FocusRing { shown: cat.activeFocus; ringRadius: 12 }
+                }
+                contentItem: ColumnLayout {
+                    spacing: 2
+                    Text {
+                        Layout.fillWidth: true
+                        Layout.rightMargin: 56
+                        text: cat.row.name
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        color: cat.on ? Theme.text : Theme.secondaryText
+                        font.pixelSize: 15
+                        font.strikeout: !cat.on
+                    }
+                    Text {
+                        text: cat.row.countText
+                        textFormat: Text.PlainText
+                        color: Theme.secondaryText
+                        font.pixelSize: 12
+                    }
+                }
+            }
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+        TopBar {
+            Layout.fillWidth: true
+            title: "Kategorileri yönet"
+            onBackClicked: Navigator.back()
+        }
+        TabBar {
+            id: tabBar
+            visible: manager.tabs.length > 1
+            Layout.alignment: Qt.AlignHCenter
+            Layout.preferredWidth: Math.min(720, root.width - 32)
+            Layout.bottomMargin: 4
+            background: Rectangle {
+                color: "transparent"
+                Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: Theme.divider }
+            }
+            Repeater {
+                model: manager.tabs
+                delegate: TabButton {
+                    id: tabButton
+                    required property string modelData
+                    text: modelData
+                    implicitHeight: 44
+                    Accessible.name: modelData
+                    contentItem: Text {
+                        text: tabButton.text
+                        textFormat: Text.PlainText
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                        color: tabButton.checked ? Theme.text : Theme.secondaryText
+                        font.pixelSize: 15
+                        font.weight: tabButton.checked ? Font.Bold : Font.Medium
+                    }
+                    background: Rectangle {
+                        color: tabButton.hovered ? Theme.hoverOverlay : "transparent"
+                        radius: 10
+                        border.width: tabButton.visualFocus ? Theme.ringWidth : 0
+                        border.color: Theme.accent
+                        Rectangle {
+                            anchors.bottom: parent.bottom
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            width: parent.width - 24
+                            height: 3
+                            radius: 1.5
+                            color: Theme.accent
+                            visible: tabButton.checked
+                        }
+                    }
+                }
+            }
+        }
+        SwipeView {
+            id: pages
+            Layout.fillHeight: true
+            Layout.preferredWidth: Math.min(720, root.width - 32)
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: 8
+            Layout.bottomMargin: 8
+            clip: true
+            focus: true
+            interactive: count > 1
+            currentIndex: tabBar.currentIndex
+            onCurrentIndexChanged: tabBar.currentIndex = currentIndex
+            SwitchList {
+                focus: SwipeView.isCurrentItem
+                model: root.liveModel
+            }
+            Repeater {
+                // The movie and series tabs, for panel playlists.
+                model: manager.tabs.length > 1 ? 2 : 0
+                delegate: Item {
+                    id: vodPane
+                    required property int index
+                    readonly property bool waiting: index === 0 ? manager.moviesWaiting : manager.seriesWaiting
+                    focus: SwipeView.isCurrentItem
+                    BusyIndicator {
+                        anchors.centerIn: parent
+                        visible: vodPane.waiting
+                        running: visible
+                        palette.dark: Theme.accent
+                        Accessible.name: "Yükleniyor"
+                    }
+                    SwitchList {
+                        anchors.fill: parent
+                        visible: !vodPane.waiting
+                        focus: true
+                        model: vodPane.index === 0 ? manager.movies : manager.series
+                    }
+                }
+            }
+        }
+    }
+}

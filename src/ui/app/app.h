@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QQuickWindow>
+#include <QSize>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+
+#include "connectiontestviewmodel.h"
+#include "homeshellviewmodel.h"
+#include "liveviewmodel.h"
+#include "playlistformviewmodel.h"
+
+class QQuickWindow;
+class QJSEngine;
+class QQmlEngine;
+
+namespace velmor {
+class AppState;
+class Playback;
+} // namespace velmor
+
+namespace velmor::ui {
+
+// The application root's C++ half: runs the start-up steps in their order on the window the
+// launcher made, then creates the state objects once and hands them to every screen.
+class App : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(bool started READ started NOTIFY startedChanged)
+    Q_PROPERTY(QObject* appState READ appStateObject NOTIFY startedChanged)
+    // The live playback controller and the movie and series state, each made when first read.
+    Q_PROPERTY(QObject* playback READ playback NOTIFY startedChanged)
+    Q_PROPERTY(QObject* vodState READ vodState NOTIFY startedChanged)
+    Q_PROPERTY(QString baseUrl READ baseUrl CONSTANT)
+    // The root view whose first frame is on screen ("" until then): what it defers waits for this.
+    Q_PROPERTY(QString drawnView READ drawnView NOTIFY drawnViewChanged)
+public:
+    static App* instance();
+    static App* create(QQmlEngine*, QJSEngine*);
+
+    // detect, initDesktop, normal, then the state objects; arguments come without the program.
+    Q_INVOKABLE void start(QQuickWindow* window, const QStringList& arguments);
+    bool started() const { return started_; }
+    // The root view shows another screen: its first frame is logged with the monotonic clock, so a
+    // benchmark can measure from process start.
+    Q_INVOKABLE void viewShown(const QString& view);
+    QString drawnView() const { return drawnView_; }
+
+    QObject* appStateObject() const;
+    QObject* playback();
+    QObject* vodState();
+    AppState* appState() const;
+    QString baseUrl() const;
+
+    // The view models reach the state objects through these, so that tests can hand their own.
+    PlaylistFormViewModel::Submitter playlistSubmitter() const;
+    ConnectionTestViewModel::Tester connectionTester() const;
+    HomeShellViewModel::PlaybackHooks playbackHooks() const;
+    // The live player as the live screen uses it (empty until a player exists).
+    LiveViewModel::Player livePlayer();
+    std::optional<PlaylistSource> playlistById(qint64 id) const;
+
+Q_SIGNALS:
+    void startedChanged();
+    void drawnViewChanged();
+
+private:
+    explicit App(QObject* parent = nullptr);
+
+    bool started_ = false;
+    QPointer<QQuickWindow> window_;
+    QString lastView_;
+    QString drawnView_;
+    QPointer<QObject> appState_;
+    QPointer<QObject> playback_;
+    QPointer<QObject> vodState_;
+};
+
+} // namespace velmor::ui

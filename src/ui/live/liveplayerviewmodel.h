@@ -1,0 +1,95 @@
+#pragma once
+
+#include "catalog.h"
+#include "channel.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+#include <qcorotask.h>
+
+namespace velmor {
+class CatalogIndex;
+}
+
+namespace velmor::ui {
+
+// The full-screen live player's decisions: the overlay and its 4-second hide timer, the keys,
+// channel steps by key, button or vertical drag, and the tracks sheet's effect on the timer.
+// GUI thread only.
+class LivePlayerViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool overlayVisible READ overlayVisible NOTIFY overlayChanged)
+    Q_PROPERTY(bool shown READ shown NOTIFY shownChanged)
+    Q_PROPERTY(int hideMs READ hideMs WRITE setHideMs NOTIFY overlayChanged)
+public:
+    static constexpr int kHideMs = 4000;
+    static constexpr qreal kSwipe = 60;
+
+    // How the page reaches the live player; App's Playback unless a test hands its own.
+    struct Player {
+        std::function<QCoro::Task<Ptr<Channel>>(int)> step;
+        std::function<bool()> hasError;
+        std::function<void()> retry;
+        std::function<void(bool)> fullScreen; // true on opening, false on closing
+    };
+    enum class Key { none, close, previous, next, enter, tracks, reveal };
+
+    explicit LivePlayerViewModel(QObject* parent = nullptr);
+    void attach(CatalogIndex* index, Player player);
+
+    bool overlayVisible() const { return overlay_; }
+    bool shown() const { return shown_; }
+    int hideMs() const { return hideMs_; }
+    void setHideMs(int ms);
+    bool hidePending() const { return hide_.isActive(); }
+
+    // What a key does (Qt::Key), for a press or auto-repeated press.
+    static Key keyAction(int key, bool autoRepeat);
+
+    Q_INVOKABLE void open();
+    Q_INVOKABLE void close();
+    Q_INVOKABLE void toggle();
+    Q_INVOKABLE void scheduleHide();
+    // Channel up or down; the overlay shows once the next channel is playing.
+    Q_INVOKABLE void step(int delta);
+    // true when handled; key releases are never handled.
+    Q_INVOKABLE bool keyPressed(int key, bool autoRepeat);
+    Q_INVOKABLE void dragStarted() { drag_ = 0; }
+    Q_INVOKABLE void dragMoved(qreal dy) { drag_ += dy; }
+    Q_INVOKABLE void dragEnded();
+    // While the sheet is open the overlay stays as it is.
+    Q_INVOKABLE void tracksOpened() {
+        tracksOpen_ = true;
+        hide_.stop();
+    }
+    Q_INVOKABLE void tracksClosed() {
+        tracksOpen_ = false;
+        scheduleHide();
+    }
+
+Q_SIGNALS:
+    void overlayChanged();
+    void shownChanged();
+    void closeRequested();
+    void tracksRequested();
+
+private:
+    void setOverlay(bool visible);
+    QCoro::Task<void> runStep(int delta);
+
+    QPointer<CatalogIndex> index_;
+    Player player_;
+    QTimer hide_;
+    int hideMs_ = kHideMs;
+    bool overlay_ = true;
+    bool shown_ = false;
+    bool tracksOpen_ = false;
+    qreal drag_ = 0;
+    int generation_ = 0;
+};
+
+} // namespace velmor::ui

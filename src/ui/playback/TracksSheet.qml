@@ -1,0 +1,77 @@
+import QtQuick
+import Velmor
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+
+// Audio and subtitle choice for what the player plays now (not stored).
+BottomSheet {
+    id: sheet
+    property alias player: tracks.player
+    TracksViewModel { id: tracks }
+
+    component TrackRow: ItemDelegate {
+        id: row
+        property bool selected: false
+        Layout.fillWidth: true
+        focusPolicy: Qt.StrongFocus
+        Accessible.role: Accessible.RadioButton
+        Accessible.name: text
+        Accessible.checkable: true
+        Accessible.checked: selected
+        Keys.onReturnPressed: row.clicked()
+        Keys.onEnterPressed: row.clicked()
+        background: Rectangle {
+            radius: 10
+            color: row.hovered ? Theme.hoverOverlay : "transparent"
+            FocusRing { shown: row.visualFocus; ringRadius: 10 }
+        }
+        contentItem: RowLayout {
+            Text {
+                Layout.fillWidth: true
+                text: row.text
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                color: row.enabled ? Theme.text : Theme.secondaryText
+                font.pixelSize: 15
+            }
+            Icon { visible: row.selected; name: "check"; color: Theme.accent }
+        }
+    }
+    component Heading: Text {
+        Layout.leftMargin: 12
+        textFormat: Text.PlainText
+        color: Theme.secondaryText
+        font.pixelSize: 12
+        font.weight: 600
+        Accessible.role: Accessible.Heading
+        Accessible.name: text
+    }
+
+    // Few rows: a plain column.
+    ColumnLayout {
+            width: sheet.availableWidth - 24
+            x: 12
+            spacing: 2
+            Heading { text: "Ses" }
+            TrackRow { visible: tracks.audio.length === 0; enabled: false; text: "Tek ses parçası" }
+            Repeater {
+                model: tracks.audio
+                delegate: TrackRow {
+                    required property var modelData
+                    text: modelData.label
+                    selected: modelData.selected
+                    onClicked: { tracks.selectAudio(modelData.id); sheet.close() }
+                }
+            }
+            Heading { Layout.topMargin: 8; text: "Altyazı" }
+            Repeater {
+                model: tracks.subtitles
+                delegate: TrackRow {
+                    required property var modelData
+                    text: modelData.label
+                    selected: modelData.selected
+                    onClicked: { tracks.selectSubtitle(modelData.id); sheet.close() }
+                }
+            }
+        }
+    }

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "mpvplayer.h"
+#include "mpvvideoitem.h"
+#include "vodplayerviewmodel.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+#include <optional>
+
+namespace velmor::ui {
+
+class VodFeed;
+
+// One open movie or episode player: its own libmpv player (the movie cache), the decisions of
+// VodPlayerViewModel and the feed's resume store, joined. Closing it, or closing the window while it
+// plays, saves the position first and waits for the write, then releases the player. UI thread only.
+class VodPlayerSession : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(velmor::ui::VodPlayerViewModel* model READ model CONSTANT)
+public:
+    // How long the first item waits for the window to draw the picture's item before it opens anyway.
+    static constexpr std::chrono::milliseconds kFirstFrameWait{10000};
+
+    explicit VodPlayerSession(QObject* parent = nullptr);
+    ~VodPlayerSession() override;
+
+    VodPlayerViewModel* model() { return &model_; }
+    // The audio and subtitle preferences applied before every item; by default the application
+    // state's (none without one). Tests hand their own.
+    std::function<std::optional<std::pair<QString, QString>>()> trackPrefs;
+    MpvPlayer* player() const { return player_; }
+    // Takes the play list the detail page left in the feed and opens the first item.
+    Q_INVOKABLE void start();
+    Q_INVOKABLE void togglePause();
+    // Draws the player's picture over the whole host item, below its other children.
+    Q_INVOKABLE void showIn(QQuickItem* host);
+
+Q_SIGNALS:
+    void finished();
+
+private:
+    QCoro::Task<void> openItem(QString url, double start);
+    QCoro::Task<void> closeAndRelease(std::function<void()> done);
+    void release();
+
+    QPointer<VodFeed> feed_;
+    QPointer<MpvPlayer> player_;
+    QPointer<MpvVideoItem> video_;
+    VodPlayerViewModel model_;
+    std::optional<QCoro::Task<void>> lastSave_;
+    int closeAction_ = 0;
+    std::function<void()> resumeLive_; // set when a live channel played before the player opened
+    bool released_ = false;
+    QMetaObject::Connection firstFrame_; // set while the first item waits for the picture's item
+};
+
+} // namespace velmor::ui

@@ -1,0 +1,123 @@
+#!/usr/bin/python3
+"""The real program end to end: velmor against the real backend and the loopback panel, driven the
+way a screen-reader user drives it (AT-SPI nodes by role and name, keys typed with xdotool).
+
+    e2e_playlists.py BUILD_DIR form        add a panel playlist through the form, see the home shell
+    e2e_playlists.py BUILD_DIR activation  add one through the activation page over HTTP (as a phone
+                                           would), see the first-run screen pick it up by itself
+    e2e_playlists.py BUILD_DIR blocked     a blocked device sees the error view; "Tekrar dene" after
+                                           unblocking reaches the first-run screen
+Runs on an Xvfb, session bus and accessibility bus of its own. Screenshots go to $VELMOR_SHOT_DIR.
+"""
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tools"))
+import e2edrive  # noqa: E402
+from e2edrive import find, nodes, app_node, press, run_case, shot, showing, type_into, wait_for  # noqa: E402
+from localrun import Run  # noqa: E402
+
+BUILD = os.path.abspath(sys.argv[1])
+CASE = sys.argv[2] if len(sys.argv) > 2 else ""
+run = Run(BUILD)
+
+
+def panel_files(folder):
+    e2edrive.panel_files(folder, [{"category_id": "1", "category_name": "Ulusal"},
+                                  {"category_id": "2", "category_name": "Spor"}],
+                         [{"num": i, "name": "Kanal %d" % i, "stream_id": 100 + i, "category_id": str(1 + i % 2)}
+                          for i in range(1, 21)])
+
+
+def device_from_screen():
+    """The code and key as the first-run screen shows them."""
+    end = time.time() + 20
+    while time.time() < end:
+        code = key = None
+        for n in nodes(app_node()):
+            name = n.name or ""
+            if name.startswith("Cihaz ID: ") and name != "Cihaz ID: —":
+                code = name[len("Cihaz ID: "):]
+            if name.startswith("Anahtar: ") and name != "Anahtar: —":
+                key = name[len("Anahtar: "):]
+        if code and key:
+            return code, key
+        time.sleep(0.2)
+    raise AssertionError("the device card never showed a code and key")
+
+
+def main():
+    e2edrive.world(run)
+    panel_files(os.path.join(run.tmp, "panel"))
+    run.panel(os.path.join(run.tmp, "panel"), "demo", "gizli 1")
+    app = run.player(os.path.join(run.tmp, "player"), os.path.join(run.tmp, "velmor.log"), accessible=True)
+    # The first start of a loaded machine may take a while: the program, its buses and the backend.
+    find("heading", "Yeni playlist", seconds=90)
+    # The first-run screen plays nothing: the media engine is not in the process yet.
+    with open("/proc/%d/maps" % app.pid) as f:
+        assert "/libmpv.so" not in f.read(), "libmpv was loaded for the first-run screen"
+    if CASE == "form":
+        shot("e2e-firstrun")
+        type_into(find("text", "Ad (isteğe bağlı)"), "<b>Salon</b>")
+        # Without a scheme: the form puts http:// in front.
+        type_into(find("text", "Sunucu adresi"), run.panel_url.replace("http://", ""))
+        type_into(find("text", "Kullanıcı adı"), "demo")
+        type_into(find("password text"), "gizli 1")
+        press(find("push button", "Ekle ve yükle"))
+        find("page tab", "Canlı TV", seconds=30)
+        shot("e2e-shell")
+        press(find("push button", "Playlistler"))
+        # The name shows as typed, tags and all; the stored address has its scheme and host.
+        tile = find("push button", "<b>Salon</b>")
+        # The description may reach the accessibility bus a moment after the name.
+        wait_for("the tile's description never became 'Xtream · 127.0.0.1' (first %r)" % tile.description,
+                 lambda: tile.description == "Xtream · 127.0.0.1", 10)
+        shot("e2e-playlists")
+        # Edit: the page holds the playlist's values; a new name comes back to the list.
+        press(find("push button", "Düzenle"))
+        find("heading", "Playlisti düzenle")
+        name = find("text", "Ad (isteğe bağlı)")
+        assert name.queryText().getText(0, -1) == "<b>Salon</b>", name.queryText().getText(0, -1)
+        type_into(name, " 2")
+        press(find("push button", "Kaydet ve yükle"))
+        find("push button", "<b>Salon</b> 2", seconds=30)
+        # Delete the only playlist: the page stays on top of the root view, which is the first-run
+        # screen again underneath; back shows it.
+        press(find("push button", "Sil"))
+        dialog = find("dialog", "Playlist silinsin mi?")
+        press(find("push button", "Sil", within=dialog))
+        end = time.time() + 20
+        while any(n.name == "<b>Salon</b> 2" and showing(n) for n in nodes(app_node())):
+            assert time.time() < end, "the deleted playlist is still listed"
+            time.sleep(0.2)
+        press(find("push button", "Geri"))
+        find("heading", "Telefonla ekle", seconds=20)
+    elif CASE == "blocked":
+        # A device the backend blocks: the error view with its sentence; once unblocked, "Tekrar dene"
+        # starts again and reaches the first-run screen.
+        code, _ = device_from_screen()
+        app.terminate()
+        app.wait(10)
+        assert run._admin("block", code).returncode == 0
+        app = run.player(os.path.join(run.tmp, "player"), os.path.join(run.tmp, "velmor2.log"), accessible=True)
+        find("label", "Bu cihaz engellenmiş. Destek ile iletişime geçin.", seconds=30)
+        shot("e2e-blocked")
+        assert run._admin("unblock", code).returncode == 0
+        press(find("push button", "Tekrar dene"))
+        find("heading", "Yeni playlist", seconds=30)
+    elif CASE == "activation":
+        code, key = device_from_screen()
+        added_at = time.time()
+        run.add_through_activation_page(code, key, "Telefondan", "demo", "gizli 1")
+        find("page tab", "Canlı TV", seconds=20)
+        print("picked up %.1f s after the phone added it" % (time.time() - added_at))
+        shot("e2e-picked-up")
+    else:
+        raise SystemExit("unknown case " + CASE)
+    assert app.poll() is None, "velmor ended early"
+
+
+# Other end-to-end runs import the helpers above.
+if __name__ == "__main__":
+    run_case(run, main)
