@@ -8,6 +8,7 @@
 #include "errors.h"
 #include "jsonline.h"
 #include "passwordprompt.h"
+#include "programinfo.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -277,6 +278,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     qInstallMessageHandler(quietDebug);
     QStringList args = app.arguments().mid(1);
+    if (const std::optional<int> code = answerInformationRequest(args, "velmor-state", kUsage)) return *code;
     try {
         setDataDirOverride(dataDirArgument(args));
         optionValue(args, QStringLiteral("--data-dir"));
