@@ -72,14 +72,24 @@ install(CODE "
     set(VELMOR_SYSTEMD_UNIT_DIR \"${VELMOR_SYSTEMD_UNIT_DIR}\")
     include(\"${PROJECT_SOURCE_DIR}/cmake/VelmorInstallSystemFiles.cmake\")" COMPONENT backend)
 
-foreach(component player backend)
-    if(component STREQUAL "player")
-        set(docdir ${CMAKE_INSTALL_DATADIR}/doc/velmor)
+# Licence and release notes of each package, the notes compressed as Debian wants them.
+configure_file(dist/debian/changelog.in ${CMAKE_BINARY_DIR}/dist/changelog @ONLY)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/dist/changelog.gz
+    COMMAND sh -c "gzip -9n < \"$1\" > \"$2\"" sh ${CMAKE_BINARY_DIR}/dist/changelog
+        ${CMAKE_BINARY_DIR}/dist/changelog.gz
+    DEPENDS ${CMAKE_BINARY_DIR}/dist/changelog VERBATIM)
+add_custom_target(velmor_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/dist/changelog.gz)
+foreach(package velmor velmor-backend)
+    if(package STREQUAL "velmor")
+        set(component player)
     else()
-        set(docdir ${CMAKE_INSTALL_DATADIR}/doc/velmor-backend)
+        set(component backend)
     endif()
-    install(FILES dist/copyright DESTINATION ${docdir} COMPONENT ${component})
+    install(FILES dist/copyright ${CMAKE_BINARY_DIR}/dist/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${package} COMPONENT ${component})
 endforeach()
+install(FILES dist/debian/velmor-backend.lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+    RENAME velmor-backend COMPONENT backend)
 
 # Debian packages: velmor (player and tools) and velmor-backend (the service).
 set(CPACK_PACKAGE_NAME velmor)
@@ -101,20 +111,20 @@ set(CPACK_DEBIAN_PLAYER_PACKAGE_SECTION video)
 # What the shared libraries do not tell: libmpv is opened at the first player, the QML modules
 # are imported by name.
 set(CPACK_DEBIAN_PLAYER_PACKAGE_DEPENDS
-    "libmpv2, qml6-module-qtquick, qml6-module-qtqml, qml6-module-qtqml-workerscript, qml6-module-qtqml-models, qml6-module-qtquick-controls, qml6-module-qtquick-templates, qml6-module-qtquick-layouts, qml6-module-qtquick-window")
+    "libmpv2 (>= 0.35), qml6-module-qtquick, qml6-module-qtqml, qml6-module-qtqml-workerscript, qml6-module-qtqml-models, qml6-module-qtquick-controls, qml6-module-qtquick-templates, qml6-module-qtquick-layouts, qml6-module-qtquick-window")
 set(CPACK_DEBIAN_PLAYER_PACKAGE_RECOMMENDS "gnome-keyring | keepassxc")
 set(CPACK_DEBIAN_PLAYER_DESCRIPTION "IPTV player for M3U playlists and Xtream panels
- Velmor plays live channels, movies and series from an extended M3U address
- or an Xtream-style panel account, with search, favourites, a programme guide
- and resume. Its screens are in Turkish.")
+Velmor plays live channels, movies and series from an extended M3U address
+or an Xtream-style panel account, with search, favourites, a programme guide
+and resume. Its screens are in Turkish.")
 set(CPACK_DEBIAN_BACKEND_PACKAGE_NAME velmor-backend)
 set(CPACK_DEBIAN_BACKEND_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_BACKEND_PACKAGE_DEPENDS "libqt6sql6-sqlite | libqt6sql6-psql")
 set(CPACK_DEBIAN_BACKEND_PACKAGE_SUGGESTS "libqt6sql6-psql, postgresql")
 set(CPACK_DEBIAN_BACKEND_DESCRIPTION "device and playlist service for the Velmor player
- velmor-backend registers Velmor players, keeps their playlists and serves the
- activation page on which a phone adds playlists for a device. It speaks HTTP
- and HTTPS and keeps its data in SQLite or PostgreSQL.")
+velmor-backend registers Velmor players, keeps their playlists and serves the
+activation page on which a phone adds playlists for a device. It speaks HTTP
+and HTTPS and keeps its data in SQLite or PostgreSQL.")
 # The configuration file is the administrator's: upgrades keep their edits. The unit is shipped,
 # not enabled: a device service starts when its administrator says so.
 configure_file(dist/debian/backend-conffiles ${CMAKE_BINARY_DIR}/dist/debian-backend/conffiles COPYONLY)

@@ -46,6 +46,20 @@ std::optional<QString> dataDirArgument(const QStringList& arguments) {
     return std::nullopt;
 }
 
+QStringList fileArguments(const QStringList& arguments) {
+    QStringList files;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& a = arguments[i];
+        if (a == QLatin1String("--data-dir")) {
+            ++i;
+            continue;
+        }
+        if (a.startsWith(u'-') || a.isEmpty()) continue;
+        files.append(QDir::cleanPath(QDir(a).absolutePath()));
+    }
+    return files;
+}
+
 void setDataDirOverride(const std::optional<QString>& directory) {
     const QMutexLocker lock(&overrideMutex);
     overrideDir = directory;

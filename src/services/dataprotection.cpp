@@ -1,9 +1,11 @@
 #include "dataprotection.h"
 
 #include <QDebug>
+#include <QLoggingCategory>
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <mutex>
 #include <sodium.h>
 #include <thread>
 
@@ -19,9 +21,21 @@ namespace {
 constexpr size_t keyBytes = crypto_secretbox_KEYBYTES;
 static_assert(keyBytes == 32);
 
+Q_LOGGING_CATEGORY(lcStore, "velmor.store")
+
 bool sodiumReady() {
     static const bool ok = sodium_init() >= 0;
     return ok;
+}
+
+// Said once a process, however many values are then stored without a key: the reasons are the
+// debug lines above it.
+void noteNoKeyring() {
+    static std::once_flag said;
+    std::call_once(said, [] {
+        qCWarning(lcStore, "secure store: no keyring (Secret Service) on this session; the device's "
+                           "token and the playlists' passwords are kept unsealed");
+    });
 }
 } // namespace
 
@@ -52,7 +66,10 @@ const unsigned char* SecretBox::key() {
     } catch (const std::exception& e) {
         qDebug().noquote() << "secure store: key source failed:" << e.what();
     }
-    if (!k || size_t(k->size()) != keyBytes) throw KeyUnavailable();
+    if (!k || size_t(k->size()) != keyBytes) {
+        noteNoKeyring();
+        throw KeyUnavailable();
+    }
     auto* mem = static_cast<unsigned char*>(sodium_malloc(keyBytes));
     if (!mem) throw KeyUnavailable();
     memcpy(mem, k->constData(), keyBytes);

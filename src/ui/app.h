@@ -68,6 +68,9 @@ Q_SIGNALS:
     void drawnViewChanged();
 
 private:
+    // Playlist files handed over on the command line (the desktop's "open with").
+    void openFiles(const QStringList& files);
+
     explicit App(QObject* parent = nullptr);
 
     bool started_ = false;
