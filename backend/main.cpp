@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velmor-backend: the device and playlist service, and its administration commands.
 #include "httpserver.h"
 #include "secrets.h"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A local world for the player: its own Xvfb, backend, loopback panel and session bus, and the
 activation page driven over HTTP as a phone would. Used by ./dev demo, the end-to-end tests and the
 start-up benchmark. Everything it starts it stops."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Measures the real program under its own Xvfb against its own backend and the loopback panel.
 Prints figures; asserts nothing about them."""
 import json

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The engine start both launchers share (velmor on Linux, Velmor.exe on Windows), in its order:
 //   prepareGraphics(); make the QGuiApplication; prepareProcess();

@@ -76,7 +76,8 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     prepareProcess();
     // The icon font travels inside the program: an installed or moved tree needs no font package.
-    QFontDatabase::addApplicationFont(QStringLiteral(":/velmor/fonts/MaterialIcons-Regular.ttf"));
+    if (QFontDatabase::addApplicationFont(QStringLiteral(":/velmor/fonts/MaterialIcons-Regular.ttf")) < 0)
+        qWarning("velmor: the icon font built into the program cannot be read");
 
     QQmlEngine engine;
     QObject::connect(&engine, &QQmlEngine::quit, &app, &QCoreApplication::quit);

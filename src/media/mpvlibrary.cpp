@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libmpv and the two hundred libraries behind it cost about 90 ms and several MB to load: a first
 // run or a home screen that plays nothing should not pay for them. The program does not link
 // libmpv; the client functions it uses are defined here and open the library on their first call.

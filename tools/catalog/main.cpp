@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velmor-catalog: looks inside provider playlists the way the player reads them.
 #include "jsonline.h"
 #include "m3uparser.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velmor-state: the player's application state without its screens. Boots an AppState against the
 // backend, runs one command and prints JSON lines.
 #include "appconfig.h"
