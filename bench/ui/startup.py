@@ -37,8 +37,6 @@ def run_player(run, data, label):
 
 
 def main():
-    # The player's boot lines (quiet by default) count from its process start.
-    os.environ["QT_LOGGING_RULES"] = "velmor.boot.debug=true"
     live = corpus()
     run = e2e.Run(BUILD)
     try:

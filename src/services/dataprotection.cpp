@@ -29,13 +29,27 @@ bool sodiumReady() {
     return ok;
 }
 
-// Said once a process, however many values are then stored without a key: the reasons are the
-// debug lines above it.
+std::mutex reasonMutex;
+QString firstReason; // guarded by reasonMutex
+
+// Why the key could not be had, kept for the one line below (the first reason tells the most).
+void noteKeyProblem(const QString& reason) {
+    const std::lock_guard lock(reasonMutex);
+    if (firstReason.isEmpty()) firstReason = reason;
+}
+
+// Said once a process, however many values are then stored without a key.
 void noteNoKeyring() {
     static std::once_flag said;
     std::call_once(said, [] {
-        qCWarning(lcStore, "secure store: no keyring (Secret Service) on this session; the device's "
-                           "token and the playlists' passwords are kept unsealed");
+        QString reason;
+        {
+            const std::lock_guard lock(reasonMutex);
+            reason = firstReason;
+        }
+        qCWarning(lcStore).noquote() << "secure store: no keyring (Secret Service) on this session; the "
+                                        "device's token and the playlists' passwords are kept unsealed"
+                                     << (reason.isEmpty() ? QString() : QStringLiteral("(%1)").arg(reason));
     });
 }
 } // namespace
@@ -65,7 +79,7 @@ const unsigned char* SecretBox::key() {
     try {
         k = source_();
     } catch (const std::exception& e) {
-        qDebug().noquote() << "secure store: key source failed:" << e.what();
+        noteKeyProblem(QStringLiteral("key source failed: ") + QString::fromLocal8Bit(e.what()));
     }
     if (!k || size_t(k->size()) != keyBytes) {
         noteNoKeyring();
@@ -168,7 +182,7 @@ LookupResult lookupKey(GCancellable* cancellable) {
     gchar* text =
         secret_password_lookup_sync(keySchema(), cancellable, &error, "purpose", "secure-store", nullptr);
     if (error) {
-        qDebug().noquote() << "secure store: no Secret Service:" << error->message;
+        noteKeyProblem(QString::fromUtf8(error->message));
         g_error_free(error);
         return {true, std::nullopt};
     }
@@ -178,7 +192,7 @@ LookupResult lookupKey(GCancellable* cancellable) {
     secret_password_free(text);
     if (size_t(decoded.size()) != keyBytes) {
         // Someone else's or a damaged entry: do not replace it, store unprotected instead.
-        qDebug() << "secure store: the stored key has the wrong form";
+        noteKeyProblem(QStringLiteral("the stored key has the wrong form"));
         return {true, std::nullopt};
     }
     return {false, decoded};
@@ -202,7 +216,7 @@ bool sessionBus(GCancellable* cancellable) {
         return true;
     }
     const bool cutShort = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
-    qDebug().noquote() << "secure store: no session bus:" << (error ? error->message : "");
+    noteKeyProblem(QStringLiteral("no session bus: ") + QString::fromUtf8(error ? error->message : ""));
     if (error) g_error_free(error);
     if (!cutShort) known = false;
     return false;
@@ -223,7 +237,7 @@ std::optional<QByteArray> fetchKey(std::chrono::milliseconds limit) {
         keySchema(), SECRET_COLLECTION_DEFAULT, "Velmor yerel veri anahtarı", text.constData(),
         deadline.cancellable(), &error, "purpose", "secure-store", nullptr);
     if (!stored || error) {
-        qDebug().noquote() << "secure store: cannot keep the key:" << (error ? error->message : "");
+        noteKeyProblem(QStringLiteral("cannot keep the key: ") + QString::fromUtf8(error ? error->message : ""));
         if (error) g_error_free(error);
         return std::nullopt;
     }

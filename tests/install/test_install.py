@@ -321,8 +321,12 @@ def case_quiet(kind):
                 results[label] = f.read().splitlines()
         plain = results["plain"]
         print("%s, plain start: %d lines on standard error%s" % (kind, len(plain), "".join("\n  " + l for l in plain)))
-        expected = [] if kind == "keyring" else [KEYRING_LINE]
-        check(plain == expected, "a plain start wrote %r, expected %r" % (plain, expected))
+        if kind == "keyring":
+            check(plain == [], "a plain start wrote %r" % plain)
+        else:
+            # The one line, with the first reason in parentheses.
+            check(len(plain) == 1 and plain[0].startswith(KEYRING_LINE + " ("),
+                  "a plain start wrote %r, expected the keyring line alone" % plain)
         verbose = results["verbose"]
         print("%s, --verbose: %d lines" % (kind, len(verbose)))
         first = [int(m.group(1)) for m in (re.search(r"first frame of firstRun at (\d+) ms", l) for l in verbose) if m]
