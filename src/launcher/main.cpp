@@ -47,6 +47,20 @@ std::optional<int> answerInformationRequest(int argc, char** argv) {
     return std::nullopt;
 }
 
+QtMessageHandler previousHandler = nullptr;
+
+// A picture that does not load (a provider's dead poster or logo address) leaves the screen's
+// placeholder in its place, which is no fault of the program; Qt Quick reports each one as a
+// warning of its image item. --verbose keeps them.
+void withoutImageFailures(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtWarningMsg && message.contains(QLatin1String(": QML QQuickImage: "))) return;
+    if (previousHandler) {
+        previousHandler(type, context, message);
+    } else {
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+    }
+}
+
 bool verboseRequested(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         if (!std::strcmp(argv[i], "--verbose")) return true;
@@ -62,8 +76,12 @@ void setUpLogging(bool verbose) {
                                                         "default.debug=true\ndefault.info=true"));
         if (!qEnvironmentVariableIsSet("VELMOR_MPV_LOG")) qputenv("VELMOR_MPV_LOG", "v");
     } else {
+        // PipeWire's client library logs its own errors (no server, no client.conf) to standard
+        // error; our audio output falls back to the next one without them.
+        if (!qEnvironmentVariableIsSet("PIPEWIRE_DEBUG")) qputenv("PIPEWIRE_DEBUG", "0");
         QLoggingCategory::setFilterRules(QStringLiteral("velmor.*.debug=false\nvelmor.*.info=false\n"
                                                         "default.debug=false\ndefault.info=false"));
+        previousHandler = qInstallMessageHandler(withoutImageFailures);
     }
 }
 

@@ -10,6 +10,7 @@ distribution gets it.
                exactly the one keyring line without one (nobus: no session bus; nokeyring: a bus
                without a Secret Service); --verbose brings the boot lines back, timed from the
                process start
+  quiet playing  the same while a channel plays with the machine's own audio output
   run-app      ./dev run's start script against a stranger, our own backend and nothing on the
                build's address
 """
@@ -338,6 +339,51 @@ def case_quiet(kind):
         run.stop()
 
 
+def case_quiet_playing():
+    """A channel plays with the audio output the machine offers (here none: every ALSA device and
+    PipeWire are tried): still nothing on standard error but the keyring line."""
+    run = Run(BUILD)
+    try:
+        run.display()
+        run.accessibility_bus()  # the screen is driven through it; no keyring on it
+        import e2edrive
+        from e2edrive import find, focus, key, type_into, press
+        e2edrive.load()
+        prefix = install(os.path.join(run.tmp, "destdir"))
+        url, _ = installed_backend(run, prefix, ["listen = 127.0.0.1:0", "data-dir = data"])
+        folder = os.path.join(run.tmp, "panel")
+        e2edrive.panel_files(folder, [{"category_id": "1", "category_name": "Ulusal"}],
+                             [{"num": 1, "name": "Anadolu", "stream_id": 101, "category_id": "1"}])
+        run.panel(folder, "demo", "gizli", media=True)
+        home, run_dir = fresh_home(os.path.join(run.tmp, "user"))
+        err = os.path.join(run.tmp, "player.err")
+        env = user_env(home, run_dir, VELMOR_API_BASE_URL=url, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
+                       DBUS_SESSION_BUS_ADDRESS=os.environ["DBUS_SESSION_BUS_ADDRESS"])
+        with open(err, "w") as f:
+            p = subprocess.Popen([os.path.join(prefix, "bin/velmor")], stdout=subprocess.DEVNULL, stderr=f, env=env)
+        run.procs.append(p)
+        find("heading", "Yeni playlist", seconds=60)
+        type_into(find("text", "Sunucu adresi"), run.panel_url)
+        type_into(find("text", "Kullanıcı adı"), "demo")
+        type_into(find("password text"), "gizli")
+        press(find("push button", "Ekle ve yükle"))
+        press(find("page tab", "Canlı TV", seconds=30))
+        focus(find("push button", "Anadolu", seconds=30))
+        key("Return")
+        find("animation", "Anadolu", seconds=30)
+        time.sleep(5)  # playing, its audio output opened
+        e2edrive.shot("installed-playing")
+        check(p.poll() is None, "the player ended")
+        p.send_signal(signal.SIGTERM)
+        p.wait(10)
+        with open(err, encoding="utf-8", errors="replace") as f:
+            lines = f.read().splitlines()
+        print("playing: %d lines on standard error%s" % (len(lines), "".join("\n  " + l for l in lines)))
+        check(len(lines) == 1 and lines[0].startswith(KEYRING_LINE), "playing wrote %r" % lines[:30])
+    finally:
+        run.stop()
+
+
 class Stranger(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
         body = b'{"status":"up"}'
@@ -438,6 +484,8 @@ def main():
             case_validate()
         elif CASE == "package":
             case_package()
+        elif CASE == "quiet" and sys.argv[3] == "playing":
+            case_quiet_playing()
         elif CASE == "quiet":
             case_quiet(sys.argv[3])
         elif CASE == "run-app":
