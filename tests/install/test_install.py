@@ -11,6 +11,7 @@ distribution gets it.
                without a Secret Service); --verbose brings the boot lines back, timed from the
                process start
   quiet playing  the same while a channel plays with the machine's own audio output
+  backend-config  the service's settings file
   run-app      ./dev run's start script against a stranger, our own backend and nothing on the
                build's address
 """
@@ -384,6 +385,59 @@ def case_quiet_playing():
         run.stop()
 
 
+def case_backend_config():
+    """The service's settings file: option over environment over file over built-in; relative file
+    names beside the file; a wrong line refused with its number."""
+    tmp = tempfile.mkdtemp(prefix="velmor-config-")
+    program = os.path.join(BUILD, "backend/velmor-backend")
+    try:
+        conf = os.path.join(tmp, "etc", "backend.conf")
+        os.makedirs(os.path.dirname(conf))
+
+        def write(*lines):
+            with open(conf, "w") as f:
+                f.write("# settings\n\n" + "".join(line + "\n" for line in lines))
+
+        def start(args=(), env=None):
+            """The 'listening on' line of a start, or the failure's exit code and standard error."""
+            p = subprocess.Popen([program, "--config", conf] + list(args), stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE, text=True, env=dict({"PATH": "/usr/bin:/bin", "HOME": tmp},
+                                                                            **(env or {})))
+            line = p.stdout.readline()
+            if p.poll() is None or line:
+                p.terminate()
+                p.wait(10)
+                return line
+            return p.wait(10), p.stderr.read()
+
+        write("listen = 127.0.0.1:0", "data-dir = data", "threads = 2", "playlist-limit = 7")
+        line = start()
+        check("2 threads" in line and "playlist limit 7" in line, "the file's values: " + repr(line))
+        check(os.path.isfile(os.path.join(tmp, "etc", "data", "secret.key")), "data-dir is not read beside the file")
+        line = start(env={"VELMOR_BACKEND_THREADS": "3"})
+        check("3 threads" in line and "playlist limit 7" in line, "the environment over the file: " + repr(line))
+        line = start(["--threads", "5"], env={"VELMOR_BACKEND_THREADS": "3"})
+        check("5 threads" in line, "the option over the environment: " + repr(line))
+
+        write("listen = 127.0.0.1:0", "data-dir = data", "tls-cert = tls/cert.pem", "tls-key = tls/key.pem")
+        code, err = start()
+        check(code == 1 and os.path.join(tmp, "etc", "tls") + "/" in err,
+              "TLS files are not looked for beside the file: %r" % err)
+
+        write("listen = 127.0.0.1:0", "lisen = 0.0.0.0:80")
+        code, err = start()
+        check(code == 2 and conf + ":4:" in err, "a wrong name was not refused with its line: %r %r" % (code, err))
+        write("listen 127.0.0.1:0")
+        code, err = start()
+        check(code == 2 and conf + ":3:" in err, "a line without '=' was not refused: %r" % err)
+        os.remove(conf)
+        code, err = start()
+        check(code == 2 and "cannot read" in err, "a missing file was not refused: %r" % err)
+        print("settings file: precedence, relative names and refusals as documented")
+    finally:
+        shutil.rmtree(tmp, ignore_errors=True)
+
+
 class Stranger(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
         body = b'{"status":"up"}'
@@ -488,6 +542,8 @@ def main():
             case_quiet_playing()
         elif CASE == "quiet":
             case_quiet(sys.argv[3])
+        elif CASE == "backend-config":
+            case_backend_config()
         elif CASE == "run-app":
             case_run_app()
         else:
