@@ -15,9 +15,12 @@ if(VELMOR_SYSTEMD_UNIT_DIR)
 endif()
 set(VELMOR_BACKEND_CONFIG ${etc}/velmor/backend.conf)
 set(VELMOR_BACKEND_PROGRAM ${CMAKE_INSTALL_PREFIX}/${VELMOR_BINDIR}/velmor-backend)
-configure_file(${VELMOR_SOURCE_DIR}/dist/velmor-backend.service.in
-    ${VELMOR_BINARY_DIR}/dist/velmor-backend.service @ONLY)
-file(INSTALL DESTINATION ${units} TYPE FILE FILES ${VELMOR_BINARY_DIR}/dist/velmor-backend.service)
+# A folder of this install's own: installs of one build may run at the same time (the tests).
+string(RANDOM LENGTH 12 run)
+set(staging ${VELMOR_BINARY_DIR}/dist/install-${run})
+configure_file(${VELMOR_SOURCE_DIR}/dist/velmor-backend.service.in ${staging}/velmor-backend.service @ONLY)
+file(INSTALL DESTINATION ${units} TYPE FILE FILES ${staging}/velmor-backend.service)
+file(REMOVE_RECURSE ${staging})
 # It may hold the database password: root's alone.
 file(INSTALL DESTINATION ${etc}/velmor TYPE FILE FILES ${VELMOR_SOURCE_DIR}/dist/backend.conf
     PERMISSIONS OWNER_READ OWNER_WRITE)
