@@ -403,8 +403,8 @@ def case_backend_config():
             p = subprocess.Popen([program, "--config", conf] + list(args), stdout=subprocess.PIPE,
                                  stderr=subprocess.PIPE, text=True, env=dict({"PATH": "/usr/bin:/bin", "HOME": tmp},
                                                                             **(env or {})))
-            line = p.stdout.readline()
-            if p.poll() is None or line:
+            line = p.stdout.readline()  # empty: the program ended without listening
+            if line:
                 p.terminate()
                 p.wait(10)
                 return line
