@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velmor-backend: the device and playlist service, and its administration commands.
 #include "httpserver.h"
 #include "secrets.h"
@@ -7,7 +8,10 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTextStream>
@@ -46,6 +50,60 @@ void quitOnSignals(QCoreApplication& app) {
 QString envOr(const char* name, const QString& fallback) {
     const QByteArray v = qgetenv(name);
     return v.isEmpty() ? fallback : QString::fromLocal8Bit(v);
+}
+
+// The configuration file: "name = value" lines named after the long options, '#' lines and blank
+// lines ignored. Relative file names are taken beside the file (where systemd puts credentials).
+struct ConfigFile {
+    QHash<QString, QString> values;
+    QString error;
+};
+
+ConfigFile readConfig(const QString& path) {
+    static const QStringList known = {
+        QStringLiteral("listen"),          QStringLiteral("data-dir"),
+        QStringLiteral("database"),        QStringLiteral("playlist-limit"),
+        QStringLiteral("public-url"),      QStringLiteral("threads"),
+        QStringLiteral("max-per-address"), QStringLiteral("registrations-per-address"),
+        QStringLiteral("tls-cert"),        QStringLiteral("tls-key")};
+    static const QStringList paths = {QStringLiteral("data-dir"), QStringLiteral("tls-cert"),
+                                      QStringLiteral("tls-key")};
+    ConfigFile config;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        config.error = QStringLiteral("cannot read %1: %2").arg(path, f.errorString());
+        return config;
+    }
+    const QDir folder = QFileInfo(path).absoluteDir();
+    int number = 0;
+    while (!f.atEnd()) {
+        ++number;
+        const QString line = QString::fromUtf8(f.readLine()).trimmed();
+        if (line.isEmpty() || line.startsWith(u'#')) continue;
+        const qsizetype eq = line.indexOf(u'=');
+        const QString name = line.left(eq).trimmed();
+        if (eq < 0 || !known.contains(name)) {
+            config.error = QStringLiteral("%1:%2: expected NAME = VALUE, NAME one of %3")
+                               .arg(path)
+                               .arg(number)
+                               .arg(known.join(QStringLiteral(", ")));
+            return config;
+        }
+        QString value = line.mid(eq + 1).trimmed();
+        if (paths.contains(name) && !value.isEmpty()) value = QDir::cleanPath(folder.absoluteFilePath(value));
+        config.values.insert(name, value);
+    }
+    return config;
+}
+
+// --config FILE (or --config=FILE, or VELMOR_BACKEND_CONFIG) is read before the other options,
+// whose defaults it gives.
+QString configPath(const QStringList& args) {
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        if (args[i] == u"--config" && i + 1 < args.size()) return args[i + 1];
+        if (args[i].startsWith(QStringLiteral("--config="))) return args[i].mid(9);
+    }
+    return envOr("VELMOR_BACKEND_CONFIG", QString());
 }
 
 bool parseListen(const QString& text, QHostAddress& address, quint16& port) {
@@ -146,6 +204,21 @@ int main(int argc, char** argv) {
     ::umask(077);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("velmor-backend"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VELMOR_VERSION));
+
+    const QString configFile = configPath(QCoreApplication::arguments());
+    ConfigFile config;
+    if (!configFile.isEmpty()) {
+        config = readConfig(configFile);
+        if (!config.error.isEmpty()) {
+            std::fprintf(stderr, "velmor-backend: %s\n", qPrintable(config.error));
+            return 2;
+        }
+    }
+    // Option, then environment variable, then the configuration file, then the built-in value.
+    const auto setting = [&config](const char* env, const QString& name, const QString& builtIn) {
+        return envOr(env, config.values.value(name, builtIn));
+    };
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
@@ -153,50 +226,55 @@ int main(int argc, char** argv) {
                        "Administration: velmor-backend [options] admin list-devices | device-key CODE | "
                        "block CODE | unblock CODE"));
     parser.addHelpOption();
+    parser.addVersionOption();
+    QCommandLineOption configOption(
+        QStringLiteral("config"),
+        QStringLiteral("Settings file: name = value lines of these options [env VELMOR_BACKEND_CONFIG]."),
+        QStringLiteral("FILE"));
     const QString defaultDataDir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
                                    QStringLiteral("/velmor-backend");
     QCommandLineOption listen(
         QStringLiteral("listen"), QStringLiteral("Address and port [env VELMOR_BACKEND_LISTEN]."),
-        QStringLiteral("ADDR:PORT"), envOr("VELMOR_BACKEND_LISTEN", QStringLiteral("127.0.0.1:8787")));
+        QStringLiteral("ADDR:PORT"), setting("VELMOR_BACKEND_LISTEN", QStringLiteral("listen"), QStringLiteral("127.0.0.1:8787")));
     QCommandLineOption dataDir(
         QStringLiteral("data-dir"),
         QStringLiteral("Folder of the SQLite file and the key [env VELMOR_BACKEND_DATA_DIR]."),
-        QStringLiteral("DIR"), envOr("VELMOR_BACKEND_DATA_DIR", defaultDataDir));
+        QStringLiteral("DIR"), setting("VELMOR_BACKEND_DATA_DIR", QStringLiteral("data-dir"), defaultDataDir));
     QCommandLineOption database(
         QStringLiteral("database"),
         QStringLiteral("sqlite:PATH or postgresql://user:pass@host:port/db "
                        "[env VELMOR_BACKEND_DATABASE]; default SQLite in the data folder."),
-        QStringLiteral("URL"), envOr("VELMOR_BACKEND_DATABASE", QString()));
+        QStringLiteral("URL"), setting("VELMOR_BACKEND_DATABASE", QStringLiteral("database"), QString()));
     QCommandLineOption limit(QStringLiteral("playlist-limit"),
                              QStringLiteral("Playlists per device [env VELMOR_BACKEND_PLAYLIST_LIMIT]."),
                              QStringLiteral("N"),
-                             envOr("VELMOR_BACKEND_PLAYLIST_LIMIT", QStringLiteral("20")));
+                             setting("VELMOR_BACKEND_PLAYLIST_LIMIT", QStringLiteral("playlist-limit"), QStringLiteral("20")));
     QCommandLineOption publicUrl(QStringLiteral("public-url"),
                                  QStringLiteral("Address used in links [env VELMOR_BACKEND_PUBLIC_URL]; "
                                                 "default http://LISTEN."),
-                                 QStringLiteral("URL"), envOr("VELMOR_BACKEND_PUBLIC_URL", QString()));
+                                 QStringLiteral("URL"), setting("VELMOR_BACKEND_PUBLIC_URL", QStringLiteral("public-url"), QString()));
     QCommandLineOption threads(QStringLiteral("threads"),
                                QStringLiteral("Worker threads, each with its own database connection "
                                               "[env VELMOR_BACKEND_THREADS]."),
-                               QStringLiteral("N"), envOr("VELMOR_BACKEND_THREADS", QStringLiteral("4")));
+                               QStringLiteral("N"), setting("VELMOR_BACKEND_THREADS", QStringLiteral("threads"), QStringLiteral("4")));
     QCommandLineOption perAddress(
         QStringLiteral("max-per-address"),
         QStringLiteral("Open connections allowed per client address [env VELMOR_BACKEND_MAX_PER_ADDRESS]."),
-        QStringLiteral("N"), envOr("VELMOR_BACKEND_MAX_PER_ADDRESS", QStringLiteral("64")));
+        QStringLiteral("N"), setting("VELMOR_BACKEND_MAX_PER_ADDRESS", QStringLiteral("max-per-address"), QStringLiteral("64")));
     QCommandLineOption registrations(
         QStringLiteral("registrations-per-address"),
         QStringLiteral("New devices one client address may register in 10 minutes, 0 for no limit "
                        "[env VELMOR_BACKEND_REGISTRATIONS_PER_ADDRESS]."),
-        QStringLiteral("N"), envOr("VELMOR_BACKEND_REGISTRATIONS_PER_ADDRESS", QStringLiteral("60")));
+        QStringLiteral("N"), setting("VELMOR_BACKEND_REGISTRATIONS_PER_ADDRESS", QStringLiteral("registrations-per-address"), QStringLiteral("60")));
     QCommandLineOption tlsCert(
         QStringLiteral("tls-cert"),
         QStringLiteral("PEM certificate (chain): serve HTTPS [env VELMOR_BACKEND_TLS_CERT]."),
-        QStringLiteral("FILE"), envOr("VELMOR_BACKEND_TLS_CERT", QString()));
+        QStringLiteral("FILE"), setting("VELMOR_BACKEND_TLS_CERT", QStringLiteral("tls-cert"), QString()));
     QCommandLineOption tlsKey(QStringLiteral("tls-key"),
                               QStringLiteral("PEM private key of --tls-cert [env VELMOR_BACKEND_TLS_KEY]."),
-                              QStringLiteral("FILE"), envOr("VELMOR_BACKEND_TLS_KEY", QString()));
+                              QStringLiteral("FILE"), setting("VELMOR_BACKEND_TLS_KEY", QStringLiteral("tls-key"), QString()));
     parser.addOptions(
-        {listen, dataDir, database, limit, publicUrl, threads, perAddress, registrations, tlsCert, tlsKey});
+        {configOption, listen, dataDir, database, limit, publicUrl, threads, perAddress, registrations, tlsCert, tlsKey});
     parser.addPositionalArgument(QStringLiteral("admin"), QStringLiteral("Run an administration command."),
                                  QStringLiteral("[admin COMMAND]"));
     parser.process(app);

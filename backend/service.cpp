@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "service.h"
 
 #include <variant>
@@ -320,7 +321,9 @@ HttpResponse Service::handle(const HttpRequest& request) {
     }
     if (path == u"/healthz") {
         if (request.method != "GET") return methodNotAllowed("GET");
-        return HttpResponse::json(200, R"({"ok":true})");
+        // Who answers: a client that finds another program on this address can tell.
+        return HttpResponse::json(200, R"({"ok":true,"service":"velmor-backend","version":")" VELMOR_VERSION
+                                       R"("})");
     }
     return notFound();
 }

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # velmor_add_test(NAME SOURCES a.cpp b.cpp LIBS lib... [LABELS l...] [ENV K=V...] [ARGS a...])
 # One Qt Test executable registered with CTest.
 function(velmor_add_test name)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Cross-compiling the Windows programs with Debian's mingw-w64 (the posix thread model, which
 # std::mutex and std::call_once need with g++ 12).
 set(CMAKE_SYSTEM_NAME Windows)

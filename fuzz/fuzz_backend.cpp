@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The service's request handling through its HTTP library, on any bytes: they go over a loopback
 // socket into a running server (the real handlers, on a throw-away SQLite database), the socket is
 // half-closed, and whatever comes back must be HTTP answers, with the server still answering

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The activation page's form and cookie reading on any bytes: the first line is a Cookie header,
 // the rest a form body. No crash; a cookie is either refused or has the service's own shape; every
 // field read back out of a form encoded from the parsed fields is the same; device codes come out

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The playlist parser on any bytes: no crash, and the catalog is consistent with itself and with
 // the parse of the decoded text.
 #include "channel.h"

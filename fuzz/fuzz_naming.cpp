@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Name rules on any text: no crash, no sanitizer report, and the invariants the screens rely on.
 #include "channel.h"
 #include "naming.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The panel answer decoder on any bytes, as list and as object answers: no crash, every legal JSON
 // text is read (the repair pass takes what simdjson cannot hold), and the list readers agree with
 // an independent parse about how many elements a top-level array has.

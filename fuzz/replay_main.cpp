@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs a fuzz target over saved inputs (files or folders), so found cases stay regression tests.
 #include <QDirIterator>
 #include <QFile>

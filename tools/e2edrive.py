@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Driving the running program the way a screen-reader user does: AT-SPI nodes by role and name,
 keys typed with xdotool, screenshots of the whole display. Shared by the end-to-end tests; call
 load() once the private accessibility bus is up (pyatspi binds to the bus it finds at import)."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A local world for the player: its own Xvfb, backend, loopback panel and session bus, and the
 activation page driven over HTTP as a phone would. Used by ./dev demo, the end-to-end tests and the
 start-up benchmark. Everything it starts it stops."""
@@ -135,8 +136,12 @@ class Run:
         self.panel_url = "http://127.0.0.1:" + wait_line(log, r"port (\d+)", seconds).group(1)
         return self.panel_url
 
-    def player(self, data, log, accessible=False, out=None):
+    def player(self, data, log, accessible=False, out=None, events=True):
+        """events: the player's event lines (boot, media), which tests and benchmarks read and a plain
+        start leaves out."""
         env = dict(os.environ, VELMOR_API_BASE_URL=self.backend_url, QT_QPA_PLATFORM="xcb")
+        if events:
+            env.setdefault("QT_LOGGING_RULES", "velmor.*.debug=true;default.debug=true")
         if accessible:
             env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
         return self.start([os.path.join(self.build, "bin/velmor"), "--data-dir", data],

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Figures for AppState with a 100 000-channel M3U playlist; the backend and the M3U host run in
 // processes of their own on loopback, so that only the state's own work counts:
 //   velmor-bench-appstate BACKEND_URL M3U_URL DATA_DIR

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Registers N devices with P playlists each on a running velmor-backend; prints one token a line."""
 import http.client
 import json

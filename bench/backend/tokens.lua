@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 -- wrk: every request carries the bearer token of another registered device.
 local tokens = {}
 for line in io.lines(os.getenv("VELMOR_BENCH_TOKENS")) do

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Figures for the live catalog path: parse, derived names, ranked search, memory.
 #include "channel.h"
 #include "m3uparser.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Each name function on 1 MB names of the shapes that hurt text scanners most: long runs of white
 // space, endless quality tails, words by the hundred thousand, expanding folds. Every figure should
 // stay far below 100 ms; a quadratic path shows up as seconds or minutes.

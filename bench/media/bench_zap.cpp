@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Zap times on the loopback panel's live HLS channels: Playback.play to the first decoded frame,
 // and step(+1) to the next channel's first frame (median of 20), for our player options and for
 // variants without each of them; the mpv command-line player's whole run for comparison; and the

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Peak memory of the catalog inspector over dense lists, as a multiple of the answer.
 
     peak.py BUILD CORPUS [SCALE]

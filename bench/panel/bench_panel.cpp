@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Figures for reading large panel answers:
 //   velmor-bench-panel decode LIVE.json VOD.json      decoding + building the catalog, MB/s
 //   velmor-bench-panel ui PORT BYTES_LIVE BYTES_VOD     UI-thread CPU time of whole loads over HTTP

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Figures for the local stores and the movie library. Usage: bench_persistence VOD_JSON WORK_DIR
 #include "appprefs.h"
 #include "filesecurestore.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Figures for the live catalog index and its list models. Usage: bench_state PLAYLIST.m3u [LIVE.json]
 #include "catalogindex.h"
 #include "channellistmodel.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The category manager's live list with 2 000 categories in 40 groups, scrolled from top to bottom
 // and back at a steady speed in a real window: frame times (between swaps) and the render work of
 // each frame (synchronising to swap), as percentiles. Prints figures only.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The home tab's first frame once start-up reaches ready, with a cached panel playlist of 100 000
 live channels and 50 000 movies: the real program under its own Xvfb, backend and loopback panel.
 Prints figures; asserts nothing about them."""

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The live tab under Xvfb: keyboard scrolling through 100 000 channels (frame times), a
 // five-letter search over them (last key to the updated list on screen), and zapping in the
 // full-screen player on loopback HLS (Down to the next channel's first frame), next to the same

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The movies tab on a 50 000-movie panel, in a real window: time from the loaded catalogue to the
 // first frame of the grid, frame times while scrolling the whole grid with posters served over
 // loopback, resident memory before and after; then the resume start-up of the movie player: from

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Measures the real program under its own Xvfb against its own backend and the loopback panel.
 Prints figures; asserts nothing about them."""
 import json
@@ -31,9 +32,8 @@ def rss_mb(pid):
 
 def run_player(run, data, label):
     log = os.path.join(run.tmp, "velmor-%s.log" % label)
-    t0 = time.monotonic() * 1000
     p = run.player(data, log)
-    return p, log, t0
+    return p, log
 
 
 def main():
@@ -53,13 +53,13 @@ def main():
         run.panel(folder, "demo", "demo")
         data = os.path.join(run.tmp, "player")
 
-        p, log, t0 = run_player(run, data, "first")
+        p, log = run_player(run, data, "first")
         first = float(e2e.wait_line(log, r"first frame of firstRun at (\d+) ms", 60).group(1))
         splash = float(e2e.wait_line(log, r"first frame of splash at (\d+) ms", 1).group(1))
         phase = float(e2e.wait_line(log, r"phase needsPlaylist at (\d+) ms", 1).group(1))
         time.sleep(1)
         print("first-run screen: first frame %.0f ms after process start (splash %.0f ms, start-up decided the "
-              "phase at %.0f ms), resident %.0f MB" % (first - t0, splash - t0, phase - t0, rss_mb(p.pid)))
+              "phase at %.0f ms), resident %.0f MB" % (first, splash, phase, rss_mb(p.pid)))
         code = None
         end = time.time() + 30
         while not code and time.time() < end:
@@ -74,13 +74,13 @@ def main():
         p.wait(10)
 
         for attempt in range(3):
-            p, log, t0 = run_player(run, data, "cached%d" % attempt)
+            p, log = run_player(run, data, "cached%d" % attempt)
             shell = float(e2e.wait_line(log, r"first frame of shell at (\d+) ms", 60).group(1))
             ready_phase = float(e2e.wait_line(log, r"phase ready at (\d+) ms", 1).group(1))
             ready = float(e2e.wait_line(log, r"catalog of %d channels ready at (\d+) ms" % N, 120).group(1))
             time.sleep(1)
             print("home shell (cached playlist, %d channels): first frame %.0f ms (phase ready at %.0f ms), "
-                  "catalogue loaded %.0f ms, resident %.0f MB" % (N, shell - t0, ready_phase - t0, ready - t0,
+                  "catalogue loaded %.0f ms, resident %.0f MB" % (N, shell, ready_phase, ready,
                                                                  rss_mb(p.pid)))
             p.terminate()
             p.wait(10)

@@ -1,5 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "enginestart.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -19,9 +22,17 @@ void prepareGraphics() {
 void prepareProcess() {
     std::setlocale(LC_NUMERIC, "C");
     QGuiApplication::setApplicationName(QStringLiteral("Velmor"));
+    // Desktops match the window to its menu entry and icon by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("tv.velmor.Velmor"));
 }
 
 QString moduleDir(const QString& programDir) {
+#ifdef VELMOR_QML_RELDIR
+    // Installed, the module lies below the prefix, found from the program's own place so that a
+    // moved tree or a package works alike.
+    const QString installed = QDir::cleanPath(programDir + u'/' + QStringLiteral(VELMOR_QML_RELDIR));
+    if (QFileInfo::exists(installed + QStringLiteral("/Velmor/qmldir"))) return installed;
+#endif
     return programDir + QStringLiteral("/data");
 }
 

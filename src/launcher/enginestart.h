@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The engine start both launchers share (velmor on Linux, Velmor.exe on Windows), in its order:
 //   prepareGraphics(); make the QGuiApplication; prepareProcess();
@@ -23,8 +24,9 @@ void prepareGraphics();
 // Right after the application object: libmpv needs a C numeric locale; the application's name.
 void prepareProcess();
 
-// The folder holding the QML module Velmor (its plugin library is the application): "data"
-// beside the program.
+// The folder holding the QML module Velmor (its plugin library is the application): the installed
+// place relative to the program (LIBDIR/velmor/qml seen from BINDIR) when it holds the module,
+// else "data" beside the program (the build tree, Windows).
 QString moduleDir(const QString& programDir);
 // The application's arguments: the program's, without the program path.
 QStringList launchArguments(QStringList programArguments);

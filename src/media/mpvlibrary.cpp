@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libmpv and the two hundred libraries behind it cost about 90 ms and several MB to load: a first
 // run or a home screen that plays nothing should not pay for them. The program does not link
 // libmpv; the client functions it uses are defined here and open the library on their first call.
@@ -5,6 +6,9 @@
 #include "mpvlibrary.h"
 
 #include <QLoggingCategory>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
 #include <dlfcn.h>
 #include <mpv/client.h>
 #include <mpv/render.h>
@@ -16,6 +20,28 @@ Q_DECLARE_LOGGING_CATEGORY(lcMedia)
 namespace velmor {
 
 namespace {
+// ALSA writes every failed probe of a device to standard error itself (a machine without a sound
+// card gets a dozen lines per player); its messages become our media category's debug lines.
+extern "C" void alsaMessage(const char* file, int line, const char* function, int err, const char* fmt, ...) {
+    char text[512];
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(text, sizeof text, fmt, args);
+    va_end(args);
+    qCDebug(lcMedia, "alsa: %s:%d (%s) %s%s%s", file, line, function, text, err ? ": " : "",
+            err ? std::strerror(err < 0 ? -err : err) : "");
+}
+
+// libasound comes with libmpv; its error handler is set before any player opens a device.
+void quietAlsa() {
+    void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL | RTLD_NOLOAD);
+    if (!alsa) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(alsaMessage);
+    dlclose(alsa); // only the reference NOLOAD took; libmpv keeps the library
+}
+
 void* library() {
     static void* handle = nullptr;
     static std::once_flag once;
@@ -24,6 +50,7 @@ void* library() {
         // names; a forwarder looks up the library's own function through the handle.
         handle = dlopen(VELMOR_MPV_SONAME, RTLD_LAZY | RTLD_LOCAL);
         if (!handle) qCDebug(lcMedia, "mpv error: %s", dlerror());
+        if (handle) quietAlsa();
     });
     return handle;
 }

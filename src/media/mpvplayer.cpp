@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "mpvplayer.h"
 
 #include <QCoreApplication>
@@ -122,6 +123,9 @@ mpv_handle* createHandle(const PlayerConfig& c) {
     // Until a video item attaches, frames are decoded (so the picture size is known) but not drawn.
     setOption(h, "vo", "null");
     setOption(h, "hwdec", "no");
+    // Without hardware decoding no interop is needed either; loading them probes CUDA and VA-API
+    // and prints each missing driver to standard error ("Cannot load libcuda.so.1").
+    setOption(h, "gpu-hwdec-interop", "no");
     const QByteArray ao = c.audioOutput.isEmpty() ? qgetenv("VELMOR_AUDIO_OUTPUT") : c.audioOutput.toUtf8();
     if (!ao.isEmpty()) setOption(h, "ao", ao);
     setOption(h, "title", c.title.toUtf8());

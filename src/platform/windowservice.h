@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window as a platform service: where the application's root window is hosted by a
 // native frame of the launcher (Windows), the launcher registers this service and the application

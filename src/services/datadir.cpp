@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "datadir.h"
 
 #include <QDir>
@@ -44,6 +45,20 @@ std::optional<QString> dataDirArgument(const QStringList& arguments) {
     if (found && found->isEmpty()) return std::nullopt;
     if (found) return QDir::cleanPath(QDir(*found).absolutePath());
     return std::nullopt;
+}
+
+QStringList fileArguments(const QStringList& arguments) {
+    QStringList files;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& a = arguments[i];
+        if (a == QLatin1String("--data-dir")) {
+            ++i;
+            continue;
+        }
+        if (a.startsWith(u'-') || a.isEmpty()) continue;
+        files.append(QDir::cleanPath(QDir(a).absolutePath()));
+    }
+    return files;
 }
 
 void setDataDirOverride(const std::optional<QString>& directory) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QString>
@@ -12,6 +13,10 @@ QString defaultDataDir();
 
 // The folder given with "--data-dir DIR" or "--data-dir=DIR", absent when the argument is missing.
 std::optional<QString> dataDirArgument(const QStringList& arguments);
+
+// The files named on the command line (velmor FILE.m3u, a desktop's "open with"): every argument
+// that is not an option nor the value of --data-dir, as an absolute path, in order.
+QStringList fileArguments(const QStringList& arguments);
 
 // The run's choice, made once at start-up before any store is used (the --data-dir folder).
 void setDataDirOverride(const std::optional<QString>& directory);

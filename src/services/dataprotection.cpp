@@ -1,9 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "dataprotection.h"
 
 #include <QDebug>
+#include <QLoggingCategory>
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <mutex>
 #include <sodium.h>
 #include <thread>
 
@@ -19,9 +22,35 @@ namespace {
 constexpr size_t keyBytes = crypto_secretbox_KEYBYTES;
 static_assert(keyBytes == 32);
 
+Q_LOGGING_CATEGORY(lcStore, "velmor.store")
+
 bool sodiumReady() {
     static const bool ok = sodium_init() >= 0;
     return ok;
+}
+
+std::mutex reasonMutex;
+QString firstReason; // guarded by reasonMutex
+
+// Why the key could not be had, kept for the one line below (the first reason tells the most).
+void noteKeyProblem(const QString& reason) {
+    const std::lock_guard lock(reasonMutex);
+    if (firstReason.isEmpty()) firstReason = reason;
+}
+
+// Said once a process, however many values are then stored without a key.
+void noteNoKeyring() {
+    static std::once_flag said;
+    std::call_once(said, [] {
+        QString reason;
+        {
+            const std::lock_guard lock(reasonMutex);
+            reason = firstReason;
+        }
+        qCWarning(lcStore).noquote() << "secure store: no keyring (Secret Service) on this session; the "
+                                        "device's token and the playlists' passwords are kept unsealed"
+                                     << (reason.isEmpty() ? QString() : QStringLiteral("(%1)").arg(reason));
+    });
 }
 } // namespace
 
@@ -50,9 +79,12 @@ const unsigned char* SecretBox::key() {
     try {
         k = source_();
     } catch (const std::exception& e) {
-        qDebug().noquote() << "secure store: key source failed:" << e.what();
+        noteKeyProblem(QStringLiteral("key source failed: ") + QString::fromLocal8Bit(e.what()));
     }
-    if (!k || size_t(k->size()) != keyBytes) throw KeyUnavailable();
+    if (!k || size_t(k->size()) != keyBytes) {
+        noteNoKeyring();
+        throw KeyUnavailable();
+    }
     auto* mem = static_cast<unsigned char*>(sodium_malloc(keyBytes));
     if (!mem) throw KeyUnavailable();
     memcpy(mem, k->constData(), keyBytes);
@@ -150,7 +182,7 @@ LookupResult lookupKey(GCancellable* cancellable) {
     gchar* text =
         secret_password_lookup_sync(keySchema(), cancellable, &error, "purpose", "secure-store", nullptr);
     if (error) {
-        qDebug().noquote() << "secure store: no Secret Service:" << error->message;
+        noteKeyProblem(QString::fromUtf8(error->message));
         g_error_free(error);
         return {true, std::nullopt};
     }
@@ -160,7 +192,7 @@ LookupResult lookupKey(GCancellable* cancellable) {
     secret_password_free(text);
     if (size_t(decoded.size()) != keyBytes) {
         // Someone else's or a damaged entry: do not replace it, store unprotected instead.
-        qDebug() << "secure store: the stored key has the wrong form";
+        noteKeyProblem(QStringLiteral("the stored key has the wrong form"));
         return {true, std::nullopt};
     }
     return {false, decoded};
@@ -184,7 +216,7 @@ bool sessionBus(GCancellable* cancellable) {
         return true;
     }
     const bool cutShort = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
-    qDebug().noquote() << "secure store: no session bus:" << (error ? error->message : "");
+    noteKeyProblem(QStringLiteral("no session bus: ") + QString::fromUtf8(error ? error->message : ""));
     if (error) g_error_free(error);
     if (!cutShort) known = false;
     return false;
@@ -205,7 +237,7 @@ std::optional<QByteArray> fetchKey(std::chrono::milliseconds limit) {
         keySchema(), SECRET_COLLECTION_DEFAULT, "Velmor yerel veri anahtarı", text.constData(),
         deadline.cancellable(), &error, "purpose", "secure-store", nullptr);
     if (!stored || error) {
-        qDebug().noquote() << "secure store: cannot keep the key:" << (error ? error->message : "");
+        noteKeyProblem(QStringLiteral("cannot keep the key: ") + QString::fromUtf8(error ? error->message : ""));
         if (error) g_error_free(error);
         return std::nullopt;
     }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // VelmorApi against the real service, and against a tiny fixture server for the answers
 // our service never gives.
 #include "../backend/backendprocess.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Test helpers: the real velmor-backend as a child process on an ephemeral loopback port,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The service's own behaviour, against the real program and a real database (SQLite, or
 // PostgreSQL when VELMOR_BACKEND_DB=postgresql).
 #include "backendprocess.h"

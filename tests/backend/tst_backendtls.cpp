@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The service over HTTPS with a certificate made for this run: the player's client trusts it only
 // when given it as a CA, and the activation page asks browsers to stay on HTTPS.
 #include "../api/taskwait.h"

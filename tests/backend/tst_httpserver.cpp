@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The HTTP/1.1 layer on its own: back-pressure towards peers that do not read, strict request
 // framing, HEAD. Framing goes against the real service; back-pressure against an in-process
 // server whose handler counts the requests it was given.

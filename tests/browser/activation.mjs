@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The activation page in a real headless Chromium: wrong key, right key, a panel playlist,
 // then an M3U one, each seen afterwards through the API.
 // usage: node activation.mjs PATH/TO/velmor-backend [SCREENSHOT_DIR]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The catalog inspector as people run it: a real process, real files, standard streams.
 #include "childpeak.h"
 

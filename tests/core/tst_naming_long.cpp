@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Name rules on names of millions of characters, the shapes that once took quadratic time. Each row
 // checks the exact result; a quadratic path would need many minutes for these sizes and trip the
 // test's time limit (set in CMake), a linear one needs milliseconds.

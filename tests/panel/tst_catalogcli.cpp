@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velmor-catalog xtream and m3u http(s):// against the loopback panel, as separate processes.
 #include "childpeak.h"
 #include "testpanel.h"

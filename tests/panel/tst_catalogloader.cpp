@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CatalogLoader over the loopback panel and M3U host: downloads, validity, panel login and the
 // operations that never fail.
 #include "catalogloader.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading panel answers: the windowed list decoder, the lenient value readers and the record rules.
 #include "errors.h"
 #include "jsondecode.h"

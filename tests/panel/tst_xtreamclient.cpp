@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // XtreamClient over real HTTP against the loopback panel: answers, failures and time limits.
 #include "errors.h"
 #include "fieldlimits.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test helper: writes a counter into a store in a loop, printing each number once its write has
 // completed ("secure DIR", "prefs DIR"), or prints the stored number ("secure-read DIR",
 // "prefs-read DIR"; -1 when absent, exit code 2 when the value is damaged).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The protection of the secure store against a real Secret Service (a private gnome-keyring started
 // by tests/services.d/40-keyring.sh), and without one.
 #include "datadir.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "datadir.h"
 #include "errors.h"
 #include "filekv.h"
@@ -485,6 +486,30 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         const std::optional<QString> got = velmor::dataDirArgument(args);
         QCOMPARE(got.value_or(QString()), expected);
+    }
+
+    // What a desktop's "open with" hands over: files, never options or the data folder.
+    void fileArguments_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("none") << QStringList{} << QStringList{};
+        QTest::newRow("one file") << QStringList{QStringLiteral("/tmp/a b.m3u")}
+                                  << QStringList{QStringLiteral("/tmp/a b.m3u")};
+        QTest::newRow("data dir value is not a file")
+            << QStringList{QStringLiteral("--data-dir"), QStringLiteral("/tmp/p"), QStringLiteral("/tmp/x.m3u")}
+            << QStringList{QStringLiteral("/tmp/x.m3u")};
+        QTest::newRow("options skipped")
+            << QStringList{QStringLiteral("--verbose"), QStringLiteral("--data-dir=/tmp/p"),
+                           QStringLiteral("/tmp/x.m3u"), QStringLiteral("/tmp/y.m3u")}
+            << QStringList{QStringLiteral("/tmp/x.m3u"), QStringLiteral("/tmp/y.m3u")};
+        QTest::newRow("relative made absolute")
+            << QStringList{QStringLiteral("liste.m3u")}
+            << QStringList{QDir::current().absoluteFilePath(QStringLiteral("liste.m3u"))};
+    }
+    void fileArguments() {
+        QFETCH(QStringList, args);
+        QFETCH(QStringList, expected);
+        QCOMPARE(velmor::fileArguments(args), expected);
     }
 
     // A writer killed at a random moment leaves the old or the new content, and the next run can

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A private D-Bus session bus with an unlocked gnome-keyring for the Secret Service tests.
 # Sourced for every test run (also as root without a session): it must never stop the run.
 # Exports VELMOR_SECRET_SERVICE=1 when the service answers, else VELMOR_SECRET_SERVICE_SKIP=reason.

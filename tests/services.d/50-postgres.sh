@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A private PostgreSQL cluster on loopback for the backend tests and benchmark: exports
 # VELMOR_TEST_PG_URL (a superuser connection to the "postgres" database). Without PostgreSQL
 # the variable stays unset and those tests skip.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # playwright-core for the activation page test, as pinned by tests/browser/package-lock.json.
 # Quick when already done: the installed lock file is compared with the committed one.
 set -euo pipefail

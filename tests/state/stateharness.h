@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // What the state tests share: a device's local stores in a folder of their own (reopened for every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // AppState in a real GUI application: the foreground signal of QGuiApplication reaches it without
 // the window program wiring anything, and stops reaching it after dispose().
 #include "stateharness.h"

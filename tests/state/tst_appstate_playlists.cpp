@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // AppState's playlist management, connection test, remote pick-up and the personal settings that
 // follow the selected playlist, against the real backend and a loopback M3U host / panel.
 #include "stateharness.h"

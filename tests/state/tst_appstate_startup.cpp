@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // AppState's start-up, phases, background synchronisation and catalog loads, against the real
 // backend and a loopback M3U host / panel.
 #include "stateharness.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "catalogindex.h"
 #include "statefixture.h"
 #include "testsupport.h"

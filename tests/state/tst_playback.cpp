@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Playback against the real backend, a loopback panel serving generated live channels, and real
 // libmpv (no sound device).
 #include "stateharness.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The playlist list model applies each new list in place: the row signals a view sees, and the
 // rows it reads afterwards.
 #include "playlistlistmodel.h"

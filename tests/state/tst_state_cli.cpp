@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velmor-state end to end: the program against the real backend and a loopback M3U host / panel.
 #include "../backend/backendprocess.h"
 #include "testpanel.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // VodState against the real backend and a loopback panel: loads, staleness across a playlist
 // switch, favourites and hidden categories in the preferences, recent lists, progress and the
 // memoised detail requests.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The few checks the Windows test programs need (they run under wine, without Qt). A program
 // returns finish(): 0 when every check held, 1 otherwise; skip(reason) gives CTest's skip code.

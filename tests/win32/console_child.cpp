@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A GUI program (as Velmor.exe is) that sets up its console and reports, in its exit code, what it
 // got: 10 + the outcome (0 parent, 1 created, 2 none), or 1 when the streams do not match it.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An engine stand-in that records what the main window asks of it (the real engine is Qt Quick,
 // which the cross build does not have).

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Windows test programs, built by the Windows project (src/platform/win32) and run by CTest
 # through wine (tests/win32/CMakeLists.txt).
 set(VELMOR_ICON ${PROJECT_SOURCE_DIR}/launcher/velmor.ico)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The console for diagnostic output, seen from a GUI program started three ways: from a process
 // with a console, from one without (as from the desktop), and so under a debugger.
 // Argument: the path of console_child.exe.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // DPAPI under the current user: values come back as they went in, and protected bytes that were
 // changed, cut or never protected give nothing.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built Velmor.exe: its manifest, version information and icon read back from the file, and
 // one real start (without an engine in this build it must end with exit code 1 and say why).
 // Argument: the program's path.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The process set-up of the launcher: command-line arguments and the COM apartment.
 // Started with the arguments expectedArguments below (CMake passes them through wine).
 

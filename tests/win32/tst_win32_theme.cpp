@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The title-bar theme follows "AppsUseLightTheme" in this (test-only) wine prefix's registry: at
 // creation and on a colourisation change. The window manager call is recorded, as wine's keeps
 // no attribute to read back.

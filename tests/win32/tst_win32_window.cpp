@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: DPI scaling, how it is created, and how it answers its messages.
 // Argument: the DPI the wine prefix was set to (its monitor's DPI).
 

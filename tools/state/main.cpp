@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velmor-state: the player's application state without its screens. Boots an AppState against the
 // backend, runs one command and prints JSON lines.
 #include "appconfig.h"
@@ -8,6 +9,7 @@
 #include "errors.h"
 #include "jsonline.h"
 #include "passwordprompt.h"
+#include "programinfo.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -277,6 +279,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     qInstallMessageHandler(quietDebug);
     QStringList args = app.arguments().mid(1);
+    if (const std::optional<int> code = answerInformationRequest(args, "velmor-state", kUsage)) return *code;
     try {
         setDataDirOverride(dataDirArgument(args));
         optionValue(args, QStringLiteral("--data-dir"));

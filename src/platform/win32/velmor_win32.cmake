@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Qt-free Win32 layer (target velmor_win32), for the Windows programs and, on Windows, for the
 # secure store's data protection. Include it from a project configured for Windows.
 if(NOT TARGET velmor_win32)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app.h"
 
 #include "appconfig.h"
@@ -5,7 +6,10 @@
 #include "datadir.h"
 #include "imagecache.h"
 #include "session.h"
+#include "toasthost.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QLoggingCategory>
@@ -13,6 +17,10 @@
 #include <QQuickWindow>
 #include <chrono>
 #include <memory>
+#ifdef __linux__
+#include <ctime>
+#include <unistd.h>
+#endif
 
 #include "appstate.h"
 #include "livesource.h"
@@ -24,10 +32,30 @@
 Q_LOGGING_CATEGORY(lcBoot, "velmor.boot")
 
 namespace {
-// Milliseconds of the system's monotonic clock, the one other processes can read too.
-long long monotonicMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
+// Milliseconds since the process started, as the kernel counts it (its start time in
+// /proc/self/stat, clock ticks on the boot clock), so the launcher's own start is included.
+// Where that cannot be read: since this library was loaded.
+long long sinceStartMs() {
+    static const auto loaded = std::chrono::steady_clock::now();
+#ifdef __linux__
+    static const long long startMs = [] {
+        QFile stat(QStringLiteral("/proc/self/stat"));
+        if (stat.open(QIODevice::ReadOnly)) {
+            const QByteArray text = stat.readAll();
+            // The fields after the command name, which may hold spaces and parentheses itself.
+            const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+            const long ticks = sysconf(_SC_CLK_TCK);
+            bool ok = false;
+            const long long start = fields.value(19).toLongLong(&ok); // field 22, starttime
+            if (ok && ticks > 0) return start * 1000 / ticks;
+        }
+        return -1LL;
+    }();
+    timespec now{};
+    if (startMs >= 0 && clock_gettime(CLOCK_BOOTTIME, &now) == 0)
+        return (long long)now.tv_sec * 1000 + now.tv_nsec / 1000000 - startMs;
+#endif
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - loaded)
         .count();
 }
 } // namespace
@@ -52,6 +80,7 @@ void App::start(QQuickWindow* window, const QStringList& arguments) {
     if (started_) return;
     // Every store of this run lives in the --data-dir folder: settled before any store opens.
     setDataDirOverride(dataDirArgument(arguments));
+    openFiles(fileArguments(arguments));
 
     window_ = window;
     // Before the first logo: pictures come through the disk cache.
@@ -73,16 +102,29 @@ void App::start(QQuickWindow* window, const QStringList& arguments) {
     Session::instance()->attach(state);
     state->retry();
     connect(state, &AppState::phaseChanged, this, [state] {
-        qCDebug(lcBoot, "boot: phase %s at %lld ms", qPrintable(state->phaseName()), qint64(monotonicMs()));
+        qCDebug(lcBoot, "boot: phase %s at %lld ms", qPrintable(state->phaseName()), qint64(sinceStartMs()));
     });
     connect(state, &AppState::loadingChanged, this, [state] {
         if (!state->loading())
             qCDebug(lcBoot, "boot: catalog of %d channels ready at %lld ms",
-                    int(state->catalog().items.size()), qint64(monotonicMs()));
+                    int(state->catalog().items.size()), qint64(sinceStartMs()));
     });
     started_ = true;
     qCDebug(lcBoot, "boot: window shown, data in %s", qPrintable(dataDir()));
     Q_EMIT startedChanged();
+}
+
+void App::openFiles(const QStringList& files) {
+    if (files.isEmpty()) return;
+    // Local playlist files are not read yet: say so rather than open the program as if nothing
+    // had been asked.
+    const QString first = QFileInfo(files.first()).fileName();
+    const QString named = files.size() == 1
+                              ? QStringLiteral("«%1»").arg(first)
+                              : QStringLiteral("«%1» ve %2 dosya daha").arg(first).arg(files.size() - 1);
+    ToastHost::instance()->show(named + QStringLiteral(" açılamadı: bu sürüm playlist dosyası eklemiyor. "
+                                                       "Playlisti M3U URL ile ya da telefondan ekleyin."),
+                                8000);
 }
 
 void App::viewShown(const QString& view) {
@@ -98,7 +140,7 @@ void App::viewShown(const QString& view) {
         if (!*once) return;
         QObject::disconnect(*once);
         if (view != lastView_) return;
-        qCDebug(lcBoot, "boot: first frame of %s at %lld ms", qPrintable(view), qint64(monotonicMs()));
+        qCDebug(lcBoot, "boot: first frame of %s at %lld ms", qPrintable(view), qint64(sinceStartMs()));
         drawnView_ = view;
         // The shell's live tab makes a player soon; not before this frame: the two would compete.
         if (view == QLatin1String("shell")) preloadMpv();

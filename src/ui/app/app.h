@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QObject>
@@ -68,6 +69,9 @@ Q_SIGNALS:
     void drawnViewChanged();
 
 private:
+    // Playlist files handed over on the command line (the desktop's "open with").
+    void openFiles(const QStringList& files);
+
     explicit App(QObject* parent = nullptr);
 
     bool started_ = false;

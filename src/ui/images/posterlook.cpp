@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "posterlook.h"
 
 #include "posterprovider.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The clean-up actions of the close tests: one finishes (and counts), one never does and must be
 // abandoned at its limit.

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The real program end to end: velmor against the real backend and the loopback panel, driven the
 way a screen-reader user drives it (AT-SPI nodes by role and name, keys typed with xdotool).
 

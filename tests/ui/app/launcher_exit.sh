@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The launcher without its application beside it: exit code 1 and the one line on standard error.
 set -uo pipefail
 build=$1

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The launcher with a stand-in module Velmor beside it: the root gets the program's arguments
 # without the program path and Qt.quit() ends the run with 0; a root that is not a window ends it
 # with 1 and the one line.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velmor-shot: shows one QML snippet of the Velmor module in a window of a given size and saves a
 // screenshot, so every screen can be looked at without driving the whole application there.
 //   velmor-shot --size 1280x800 --out shot.png [--wait MS] [--tab N] 'PlaylistsScreen { firstRun: true }'

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application's window requests when the launcher hosts its window in a native frame (Windows):
 // every request goes to the registered window service, in the start order, and a close request
 // from the frame runs the clean-up before the service destroys the window.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's view models: breakpoints, the playlist form's rules, the texts of the playlists
 // screens, the connection-test wording, toasts, the group filter, the tab switch and the close guard.
 #include "apporientation.h"

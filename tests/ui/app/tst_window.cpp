@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window under a real window manager (openbox on Xvfb): start size, centring, title, the
 // minimum size, full screen and back, and a close request that ends after the clean-up.
 #include "apporientation.h"

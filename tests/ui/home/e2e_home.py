@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The home tab, the account screen and the category manager in the real program under Xvfb,
 against the real backend and a loopback panel whose account runs out in three days:
 

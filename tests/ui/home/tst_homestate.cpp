@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The home, account and category-manager view models on the real state objects: AppState and
 // VodState against the real backend (a process) and the loopback panel.
 #include "../state/stateharness.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The home tab's counters, account strip and shelves; the account screen's rows, server text and
 // choices; the days-left arithmetic on the local clock; the refresh that runs once at a time.
 #include "accountviewmodel.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The live tab of the real program end to end: velmor against the real backend and the loopback
 panel serving generated test streams, driven through AT-SPI and typed keys as a user would.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velmor-live-shot: the live screen alone in a window, over a generated catalog, saved as a PNG.
 //   velmor-live-shot --size 1280x800 --out live.png [--channels 400] [--play c3] [--search TRT]
 //                    [--select 2] [--wait MS] [--qml 'LiveScreen { active: true }'] [--media] [--full]

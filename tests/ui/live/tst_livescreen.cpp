@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The live screen in a real window (xcb under Xvfb) with the real live player: libmpv plays the
 // loopback panel's generated streams. Play a channel from the list, go full screen, step by keys
 // (held Down keeps stepping, held Enter toggles once), see the picture change, open the tracks

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the live tab decides: arrangement by width, the settled search, its labels, the list
 // header, shortcuts, what a tap does, the resumption of the last channel (and the parental lock
 // on it), tile texts, the guide's current and next programme at the edges, and the PIN flows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Channel logos: loaded from the loopback panel at their drawn size, the initials tile when the
 // address fails, and one disk cache that a second engine (a restart) reads instead of the network.
 #include "cachehome.h"

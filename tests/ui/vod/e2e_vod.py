@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Movies and series in the real program end to end: velmor against the real backend and the
 loopback panel serving generated test media, driven through AT-SPI and typed keys as a user would.
 

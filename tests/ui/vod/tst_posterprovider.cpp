@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The poster provider against posters served over loopback: decoded at the asked width and then
 // answered from memory, failures without a picture, a cancelled request that never delivers and
 // whose download is dropped (also when the engine cancels for an Image that lets go), and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The movies tab in a real window (xcb under the test X server): the grid's cells laid out by the
 // view model, keyboard travel through grid, category bar and sheet, posters from loopback HTTP
 // with the placeholder for a missing one. Saves vod-browser.png for a look.

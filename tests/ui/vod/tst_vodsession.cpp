@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The movie player's session against real libmpv and the loopback panel's test movie: a resume
 // start, an episode that ends, the countdown that starts the next one, and what the resume store
 // holds afterwards.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The application's window requests carried out on the launcher's native frame, which hosts the
 // application's root window as a child. GUI thread only.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Velmor.exe: prepares the process, creates the main window around the engine's view and runs the
 // message loop until the window is destroyed.
 #include "comapartment.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Draws the program icon (velmor.ico): an amber rounded square with a dark play mark.
 
 Each size is a 32-bit BGRA bitmap entry (the largest a PNG, as Windows expects at 256 pixels),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine on Windows: Qt Quick started as on Linux (enginestart.h), its root window hosted as
 // a child of the launcher's frame, which carries out the application's window requests.
 #include "engine.h"
