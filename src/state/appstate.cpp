@@ -158,6 +158,13 @@ const ChannelCatalog& AppState::catalog() const {
     return c ? *c : *ChannelCatalog::empty();
 }
 
+RequestHeaders::Fields AppState::requestHeaders(const Channel& channel) const {
+    const QByteArrayView own = channel.requestHeaders();
+    const QByteArray& listWide = catalog().requestHeaders;
+    if (own.isEmpty()) return RequestHeaders::decode(listWide);
+    return RequestHeaders::merged(RequestHeaders::decode(listWide), RequestHeaders::decode(own));
+}
+
 QString AppState::phaseName() const {
     switch (phase_) {
     case Phase::booting:

@@ -8,6 +8,7 @@
 #include "enums.h"
 #include "libraryprefs.h"
 #include "playlistsource.h"
+#include "requestheaders.h"
 #include "securestore.h"
 #include "velmorapi.h"
 
@@ -131,6 +132,8 @@ public:
     QString activationLink() const;
     const std::optional<QDateTime>& lastSync() const { return lastSync_; }
     const ChannelCatalog& catalog() const;
+    // The request headers the list gives this channel: its own over the list-wide ones.
+    RequestHeaders::Fields requestHeaders(const Channel& channel) const;
     const std::optional<AppPrefs>& prefs() const { return prefs_; }
     const QString& baseUrl() const { return baseUrl_; }
 

@@ -72,7 +72,7 @@ private Q_SLOTS:
         QVERIFY(!player.disposed());
         QSignalSpy started(&player, &MpvPlayer::playbackStarted);
         wait(player.open(stream(QStringLiteral("live"), QStringLiteral("101.m3u8")),
-                         {{QStringLiteral("X-Test"), QStringLiteral("a, b")}}));
+                         {{"X-Test", "a, b"}}));
         QTRY_COMPARE_WITH_TIMEOUT(player.videoWidth(), 160, patience);
         QCOMPARE(player.videoHeight(), 90);
         QTRY_VERIFY_WITH_TIMEOUT(started.count() >= 1, patience);
