@@ -15,7 +15,7 @@ std::optional<RequestHeaders::Fields> suffixFields(QStringView suffix) {
         const qsizetype eq = item.indexOf(u'=');
         if (eq <= 0) return std::nullopt;
         const QByteArray name = item.first(eq).trimmed().toLatin1();
-        if (!RequestHeaders::isToken(name) || item.first(eq).trimmed().size() != name.size())
+        if (!RequestHeaders::isToken(name) || name.contains('|') || item.first(eq).trimmed().size() != name.size())
             return std::nullopt;
         const QByteArray lower = name.toLower();
         headerLike |= lower.contains('-') || lower == "referer" || lower == "referrer" || lower == "cookie" ||
