@@ -4,6 +4,7 @@
 #include "apporientation.h"
 #include "datadir.h"
 #include "imagecache.h"
+#include "pictureheaders.h"
 #include "session.h"
 
 #include <QGuiApplication>
@@ -78,6 +79,8 @@ void App::start(QQuickWindow* window, const QStringList& arguments) {
     connect(state, &AppState::phaseChanged, this, [state] {
         qCDebug(lcBoot, "boot: phase %s at %lld ms", qPrintable(state->phaseName()), qint64(monotonicMs()));
     });
+    connect(state, &AppState::catalogChanged, this,
+            [state] { PictureHeaders::setCatalog(state->index()->catalog()); });
     connect(state, &AppState::loadingChanged, this, [state] {
         if (!state->loading())
             qCDebug(lcBoot, "boot: catalog of %d channels ready at %lld ms",

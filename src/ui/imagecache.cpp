@@ -1,5 +1,6 @@
 #include "imagecache.h"
 
+#include "pictureheaders.h"
 #include "posterprovider.h"
 
 #include <QDateTime>
@@ -21,8 +22,12 @@ public:
 protected:
     QNetworkReply* createRequest(Operation op, const QNetworkRequest& original, QIODevice* data) override {
         QNetworkRequest request(original);
-        if (op == GetOperation)
+        if (op == GetOperation) {
             request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
+            // A logo on the host of the list's streams goes with the list's headers.
+            for (const auto& [name, value] : PictureHeaders::forPicture(request.url()))
+                request.setRawHeader(name, value);
+        }
         return QNetworkAccessManager::createRequest(op, request, data);
     }
 };
