@@ -737,7 +737,8 @@ QCoro::Task<ConnectionResult> AppState::testConnection() {
             const qint64 ms = clock.elapsed();
             if (status == 401 || status == 403)
                 result = {false, ms, QStringLiteral("Sağlayıcı erişime izin vermiyor (%1)").arg(status)};
-            else if (status >= 400)
+            else if (status >= 400 || (status >= 300 && status != 304))
+                // A redirect left where it is fails the download as well.
                 result = {false, ms, QStringLiteral("Sağlayıcı hata verdi (%1)").arg(status)};
             else
                 result = {true, ms, std::nullopt};

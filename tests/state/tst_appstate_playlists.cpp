@@ -52,6 +52,11 @@ private Q_SLOTS:
         host_.setPath("/forbidden.m3u", {403, "no", "text/plain"});
         host_.setPath("/broken.m3u", {500, "down", "text/plain"});
         host_.setPath("/silent.m3u", {200, "", "text/plain", 0, TestPanel::Mode::silent});
+        TestPanel::Reply moved{302, "", "text/plain"};
+        moved.headers = "Location: /forbidden.m3u\r\n";
+        host_.setPath("/moved-forbidden.m3u", moved);
+        moved.headers = "Location: /one.m3u\r\n";
+        host_.setPath("/moved-one.m3u", moved);
         host_.setPath("/endless.m3u",
                       {200, "#EXTINF:-1,x\n", "audio/x-mpegurl", 0, TestPanel::Mode::endless});
     }
@@ -211,23 +216,29 @@ private Q_SLOTS:
         QTest::addColumn<bool>("ok");
         QTest::addColumn<bool>("timed");
         QTest::addColumn<QString>("message");
-        QTest::newRow("200") << url("/one.m3u") << true << true << QString();
-        QTest::newRow("endless body") << url("/endless.m3u") << true << true << QString();
+        QTest::addColumn<int>("requests"); // seen by the host, redirects included
+        QTest::newRow("200") << url("/one.m3u") << true << true << QString() << 1;
+        QTest::newRow("endless body") << url("/endless.m3u") << true << true << QString() << 1;
         QTest::newRow("403") << url("/forbidden.m3u") << false << true
-                             << "Sağlayıcı erişime izin vermiyor (403)";
-        QTest::newRow("404") << url("/nothing.m3u") << false << true << "Sağlayıcı hata verdi (404)";
-        QTest::newRow("500") << url("/broken.m3u") << false << true << "Sağlayıcı hata verdi (500)";
+                             << "Sağlayıcı erişime izin vermiyor (403)" << 1;
+        QTest::newRow("404") << url("/nothing.m3u") << false << true << "Sağlayıcı hata verdi (404)" << 1;
+        QTest::newRow("500") << url("/broken.m3u") << false << true << "Sağlayıcı hata verdi (500)" << 1;
         QTest::newRow("silent") << url("/silent.m3u") << false << false
-                                << "Sağlayıcı 1 saniyede yanıt vermedi";
+                                << "Sağlayıcı 1 saniyede yanıt vermedi" << 1;
         QTest::newRow("unreachable")
             << QStringLiteral("http://127.0.0.1:%1/x.m3u").arg(closedPort()) << false << false
-            << "Sunucuya ulaşılamıyor. İnternet bağlantını ve liste adresini kontrol et.";
+            << "Sunucuya ulaşılamıyor. İnternet bağlantını ve liste adresini kontrol et." << 0;
+        // The load follows redirects: so does the test, and it reports where they end.
+        QTest::newRow("302 to 403") << url("/moved-forbidden.m3u") << false << true
+                                    << "Sağlayıcı erişime izin vermiyor (403)" << 2;
+        QTest::newRow("302 to 200") << url("/moved-one.m3u") << true << true << QString() << 2;
     }
     void connectionTest() {
         QFETCH(QString, address);
         QFETCH(bool, ok);
         QFETCH(bool, timed);
         QFETCH(QString, message);
+        QFETCH(int, requests);
         Device device;
         AppStateOptions options;
         options.connectionTestTimeout = std::chrono::seconds(1);
@@ -249,7 +260,7 @@ private Q_SLOTS:
         QCOMPARE(r.latencyMs.has_value(), timed);
         if (timed) QVERIFY(*r.latencyMs >= 0 && *r.latencyMs <= clock.elapsed());
         if (address.startsWith(host_.baseUrl())) {
-            QCOMPARE(host_.requests().size(), seen + 1);
+            QCOMPARE(host_.requests().size(), seen + requests);
             QCOMPARE(host_.requests().last().header("User-Agent"), userAgent());
         }
     }
