@@ -94,7 +94,7 @@ struct FileSecureStore::Impl {
             if (protection.protect) sealed = protection.protect(bytes);
         } catch (const KeyUnavailable&) {
             if (replacing && replacing->startsWith(QLatin1String("d:")))
-                throw StorageError(QStringLiteral("no key to seal a value that replaces a sealed one"));
+                throw StorageError::keyring(QStringLiteral("no key to seal a value that replaces a sealed one"));
             sealed.reset();
         } catch (...) {
             sealed.reset();
@@ -117,7 +117,7 @@ struct FileSecureStore::Impl {
             if (protection.unprotect) opened = protection.unprotect(*b64);
         } catch (const KeyUnavailable&) {
             // Not absent: taking it for absent would have the caller create and store a new one.
-            throw StorageError(QStringLiteral("no key to open a sealed value"));
+            throw StorageError::keyring(QStringLiteral("no key to open a sealed value"));
         } catch (...) {
             return std::nullopt;
         }

@@ -312,8 +312,8 @@ QCoro::Task<void> AppState::boot() {
 
     std::exception_ptr failure;
     // Past the preferences every storage failure is the secure store's: a keyring that cannot give
-    // its key. That must end here, before anything reads an absent token as "not registered": a new
-    // registration would cost the device its identity and its playlists.
+    // its key, or a folder it cannot write. That must end here, before anything reads an absent
+    // token as "not registered": a new registration would cost the device its identity and its playlists.
     bool secureStoreStage = false;
     try {
         if (!prefs_) {
@@ -394,11 +394,10 @@ QCoro::Task<void> AppState::boot() {
     } catch (...) {
         qDebug() << "boot: unknown error";
     }
-    if (secureStoreStage) {
-        fail(keyringMessage);
-        co_return;
-    }
-    fail(friendlyError(failure, QStringLiteral("Uygulama başlatılamadı. Tekrar dene.")));
+    // A storage failure is worded by its kind: the keyring, or a data folder that cannot be written
+    // (which no retry mends until the folder is). An unknown one of the secure store's is the keyring.
+    fail(friendlyError(failure, secureStoreStage ? keyringMessage
+                                                 : QStringLiteral("Uygulama başlatılamadı. Tekrar dene.")));
 }
 
 QCoro::Task<void> AppState::registerDevice() {

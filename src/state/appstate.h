@@ -6,6 +6,7 @@
 #include "catalogloader.h"
 #include "connectionresult.h"
 #include "enums.h"
+#include "errors.h"
 #include "libraryprefs.h"
 #include "playlistsource.h"
 #include "requestheaders.h"
@@ -79,9 +80,7 @@ public:
         QStringLiteral("Bu cihaz engellenmiş. Destek ile iletişime geçin.");
     static inline const QString misconfiguredMessage =
         QStringLiteral("Uygulama sunucu adresi olmadan derlenmiş.");
-    static inline const QString keyringMessage =
-        QStringLiteral("Cihazın güvenli deposu açılamadı: anahtarlık yanıt vermiyor. Anahtarlığın kilidini "
-                       "açıp tekrar dene.");
+    static inline const QString keyringMessage = keyringFailureMessage();
     static inline const QString emptyCatalogMessage = QStringLiteral("Bu listede canlı kanal bulunamadı.");
 
     explicit AppState(AppStateOptions options = {}, QObject* parent = nullptr);

@@ -239,6 +239,36 @@ private Q_SLOTS:
         QVERIFY(!state->offline());
     }
 
+    // A data folder that cannot be written (here: its place is taken by a file, which holds even for
+    // root) is not a keyring problem: the start says which folder, and trying again once it can be
+    // written starts normally.
+    void anUnwritableDataFolderIsNamedNotBlamedOnTheKeyring() {
+        QTemporaryDir root;
+        const QString folder = root.filePath(QStringLiteral("data"));
+        QFile blocker(folder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        Device device;
+        AppStateOptions options;
+        options.baseUrl = backend_.baseUrl();
+        options.secureKv = std::make_shared<FileKV>(
+            std::make_shared<FileSecureStore>(folder, boxWith([]() -> std::optional<QByteArray> {
+                return QByteArray(32, 'k');
+            })));
+        options.prefsStore = std::make_shared<PrefsStore>(device.path() + QStringLiteral("/prefs.jsonl"));
+        AppState state(options);
+        wait(state.boot());
+        QCOMPARE(state.phase(), Phase::fatal);
+        QCOMPARE(state.errorText(), storageFailureMessage(folder));
+        QVERIFY(state.errorText() != AppState::keyringMessage);
+        QVERIFY(state.errorText().contains(folder));
+
+        QVERIFY(QFile::remove(folder));
+        wait(state.boot());
+        QCOMPARE(state.phase(), Phase::needsPlaylist);
+        QVERIFY(state.deviceCode());
+    }
+
     void foregroundSyncAfterFifteenMinutes() {
         Device device;
         auto state = device.boot(backend_.baseUrl());
