@@ -6,6 +6,9 @@
 #include "storageerror.h"
 
 #include <QCoroFuture>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 #include <QtConcurrent>
 #include <mutex>
@@ -38,8 +41,19 @@ struct FileSecureStore::Impl {
     OperationChain chain;
     std::mutex mutex; // the map is used on a worker; the chain already keeps operations apart
     std::optional<std::vector<std::pair<QString, QString>>> map;
+    bool damaged = false; // the file found at the first operation was not ours and is kept aside
 
     QString file() const { return directory + QStringLiteral("/secure.json"); }
+
+    // A file that does not read as ours is moved aside (never overwritten: it may be all that is
+    // left of the device's identity and lists) and the store starts empty.
+    void setAside() {
+        damaged = true;
+        QString aside = file() + QStringLiteral(".damaged");
+        if (QFileInfo::exists(aside))
+            aside += QLatin1Char('-') + QString::number(QDateTime::currentMSecsSinceEpoch());
+        QFile::rename(file(), aside);
+    }
 
     std::vector<std::pair<QString, QString>>& load() {
         if (map) return *map;
@@ -50,12 +64,16 @@ struct FileSecureStore::Impl {
         simdjson::dom::parser parser;
         simdjson::dom::element doc;
         simdjson::dom::object object;
-        if (parser.parse(data->constData(), size_t(data->size())).get(doc) || doc.get_object().get(object))
+        if (parser.parse(data->constData(), size_t(data->size())).get(doc) || doc.get_object().get(object)) {
+            setAside();
             return *map;
+        }
         for (auto field : object) {
             std::string_view value;
-            if (field.value.get_string().get(value))
-                return *map; // not all texts: the whole file counts as corrupt
+            if (field.value.get_string().get(value)) {
+                setAside(); // not all texts: the whole file counts as corrupt
+                return *map;
+            }
             QString key = QString::fromUtf8(field.key.data(), qsizetype(field.key.size()));
             QString v = QString::fromUtf8(value.data(), qsizetype(value.size()));
             auto it = std::find_if(read.begin(), read.end(), [&](const auto& e) { return e.first == key; });
@@ -208,6 +226,11 @@ QCoro::Task<std::optional<QString>> FileSecureStore::read(QString key) {
 
 QCoro::Task<void> FileSecureStore::write(QString key, QString value) {
     return runWrite(d_, std::move(key), std::move(value));
+}
+
+bool FileSecureStore::foundDamaged() const {
+    const std::lock_guard lock(d_->mutex);
+    return d_->damaged;
 }
 
 const QString& FileSecureStore::directory() const {

@@ -55,7 +55,20 @@ QCoro::Task<QList<PlaylistSource>> cachedPlaylistsOf(std::shared_ptr<FileKV> kv)
     auto reading = kv->read(playlistsKey);
     const std::optional<QString> text = co_await reading;
     if (!text) co_return QList<PlaylistSource>{};
-    co_return SecureStore::decodePlaylists(*text);
+    QList<PlaylistSource> list;
+    std::exception_ptr unreadable;
+    try {
+        list = SecureStore::decodePlaylists(*text);
+    } catch (const VelmorError&) {
+        unreadable = std::current_exception();
+    }
+    if (unreadable) {
+        // The next synchronisation replaces the list; the unreadable copy stays beside it.
+        auto keeping = kv->write(QStringLiteral("playlists_damaged"), *text);
+        co_await keeping;
+        std::rethrow_exception(unreadable);
+    }
+    co_return list;
 }
 } // namespace
 

@@ -29,7 +29,7 @@ public:
     QCoro::Task<std::optional<QString>> lastChannelId();
     QCoro::Task<void> setLastChannelId(QString id);
     // Empty when nothing is cached; throws FormatError/TypeError when the text is not an array of
-    // playlist objects.
+    // playlist objects (the text is then kept under "playlists_damaged").
     QCoro::Task<QList<PlaylistSource>> cachedPlaylists();
     QCoro::Task<void> cachePlaylists(QList<PlaylistSource> list);
 

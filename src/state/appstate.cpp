@@ -356,16 +356,24 @@ QCoro::Task<void> AppState::boot() {
             }
             if (apiFailure->status() != 0) throw *apiFailure;
             QList<PlaylistSource> list;
+            bool unreadable = false;
             try {
                 auto cached = store_.cachedPlaylists();
                 list = co_await cached;
             } catch (const StorageError&) {
                 throw;
             } catch (const std::exception& e) {
-                // The cache is only a copy: a damaged one costs the offline start its list, not the start.
                 qDebug().noquote() << "boot: cached playlists unreadable:" << e.what();
+                unreadable = true;
             }
             if (superseded()) co_return;
+            // Not the first run: the lists are the backend's and come back when it answers. Adding
+            // one now would fail offline, so the start says so rather than show an empty first run.
+            if (unreadable) {
+                offline_ = true;
+                fail(cacheUnreadableMessage);
+                co_return;
+            }
             qDebug().noquote() << "boot: offline," << list.size() << "cached playlists";
             offline_ = true;
             playlists_ = std::move(list);

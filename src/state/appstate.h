@@ -81,6 +81,9 @@ public:
     static inline const QString misconfiguredMessage =
         QStringLiteral("Uygulama sunucu adresi olmadan derlenmiş.");
     static inline const QString keyringMessage = keyringFailureMessage();
+    static inline const QString cacheUnreadableMessage =
+        QStringLiteral("Kayıtlı listelerin okunamadı. Sunucuya yeniden ulaşılınca listelerin geri gelecek; "
+                       "bağlantın olduğunda tekrar dene.");
     static inline const QString emptyCatalogMessage = QStringLiteral("Bu listede canlı kanal bulunamadı.");
 
     explicit AppState(AppStateOptions options = {}, QObject* parent = nullptr);
