@@ -681,10 +681,26 @@ QCoro::Task<void> AppState::selectPlaylist(PlaylistSource source) {
     // selection made meanwhile would have both loads fetch the second playlist.
     active_ = source;
     phase_ = Phase::ready;
-    auto writing = logged(store_.setActivePlaylistId(source.id), "select");
+    auto writing = rememberSelection(source.id);
     auto load = loadCatalog(true);
     co_await writing;
     co_await load;
+}
+
+// The next start opens the playlist stored here: a failed write is tried once more, then told.
+QCoro::Task<void> AppState::rememberSelection(qint64 id) {
+    QPointer<AppState> self(this);
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        try {
+            auto writing = store_.setActivePlaylistId(id);
+            co_await writing;
+            co_return;
+        } catch (const std::exception& e) {
+            qDebug().noquote().nospace() << "select: attempt " << attempt << ": " << e.what();
+        }
+        if (!self) co_return;
+    }
+    Q_EMIT warning(selectionNotSavedMessage);
 }
 
 QCoro::Task<void> AppState::updatePlaylist(PlaylistSource source, PlaylistFields fields) {

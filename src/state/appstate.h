@@ -84,6 +84,9 @@ public:
     static inline const QString cacheUnreadableMessage =
         QStringLiteral("Kayıtlı listelerin okunamadı. Sunucuya yeniden ulaşılınca listelerin geri gelecek; "
                        "bağlantın olduğunda tekrar dene.");
+    static inline const QString selectionNotSavedMessage =
+        QStringLiteral("Seçtiğin liste bu cihaza kaydedilemedi; uygulama yeniden açıldığında başka bir "
+                       "liste açılabilir.");
     static inline const QString emptyCatalogMessage = QStringLiteral("Bu listede canlı kanal bulunamadı.");
 
     explicit AppState(AppStateOptions options = {}, QObject* parent = nullptr);
@@ -220,6 +223,8 @@ public Q_SLOTS:
 
 Q_SIGNALS:
     void changed();
+    // A failure in the background that the user should hear of (a toast), worded.
+    void warning(const QString& text);
     void phaseChanged();
     void errorChanged();
     void offlineChanged();
@@ -253,6 +258,7 @@ private:
     QCoro::Task<void> synchronise();
     QCoro::Task<void> loadPrefs(qint64 playlistId, int generation);
     QCoro::Task<void> writeCache();
+    QCoro::Task<void> rememberSelection(qint64 id);
     QCoro::Task<void> fetchAccount(PlaylistSource source, int generation, bool applyAbsent);
     void setCatalog(std::shared_ptr<const CatalogIndex::Built> built);
     void onIndexChanged();

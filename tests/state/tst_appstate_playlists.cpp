@@ -211,6 +211,34 @@ private Q_SLOTS:
         QVERIFY(!state->loading());
     }
 
+    // The choice is what the next start opens: a write that fails is tried again, then the user
+    // hears of it; a write that works says nothing.
+    void aSelectionThatCannotBeSavedIsTold() {
+        Device device;
+        auto state = device.boot(backend_.baseUrl());
+        wait(state->addPlaylist(m3uFields("Bir", url("/one.m3u"))));
+        wait(state->addPlaylist(m3uFields("İki", url("/two.m3u"))));
+        const PlaylistSource first = state->playlists()[0];
+        const PlaylistSource second = state->playlists()[1];
+        QSignalSpy warnings(state.get(), &AppState::warning);
+        wait(state->selectPlaylist(first));
+        QCOMPARE(warnings.count(), 0);
+        QCOMPARE(device.stored(QStringLiteral("active_playlist")), std::optional<QString>(QString::number(first.id)));
+
+        // The data folder's place taken by a file: every write of the store fails.
+        const QString folder = device.path();
+        QVERIFY(QDir().rename(folder, folder + QStringLiteral(".away")));
+        QFile blocker(folder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        wait(state->selectPlaylist(second));
+        QCOMPARE(state->active()->id, second.id); // the selection itself holds for this run
+        QCOMPARE(warnings.count(), 1);
+        QCOMPARE(warnings[0][0].toString(), AppState::selectionNotSavedMessage);
+        QVERIFY(QFile::remove(folder));
+        QVERIFY(QDir().rename(folder + QStringLiteral(".away"), folder));
+    }
+
     void connectionTest_data() {
         QTest::addColumn<QString>("address");
         QTest::addColumn<bool>("ok");

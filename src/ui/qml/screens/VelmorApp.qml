@@ -25,4 +25,8 @@ Window {
     }
     // Above pages, sheets and dialogs alike.
     ToastView { parent: T.Overlay.overlay }
+    Connections {
+        target: Session
+        function onNotice(text) { ToastHost.showToast(text) }
+    }
 }
