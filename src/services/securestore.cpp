@@ -19,6 +19,7 @@ const QString deviceKeyKey = QStringLiteral("device_key");
 const QString activePlaylistKey = QStringLiteral("active_playlist");
 const QString lastChannelKey = QStringLiteral("last_channel");
 const QString playlistsKey = QStringLiteral("playlists");
+const QString localPlaylistsKey = QStringLiteral("local_playlists");
 
 // Two hardwareId() calls racing on an empty store must not create two identifiers.
 OperationChain& hardwareIdChain() {
@@ -124,6 +125,22 @@ QCoro::Task<QList<PlaylistSource>> SecureStore::cachedPlaylists() {
 
 QCoro::Task<void> SecureStore::cachePlaylists(QList<PlaylistSource> list) {
     return kv_->write(playlistsKey, encodePlaylists(list));
+}
+
+namespace {
+QCoro::Task<QList<PlaylistSource>> localPlaylistsOf(std::shared_ptr<FileKV> kv) {
+    auto reading = kv->read(localPlaylistsKey);
+    const std::optional<QString> text = co_await reading;
+    co_return text ? SecureStore::decodePlaylists(*text) : QList<PlaylistSource>{};
+}
+} // namespace
+
+QCoro::Task<QList<PlaylistSource>> SecureStore::localPlaylists() {
+    return localPlaylistsOf(kv_);
+}
+
+QCoro::Task<void> SecureStore::setLocalPlaylists(QList<PlaylistSource> list) {
+    return kv_->write(localPlaylistsKey, encodePlaylists(list));
 }
 
 std::optional<qint64> SecureStore::parseDecimal(const QString& text) {

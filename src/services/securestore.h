@@ -32,6 +32,10 @@ public:
     // playlist objects (the text is then kept under "playlists_damaged").
     QCoro::Task<QList<PlaylistSource>> cachedPlaylists();
     QCoro::Task<void> cachePlaylists(QList<PlaylistSource> list);
+    // The playlists of files on this computer: kept here only, never sent to the backend. Empty
+    // when none; throws as cachedPlaylists.
+    QCoro::Task<QList<PlaylistSource>> localPlaylists();
+    QCoro::Task<void> setLocalPlaylists(QList<PlaylistSource> list);
 
     // Strict decimal: an optional "-" and digits, nothing else, within 64 bits.
     static std::optional<qint64> parseDecimal(const QString& text);

@@ -12,6 +12,8 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QMetaMethod>
 #include <QNetworkAccessManager>
@@ -19,6 +21,7 @@
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
+#include <qcoro/qcorosignal.h>
 
 // Tasks are created in a statement of their own and then awaited: g++ 12 destroys class-type
 // temporaries inside a co_await expression twice.
@@ -332,7 +335,17 @@ QCoro::Task<void> AppState::boot() {
         std::optional<QString> apiToken = co_await token;
         auto channel = store_.lastChannelId();
         std::optional<QString> lastChannel = co_await channel;
+        QList<PlaylistSource> locals;
+        try {
+            auto reading = store_.localPlaylists();
+            locals = co_await reading;
+        } catch (const StorageError&) {
+            throw;
+        } catch (const std::exception& e) {
+            qDebug().noquote() << "boot: list files unreadable:" << e.what();
+        }
         if (superseded()) co_return;
+        locals_ = std::move(locals);
         deviceCode_ = deviceCode;
         deviceKey_ = deviceKey;
         api_->setToken(apiToken);
@@ -376,7 +389,7 @@ QCoro::Task<void> AppState::boot() {
             }
             qDebug().noquote() << "boot: offline," << list.size() << "cached playlists";
             offline_ = true;
-            playlists_ = std::move(list);
+            playlists_ = withLocals(std::move(list));
             keepActiveInList();
         } else {
             offline_ = false;
@@ -440,7 +453,7 @@ QCoro::Task<void> AppState::syncFromServer() {
     auto listing = api_->playlists();
     QList<PlaylistSource> list = co_await listing;
     if (!self) co_return;
-    playlists_ = std::move(list);
+    playlists_ = withLocals(std::move(list));
     keepActiveInList();
     notify();
     auto caching = writeCache();
@@ -507,8 +520,26 @@ QCoro::Task<void> AppState::quietSync() {
 
 // The list is the backend's; a cache that cannot be written only costs the next offline start.
 QCoro::Task<void> AppState::writeCache() {
-    auto caching = logged(store_.cachePlaylists(playlists_), "cache");
+    QList<PlaylistSource> remote = playlists_;
+    remote.removeIf([](const PlaylistSource& p) { return p.type == SourceType::file; });
+    auto caching = logged(store_.cachePlaylists(std::move(remote)), "cache");
     co_await caching;
+}
+
+QList<PlaylistSource> AppState::withLocals(QList<PlaylistSource> remote) const {
+    remote.removeIf([](const PlaylistSource& p) { return p.type == SourceType::file; });
+    remote.append(locals_);
+    return remote;
+}
+
+// The file playlists live in the secure store only; a failure reaches the caller (the form).
+QCoro::Task<void> AppState::writeLocal(QList<PlaylistSource> locals) {
+    QPointer<AppState> self(this);
+    auto writing = store_.setLocalPlaylists(locals);
+    co_await writing;
+    if (!self) co_return;
+    locals_ = std::move(locals);
+    playlists_ = withLocals(playlists_);
 }
 
 void AppState::keepActiveInList() {
@@ -664,6 +695,25 @@ QCoro::Task<void> AppState::fetchAccount(PlaylistSource source, int generation, 
 
 QCoro::Task<void> AppState::addPlaylist(PlaylistFields fields) {
     QPointer<AppState> self(this);
+    if (fields.type == SourceType::file) {
+        if (!QFileInfo(fields.url).isFile()) throw XtreamException(CatalogLoader::fileMissingMessage(fields.url));
+        // On this device only: ids below zero, which the backend never gives.
+        PlaylistSource created;
+        created.id = -1;
+        for (const PlaylistSource& p : locals_)
+            created.id = std::min(created.id, p.id - 1);
+        created.name = fields.name;
+        created.type = SourceType::file;
+        created.url = QFileInfo(fields.url).absoluteFilePath();
+        QList<PlaylistSource> locals = locals_;
+        locals.append(created);
+        auto writing = writeLocal(std::move(locals));
+        co_await writing;
+        if (!self) co_return;
+        auto selecting = selectPlaylist(created);
+        co_await selecting;
+        co_return;
+    }
     auto adding = api_->addPlaylist(std::move(fields));
     const PlaylistSource created = co_await adding;
     if (!self) co_return;
@@ -705,15 +755,30 @@ QCoro::Task<void> AppState::rememberSelection(qint64 id) {
 
 QCoro::Task<void> AppState::updatePlaylist(PlaylistSource source, PlaylistFields fields) {
     QPointer<AppState> self(this);
-    std::optional<QString> epg = source.epgUrl;
-    if (epg && epg->isEmpty()) epg.reset();
-    auto updating = api_->updatePlaylist(source.id, std::move(fields), epg);
-    const PlaylistSource updated = co_await updating;
-    if (!self) co_return;
-    for (PlaylistSource& p : playlists_)
-        if (p.id == source.id) p = updated;
-    auto caching = writeCache();
-    co_await caching;
+    PlaylistSource updated;
+    if (source.type == SourceType::file) {
+        // A list file stays one: another name, another file.
+        if (!QFileInfo(fields.url).isFile()) throw XtreamException(CatalogLoader::fileMissingMessage(fields.url));
+        updated = source;
+        updated.name = fields.name;
+        updated.url = QFileInfo(fields.url).absoluteFilePath();
+        QList<PlaylistSource> locals = locals_;
+        for (PlaylistSource& p : locals)
+            if (p.id == source.id) p = updated;
+        auto writing = writeLocal(std::move(locals));
+        co_await writing;
+        if (!self) co_return;
+    } else {
+        std::optional<QString> epg = source.epgUrl;
+        if (epg && epg->isEmpty()) epg.reset();
+        auto updating = api_->updatePlaylist(source.id, std::move(fields), epg);
+        updated = co_await updating;
+        if (!self) co_return;
+        for (PlaylistSource& p : playlists_)
+            if (p.id == source.id) p = updated;
+        auto caching = writeCache();
+        co_await caching;
+    }
     if (!self) co_return;
     if (active_ && active_->id == source.id) {
         auto selecting = selectPlaylist(updated);
@@ -725,13 +790,22 @@ QCoro::Task<void> AppState::updatePlaylist(PlaylistSource source, PlaylistFields
 
 QCoro::Task<void> AppState::deletePlaylist(PlaylistSource source) {
     QPointer<AppState> self(this);
-    auto deleting = api_->deletePlaylist(source.id);
-    co_await deleting;
-    if (!self) co_return;
-    playlists_.removeIf([&](const PlaylistSource& p) { return p.id == source.id; });
-    keepActiveInList();
-    auto caching = writeCache();
-    co_await caching;
+    if (source.type == SourceType::file) {
+        QList<PlaylistSource> locals = locals_;
+        locals.removeIf([&](const PlaylistSource& p) { return p.id == source.id; });
+        auto writing = writeLocal(std::move(locals));
+        co_await writing;
+        if (!self) co_return;
+        keepActiveInList();
+    } else {
+        auto deleting = api_->deletePlaylist(source.id);
+        co_await deleting;
+        if (!self) co_return;
+        playlists_.removeIf([&](const PlaylistSource& p) { return p.id == source.id; });
+        keepActiveInList();
+        auto caching = writeCache();
+        co_await caching;
+    }
     if (!self) co_return;
     decidePhase();
     if (phase_ == Phase::ready && !active_) {
@@ -753,7 +827,16 @@ QCoro::Task<ConnectionResult> AppState::testConnection() {
     std::exception_ptr failure;
     ConnectionResult result;
     try {
-        if (source.type == SourceType::m3u) {
+        if (source.type == SourceType::file) {
+            const QFileInfo file(source.url);
+            QFile reading(source.url);
+            if (!file.exists())
+                result = {false, std::nullopt, CatalogLoader::fileMissingMessage(source.url)};
+            else if (!file.isFile() || !reading.open(QIODevice::ReadOnly))
+                result = {false, std::nullopt, CatalogLoader::fileUnreadableMessage(source.url)};
+            else
+                result = {true, clock.elapsed(), std::nullopt};
+        } else if (source.type == SourceType::m3u) {
             auto asking =
                 HttpFetch::status(http.get(), QUrl(source.url), limit, {{"User-Agent", userAgent()}});
             const int status = co_await asking;
@@ -793,6 +876,39 @@ QCoro::Task<ConnectionResult> AppState::testConnection() {
     co_return result;
 }
 
+QCoro::Task<void> AppState::openListFile(QString path) {
+    QPointer<AppState> self(this);
+    while (phase_ == Phase::booting) {
+        co_await qCoro(this, &AppState::phaseChanged);
+        if (!self) co_return;
+    }
+    if (phase_ == Phase::fatal) co_return;
+    const QFileInfo file(path);
+    const QString absolute = file.absoluteFilePath();
+    for (const PlaylistSource& p : locals_) {
+        if (p.url != absolute) continue;
+        auto selecting = selectPlaylist(p);
+        co_await selecting;
+        co_return;
+    }
+    if (!file.isFile()) {
+        Q_EMIT warning(CatalogLoader::fileMissingMessage(absolute));
+        co_return;
+    }
+    PlaylistFields fields;
+    fields.name = file.completeBaseName().isEmpty() ? file.fileName() : file.completeBaseName();
+    fields.type = SourceType::file;
+    fields.url = absolute;
+    std::exception_ptr failure;
+    try {
+        auto adding = addPlaylist(std::move(fields));
+        co_await adding;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure && self) Q_EMIT warning(friendlyError(failure, QStringLiteral("Playlist eklenemedi")));
+}
+
 QCoro::Task<void> AppState::checkRemotePlaylists() {
     QPointer<AppState> self(this);
     if (phase_ != Phase::needsPlaylist) co_return;
@@ -800,7 +916,7 @@ QCoro::Task<void> AppState::checkRemotePlaylists() {
         auto listing = api_->playlists();
         QList<PlaylistSource> list = co_await listing;
         if (!self || list.isEmpty() || phase_ != Phase::needsPlaylist) co_return;
-        playlists_ = std::move(list);
+        playlists_ = withLocals(std::move(list));
         keepActiveInList();
         auto caching = writeCache();
         co_await caching;

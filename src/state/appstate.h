@@ -112,6 +112,10 @@ public:
     QCoro::Task<ConnectionResult> testConnection();
     // Picks up playlists added elsewhere while the first-run screen shows. Never throws.
     QCoro::Task<void> checkRemotePlaylists();
+    // A list file given to the program (its command line, a file dropped on the window): selects
+    // the file's playlist, adding it first when none reads that file. Never throws: a failure is a
+    // warning(). Waits for the start to finish.
+    QCoro::Task<void> openListFile(QString path);
 
     Phase phase() const { return phase_; }
     QString phaseName() const;
@@ -259,6 +263,9 @@ private:
     QCoro::Task<void> loadPrefs(qint64 playlistId, int generation);
     QCoro::Task<void> writeCache();
     QCoro::Task<void> rememberSelection(qint64 id);
+    QCoro::Task<void> writeLocal(QList<PlaylistSource> locals);
+    // The backend's list followed by this computer's list files.
+    QList<PlaylistSource> withLocals(QList<PlaylistSource> remote) const;
     QCoro::Task<void> fetchAccount(PlaylistSource source, int generation, bool applyAbsent);
     void setCatalog(std::shared_ptr<const CatalogIndex::Built> built);
     void onIndexChanged();
@@ -285,6 +292,7 @@ private:
     bool lifecycleConnected_ = false;
 
     QList<PlaylistSource> playlists_;
+    QList<PlaylistSource> locals_; // the file playlists, also at the end of playlists_
     std::optional<PlaylistSource> active_;
     bool loading_ = false;
     std::optional<QString> catalogError_;
