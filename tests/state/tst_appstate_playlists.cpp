@@ -239,6 +239,71 @@ private Q_SLOTS:
         QVERIFY(QDir().rename(folder + QStringLiteral(".away"), folder));
     }
 
+    // A list file: added, never sent to the backend nor into its cached list, kept beside the
+    // backend's playlists across starts, read again at each load; moved away it says so, and
+    // "Tekrar dene" reads it once it is back.
+    void listFileStaysOnThisDevice() {
+        QTemporaryDir dir;
+        const QString list = dir.filePath(QStringLiteral("yerel.m3u"));
+        QFile f(list);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(m3uOf({"Yerel A|Haber", "Yerel B|Spor"}));
+        f.close();
+        Device device;
+        auto state = device.boot(backend_.baseUrl());
+        wait(state->addPlaylist(m3uFields("Uzak", url("/one.m3u"))));
+        PlaylistFields fields;
+        fields.name = QStringLiteral("Yerel");
+        fields.type = SourceType::file;
+        fields.url = list;
+        wait(state->addPlaylist(fields));
+        QCOMPARE(state->playlists().size(), 2);
+        const PlaylistSource local = state->playlists()[1];
+        QCOMPARE(local.type, SourceType::file);
+        QVERIFY(local.id < 0);
+        QCOMPARE(state->active()->id, local.id);
+        QCOMPARE(channelNames(*state), QStringList({"Yerel A", "Yerel B"}));
+        const QList<PlaylistSource> remote = wait(apiAs(backend_.baseUrl(), token(device))->playlists());
+        QCOMPARE(remote.size(), 1);
+        QCOMPARE(cached(device).size(), 1);
+        QVERIFY(!device.stored(QStringLiteral("playlists"))->contains(list));
+
+        // The next start, offline: both, the file selected and read again.
+        f.open(QIODevice::Append);
+        f.write("#EXTINF:-1,Yerel C\nhttp://h/c.ts\n");
+        f.close();
+        state = device.boot(QStringLiteral("http://127.0.0.1:%1").arg(closedPort()));
+        QVERIFY(state->offline());
+        QCOMPARE(state->playlists().size(), 2);
+        QCOMPARE(state->active()->id, local.id);
+        QCOMPARE(channelNames(*state), QStringList({"Yerel A", "Yerel B", "Yerel C"}));
+
+        QVERIFY(QFile::rename(list, list + QStringLiteral(".away")));
+        wait(state->loadCatalog(true));
+        QCOMPARE(state->catalogErrorText(), CatalogLoader::fileMissingMessage(list));
+        QVERIFY(state->catalog().items.isEmpty());
+        QVERIFY(QFile::rename(list + QStringLiteral(".away"), list));
+        state->reloadCatalog(); // "Tekrar dene"
+        QTRY_VERIFY(!state->loading() && state->catalog().items.size() == 3);
+        QVERIFY(!state->catalogError());
+
+        // Another file for it, then gone from the list.
+        const QString other = dir.filePath(QStringLiteral("diger.m3u"));
+        QFile o(other);
+        QVERIFY(o.open(QIODevice::WriteOnly));
+        o.write(m3uOf({"Diğer A"}));
+        o.close();
+        fields.url = other;
+        wait(state->updatePlaylist(*state->active(), fields));
+        QCOMPARE(state->active()->url, other);
+        QCOMPARE(channelNames(*state), QStringList({"Diğer A"}));
+        wait(state->deletePlaylist(*state->active()));
+        QCOMPARE(state->playlists().size(), 1);
+        state = device.boot(backend_.baseUrl());
+        QCOMPARE(state->playlists().size(), 1);
+        QCOMPARE(state->playlists()[0].type, SourceType::m3u);
+    }
+
     void connectionTest_data() {
         QTest::addColumn<QString>("address");
         QTest::addColumn<bool>("ok");
