@@ -79,6 +79,14 @@ void App::start(QQuickWindow* window, const QStringList& arguments) {
     connect(state, &AppState::phaseChanged, this, [state] {
         qCDebug(lcBoot, "boot: phase %s at %lld ms", qPrintable(state->phaseName()), qint64(monotonicMs()));
     });
+    // "velmor list.m3u": the list file is opened once the start has settled.
+    const QStringList files = listFileArguments(arguments);
+    if (!files.isEmpty()) {
+        QList<QUrl> urls;
+        for (const QString& f : files)
+            urls.append(f.contains(QLatin1String("://")) ? QUrl(f) : QUrl::fromLocalFile(f));
+        openListFiles(urls);
+    }
     connect(state, &AppState::catalogChanged, this,
             [state] { PictureHeaders::setCatalog(state->index()->catalog()); });
     connect(state, &AppState::loadingChanged, this, [state] {
@@ -90,6 +98,47 @@ void App::start(QQuickWindow* window, const QStringList& arguments) {
     started_ = true;
     qCDebug(lcBoot, "boot: window shown, data in %s", qPrintable(dataDir()));
     Q_EMIT startedChanged();
+}
+
+QStringList App::listFileArguments(const QStringList& arguments) {
+    QStringList files;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& a = arguments[i];
+        if (a == QLatin1String("--data-dir")) {
+            ++i;
+            continue;
+        }
+        if (a.startsWith(u'-') || a.isEmpty()) continue;
+        files.append(a);
+    }
+    return files;
+}
+
+bool App::hasListFile(const QList<QUrl>& files) {
+    for (const QUrl& u : files)
+        if (u.isLocalFile()) return true;
+    return false;
+}
+
+void App::openListFiles(const QList<QUrl>& files) {
+#ifdef VELMOR_HAVE_STATE
+    AppState* state = appState();
+    if (!state) return;
+    // One after the other: the last one given stays selected.
+    QStringList paths;
+    for (const QUrl& u : files)
+        if (u.isLocalFile()) paths.append(u.toLocalFile());
+    if (paths.isEmpty()) return;
+    [](QPointer<AppState> s, QStringList list) -> QCoro::Task<void> {
+        for (const QString& path : list) {
+            if (!s) co_return;
+            auto opening = s->openListFile(path);
+            co_await opening;
+        }
+    }(state, paths);
+#else
+    Q_UNUSED(files);
+#endif
 }
 
 void App::viewShown(const QString& view) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QUrl>
 #include <QPointer>
 #include <QQuickWindow>
 #include <QSize>
@@ -47,6 +48,13 @@ public:
     // The root view shows another screen: its first frame is logged with the monotonic clock, so a
     // benchmark can measure from process start.
     Q_INVOKABLE void viewShown(const QString& view);
+    // List files dropped on the window (or given on the command line): each becomes a playlist of
+    // this device, or selects the one it already is. Addresses that are no local files are left out.
+    Q_INVOKABLE void openListFiles(const QList<QUrl>& files);
+    // Whether a drop carries a local file to open.
+    Q_INVOKABLE static bool hasListFile(const QList<QUrl>& files);
+    // The command line's list files: the arguments that are neither options nor their values.
+    static QStringList listFileArguments(const QStringList& arguments);
     QString drawnView() const { return drawnView_; }
 
     QObject* appStateObject() const;
