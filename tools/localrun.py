@@ -135,11 +135,11 @@ class Run:
         self.panel_url = "http://127.0.0.1:" + wait_line(log, r"port (\d+)", seconds).group(1)
         return self.panel_url
 
-    def player(self, data, log, accessible=False, out=None):
-        env = dict(os.environ, VELMOR_API_BASE_URL=self.backend_url, QT_QPA_PLATFORM="xcb")
+    def player(self, data, log, accessible=False, out=None, args=(), backend_url=None):
+        env = dict(os.environ, VELMOR_API_BASE_URL=backend_url or self.backend_url, QT_QPA_PLATFORM="xcb")
         if accessible:
             env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
-        return self.start([os.path.join(self.build, "bin/velmor"), "--data-dir", data],
+        return self.start([os.path.join(self.build, "bin/velmor"), "--data-dir", data] + list(args),
                           out or open(log, "w"), env=env)
 
     def _admin(self, *args):
