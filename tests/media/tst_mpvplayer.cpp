@@ -354,6 +354,12 @@ private Q_SLOTS:
                                << "http://host/a.m3u8?token=***";
         QTest::newRow("nothing secret") << "http://host/a/b.m3u8"
                                         << "http://host/a/b.m3u8";
+        QTest::newRow("header suffix") << "http://host/a.m3u8|User-Agent=Foo%20Bar&Cookie=sid%3Dab12cd34"
+                                       << "http://host/a.m3u8|***";
+        QTest::newRow("suffix on a panel path") << "http://p.tv/live/ali/s3cret/1.ts|Referer=http://r/"
+                                                << "http://p.tv/live/***/***/1.ts|***";
+        QTest::newRow("bar in the query is no suffix") << "http://host/a.ts?token=a|b"
+                                                       << "http://host/a.ts?token=***";
     }
     void redactsCredentialsInAddresses() {
         QFETCH(QString, url);
