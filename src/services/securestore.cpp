@@ -52,8 +52,10 @@ QCoro::Task<std::optional<qint64>> activePlaylistOf(std::shared_ptr<FileKV> kv) 
     co_return text ? SecureStore::parseDecimal(*text) : std::nullopt;
 }
 
-QCoro::Task<QList<PlaylistSource>> cachedPlaylistsOf(std::shared_ptr<FileKV> kv) {
-    auto reading = kv->read(playlistsKey);
+// A list stored under key; one that does not decode is kept under aside (the next write of key
+// replaces it) and the decoding error raised.
+QCoro::Task<QList<PlaylistSource>> playlistsOf(std::shared_ptr<FileKV> kv, QString key, QString aside) {
+    auto reading = kv->read(key);
     const std::optional<QString> text = co_await reading;
     if (!text) co_return QList<PlaylistSource>{};
     QList<PlaylistSource> list;
@@ -64,8 +66,7 @@ QCoro::Task<QList<PlaylistSource>> cachedPlaylistsOf(std::shared_ptr<FileKV> kv)
         unreadable = std::current_exception();
     }
     if (unreadable) {
-        // The next synchronisation replaces the list; the unreadable copy stays beside it.
-        auto keeping = kv->write(QStringLiteral("playlists_damaged"), *text);
+        auto keeping = kv->write(aside, *text);
         co_await keeping;
         std::rethrow_exception(unreadable);
     }
@@ -120,23 +121,15 @@ QCoro::Task<void> SecureStore::setLastChannelId(QString id) {
 }
 
 QCoro::Task<QList<PlaylistSource>> SecureStore::cachedPlaylists() {
-    return cachedPlaylistsOf(kv_);
+    return playlistsOf(kv_, playlistsKey, playlistsKey + QStringLiteral("_damaged"));
 }
 
 QCoro::Task<void> SecureStore::cachePlaylists(QList<PlaylistSource> list) {
     return kv_->write(playlistsKey, encodePlaylists(list));
 }
 
-namespace {
-QCoro::Task<QList<PlaylistSource>> localPlaylistsOf(std::shared_ptr<FileKV> kv) {
-    auto reading = kv->read(localPlaylistsKey);
-    const std::optional<QString> text = co_await reading;
-    co_return text ? SecureStore::decodePlaylists(*text) : QList<PlaylistSource>{};
-}
-} // namespace
-
 QCoro::Task<QList<PlaylistSource>> SecureStore::localPlaylists() {
-    return localPlaylistsOf(kv_);
+    return playlistsOf(kv_, localPlaylistsKey, localPlaylistsKey + QStringLiteral("_damaged"));
 }
 
 QCoro::Task<void> SecureStore::setLocalPlaylists(QList<PlaylistSource> list) {

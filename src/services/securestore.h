@@ -33,7 +33,7 @@ public:
     QCoro::Task<QList<PlaylistSource>> cachedPlaylists();
     QCoro::Task<void> cachePlaylists(QList<PlaylistSource> list);
     // The playlists of files on this computer: kept here only, never sent to the backend. Empty
-    // when none; throws as cachedPlaylists.
+    // when none; throws as cachedPlaylists (the text then kept under "local_playlists_damaged").
     QCoro::Task<QList<PlaylistSource>> localPlaylists();
     QCoro::Task<void> setLocalPlaylists(QList<PlaylistSource> list);
 
