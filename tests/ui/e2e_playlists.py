@@ -17,7 +17,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
 import e2edrive  # noqa: E402
-from e2edrive import find, nodes, app_node, press, run_case, shot, showing, starting, type_into, wait_for  # noqa: E402
+from e2edrive import find, focus, key, nodes, app_node, press, run_case, shot, showing, starting, type_into, wait_for  # noqa: E402
 from localrun import Run  # noqa: E402
 
 BUILD = os.path.abspath(sys.argv[1])
@@ -90,6 +90,27 @@ def file_case():
     os.rename(first + ".away", first)
     press(find("push button", "Tekrar dene"))
     find("push button", "Yerel Spor", seconds=30)
+
+    # Editing it picks another file: the form offers that kind only, and the file button.
+    moved = os.path.join(run.tmp, "Başka", "taşındı.m3u")
+    list_file(moved, ["Taşınan Kanal"])
+    press(find("push button", "Playlistler"))
+    press(find("push button", "Düzenle"))
+    find("heading", "Playlisti düzenle")
+    assert not any(n.name in ("Xtream Codes", "M3U URL") and showing(n) for n in nodes(app_node())), \
+        "an online kind is offered for a list file"
+    find("push button", "Dosya seç")
+    path = find("text", "Liste dosyası")
+    assert path.queryText().getText(0, -1) == first, path.queryText().getText(0, -1)
+    focus(path)
+    key("ctrl+a", "BackSpace")
+    type_into(path, moved)
+    shot("e2e-file-edit")
+    press(find("push button", "Kaydet ve yükle"))
+    tile = find("push button", "yerel", seconds=30)
+    want = "Dosya · taşındı.m3u · " + os.path.dirname(moved)
+    wait_for("the edited tile's description never became %r (last %r)" % (want, tile.description),
+             lambda: tile.description == want, 20)
     app.terminate()
     app.wait(10)
 

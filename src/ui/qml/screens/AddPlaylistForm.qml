@@ -61,6 +61,8 @@ Rectangle {
         SegmentedSwitch {
             id: typeSwitch
             Layout.fillWidth: true
+            // A list file stays one when edited: nothing to choose between.
+            visible: form.kindLabels.length > 1
             labels: form.kindLabels
             currentIndex: form.kindIndex
             onActivated: index => form.kindIndex = index
