@@ -91,6 +91,13 @@ void PlaylistFormModel::chooseFile(const QUrl& file) {
     }
 }
 
+QUrl PlaylistFormModel::startFolder() const {
+    const QFileInfo chosen(url_.trimmed());
+    if (kind_ == kFile && !url_.trimmed().isEmpty() && chosen.absoluteDir().exists())
+        return QUrl::fromLocalFile(chosen.absolutePath());
+    return QUrl::fromLocalFile(QDir::homePath());
+}
+
 QString PlaylistFormModel::urlLabel() const {
     switch (kind_) {
     case kXtream:

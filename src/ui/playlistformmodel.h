@@ -44,6 +44,8 @@ class PlaylistFormModel : public QObject {
     Q_PROPERTY(int kindIndex READ kindIndex WRITE setKindIndex NOTIFY xtreamChanged)
     // The kinds the form offers: a list file stays one when edited, an online list stays online.
     Q_PROPERTY(QStringList kindLabels READ kindLabels NOTIFY sourceChanged)
+    // Where the file dialog opens: the chosen file's folder, else the home folder.
+    Q_PROPERTY(QUrl startFolder READ startFolder NOTIFY fieldsChanged)
     Q_PROPERTY(QString urlLabel READ urlLabel NOTIFY xtreamChanged)
     Q_PROPERTY(QString urlHint READ urlHint NOTIFY xtreamChanged)
     Q_PROPERTY(QString name MEMBER name_ NOTIFY fieldsChanged)
@@ -79,6 +81,7 @@ public:
     void setKindIndex(int index);
     // The file dialog's or a drop's choice: a list file, its path in the address field.
     Q_INVOKABLE void chooseFile(const QUrl& file);
+    QUrl startFolder() const;
     QString urlLabel() const;
     QString urlHint() const;
     QString urlError() const { return urlError_; }

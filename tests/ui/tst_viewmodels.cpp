@@ -161,6 +161,7 @@ private Q_SLOTS:
         QCOMPARE(form.kindIndex(), 2);
         QCOMPARE(form.urlLabel(), "Liste dosyası");
         QCOMPARE(form.property("url").toString(), QDir::toNativeSeparators(path));
+        QCOMPARE(form.startFolder(), QUrl::fromLocalFile(dir.path()));
         QCOMPARE(form.validate(), QString());
         PlaylistDraft d = form.draft();
         QCOMPARE(d.type, SourceType::file);

@@ -35,6 +35,7 @@ Rectangle {
     FileDialog {
         id: fileDialog
         title: "Liste dosyasını seç"
+        currentFolder: form.startFolder
         nameFilters: ["M3U listeleri (*.m3u *.m3u8)", "Tüm dosyalar (*)"]
         onAccepted: {
             form.chooseFile(selectedFile)
