@@ -136,15 +136,15 @@ class Run:
         self.panel_url = "http://127.0.0.1:" + wait_line(log, r"port (\d+)", seconds).group(1)
         return self.panel_url
 
-    def player(self, data, log, accessible=False, out=None, events=True):
+    def player(self, data, log, accessible=False, out=None, events=True, args=(), backend_url=None):
         """events: the player's event lines (boot, media), which tests and benchmarks read and a plain
         start leaves out."""
-        env = dict(os.environ, VELMOR_API_BASE_URL=self.backend_url, QT_QPA_PLATFORM="xcb")
+        env = dict(os.environ, VELMOR_API_BASE_URL=backend_url or self.backend_url, QT_QPA_PLATFORM="xcb")
         if events:
             env.setdefault("QT_LOGGING_RULES", "velmor.*.debug=true;default.debug=true")
         if accessible:
             env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
-        return self.start([os.path.join(self.build, "bin/velmor"), "--data-dir", data],
+        return self.start([os.path.join(self.build, "bin/velmor"), "--data-dir", data] + list(args),
                           out or open(log, "w"), env=env)
 
     def _admin(self, *args):

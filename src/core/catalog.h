@@ -14,6 +14,9 @@ template <class T> using Ptr = std::shared_ptr<const T>;
 template <class T> struct Catalog {
     QList<Ptr<Category>> categories;
     QList<Ptr<T>> items;
+    // Request headers the list gives all its items (RequestHeaders' encoded form), once for the list;
+    // an item's own fields go over them.
+    QByteArray requestHeaders;
 
     bool isEmpty() const { return categories.isEmpty() && items.isEmpty(); }
     // The shared empty catalog.

@@ -41,8 +41,9 @@ Channel::Channel(QString id, qint64 number, QString name, QByteArrayView logoUtf
 
 Channel::Channel(NumberedId id, qint64 number, QByteArrayView nameUtf8, QByteArrayView logoUtf8,
                  QString categoryId, QByteArrayView urlUtf8, std::optional<qint64> streamId,
-                 std::optional<QDateTime> addedAt)
-    : Channel(number, nameUtf8, logoUtf8, std::move(categoryId), urlUtf8, streamId, std::move(addedAt)) {
+                 std::optional<QDateTime> addedAt, QByteArrayView headers)
+    : Channel(number, nameUtf8, logoUtf8, std::move(categoryId), urlUtf8, streamId, std::move(addedAt),
+              headers) {
     setId(id);
 }
 
@@ -58,7 +59,8 @@ void Channel::setId(NumberedId id) {
 }
 
 Channel::Channel(qint64 number, QByteArrayView nameUtf8, QByteArrayView logoUtf8, QString categoryId,
-                 QByteArrayView urlUtf8, std::optional<qint64> streamId, std::optional<QDateTime> addedAt)
+                 QByteArrayView urlUtf8, std::optional<qint64> streamId, std::optional<QDateTime> addedAt,
+                 QByteArrayView headers)
     : number_(number)
     , categoryId_(std::move(categoryId))
     , streamId_(streamId.value_or(kNone))
@@ -67,12 +69,29 @@ Channel::Channel(qint64 number, QByteArrayView nameUtf8, QByteArrayView logoUtf8
     logoAt_ = qint32(nameUtf8.size() + urlUtf8.size());
     // one exact-size buffer: name, url, then the logo when it is an http address
     const qsizetype logoSize = logoUtf8.startsWith("http") ? logoUtf8.size() : 0;
-    texts_ = QByteArray(logoAt_ + logoSize, Qt::Uninitialized);
+    hasHeaders_ = !headers.isEmpty();
+    const quint32 headersSize = quint32(headers.size());
+    const qsizetype tail = hasHeaders_ ? headers.size() + qsizetype(sizeof headersSize) : 0;
+    texts_ = QByteArray(logoAt_ + logoSize + tail, Qt::Uninitialized);
     char* out = texts_.data();
-    for (const QByteArrayView part : {QByteArrayView(nameUtf8), urlUtf8, logoUtf8.first(logoSize)}) {
+    for (const QByteArrayView part : {QByteArrayView(nameUtf8), urlUtf8, logoUtf8.first(logoSize), headers}) {
         if (!part.isEmpty()) std::memcpy(out, part.data(), size_t(part.size()));
         out += part.size();
     }
+    if (hasHeaders_) std::memcpy(out, &headersSize, sizeof headersSize);
+}
+
+qsizetype Channel::logoEnd() const {
+    if (!hasHeaders_) return texts_.size();
+    quint32 n = 0;
+    std::memcpy(&n, texts_.constData() + texts_.size() - sizeof n, sizeof n);
+    return texts_.size() - qsizetype(sizeof n) - qsizetype(n);
+}
+
+QByteArrayView Channel::requestHeaders() const {
+    if (!hasHeaders_) return {};
+    const qsizetype from = logoEnd();
+    return QByteArrayView(texts_.constData() + from, texts_.size() - qsizetype(sizeof(quint32)) - from);
 }
 
 const QString& Channel::id() const {
@@ -93,8 +112,9 @@ void Channel::makeId() const {
 }
 
 std::optional<QString> Channel::logo() const {
-    if (logoAt_ == texts_.size()) return std::nullopt;
-    return QString::fromUtf8(texts_.constData() + logoAt_, texts_.size() - logoAt_);
+    const qsizetype end = logoEnd();
+    if (logoAt_ == end) return std::nullopt;
+    return QString::fromUtf8(texts_.constData() + logoAt_, end - logoAt_);
 }
 
 std::optional<qint64> Channel::streamId() const {

@@ -30,9 +30,10 @@ public:
         char letter;
         qint64 number;
     };
+    // headers: the request headers the list gives this channel, in RequestHeaders' encoded form.
     Channel(NumberedId id, qint64 number, QByteArrayView nameUtf8, QByteArrayView logoUtf8,
             QString categoryId, QByteArrayView urlUtf8, std::optional<qint64> streamId = std::nullopt,
-            std::optional<QDateTime> addedAt = std::nullopt);
+            std::optional<QDateTime> addedAt = std::nullopt, QByteArrayView headers = {});
 
     const QString& id() const override;
     qint64 number() const override { return number_; }
@@ -44,6 +45,8 @@ public:
     QByteArrayView urlUtf8() const { return QByteArrayView(texts_.constData() + urlAt_, logoAt_ - urlAt_); }
     std::optional<qint64> streamId() const;
     std::optional<QDateTime> addedAt() const;
+    // The channel's own request headers (RequestHeaders' encoded form); empty for most channels.
+    QByteArrayView requestHeaders() const;
 
     ParsedName parsed() const;
     const QString& displayName() const override { return derived().name; }
@@ -68,7 +71,7 @@ private:
     mutable QString id_;
     qint64 number_;
     QString categoryId_;
-    QByteArray texts_; // name, url, then logo
+    QByteArray texts_; // name, url, logo, then (when hasHeaders_) the headers and their length
     qint32 urlAt_ = 0;
     qint32 logoAt_ = 0;
     // Written once with the derived values, before they are published.
@@ -78,6 +81,8 @@ private:
     mutable std::atomic<unsigned char> idState_{kIdReady};
     unsigned char idFrom_ = kFromStream;
     char idLetter_ = 0;
+    // In the padding before streamId_: a channel without headers pays nothing for them.
+    bool hasHeaders_ = false;
     qint64 streamId_ = kNone;
     qint64 addedAtMs_ = kNone;
     struct Derived {
@@ -93,7 +98,9 @@ private:
     Derived computeDerived() const;
     // Everything but the id.
     Channel(qint64 number, QByteArrayView nameUtf8, QByteArrayView logoUtf8, QString categoryId,
-            QByteArrayView urlUtf8, std::optional<qint64> streamId, std::optional<QDateTime> addedAt);
+            QByteArrayView urlUtf8, std::optional<qint64> streamId, std::optional<QDateTime> addedAt,
+            QByteArrayView headers = {});
+    qsizetype logoEnd() const;
     void setId(NumberedId id);
     void makeId() const;
     Lazy<std::unique_ptr<const Derived>> derived_;

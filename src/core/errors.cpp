@@ -32,6 +32,17 @@ ListExpiredException::ListExpiredException(std::optional<QDateTime> expiresAt)
     : XtreamException(expiredMessage(expiresAt))
     , expiresAt_(std::move(expiresAt)) {}
 
+QString keyringFailureMessage() {
+    return QStringLiteral(
+        "Cihazın güvenli deposu açılamadı: anahtarlık yanıt vermiyor. Anahtarlığın kilidini açıp tekrar dene.");
+}
+
+QString storageFailureMessage(const QString& folder) {
+    return QStringLiteral("Cihazın verileri kaydedilemedi: %1 klasörüne yazılamıyor. Klasörün yazılabilir "
+                          "olduğunu ve diskte yer kaldığını kontrol edip tekrar dene.")
+        .arg(folder);
+}
+
 QString friendlyError(const std::exception& error, const QString& fallback) {
     if (dynamic_cast<const TimeoutError*>(&error))
         return QStringLiteral("Sunucu zamanında yanıt vermedi. Biraz sonra tekrar dene.");
@@ -42,6 +53,11 @@ QString friendlyError(const std::exception& error, const QString& fallback) {
     if (dynamic_cast<const FormatError*>(&error))
         return QStringLiteral("Sunucudan beklenmeyen bir yanıt geldi.");
     if (const auto* api = dynamic_cast<const ApiException*>(&error)) return api->message();
+    if (const auto* storage = dynamic_cast<const StorageError*>(&error)) {
+        if (storage->kind() == StorageError::Kind::keyring) return keyringFailureMessage();
+        if (storage->kind() == StorageError::Kind::folder) return storageFailureMessage(storage->folder());
+        return fallback;
+    }
     if (const auto* x = dynamic_cast<const XtreamException*>(&error)) return x->message();
     return fallback;
 }

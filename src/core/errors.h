@@ -89,6 +89,37 @@ public:
     using VelmorError::VelmorError;
 };
 
+// A local file could not be read or written (secure store, preferences). Technical text, never
+// shown: friendlyError words it by its kind.
+class StorageError : public VelmorError {
+public:
+    enum class Kind {
+        folder,  // the data folder refused it: cannot be made or written, the disk is full
+        keyring, // a sealed value with no key to open or replace it
+        other,
+    };
+    explicit StorageError(QString detail, Kind kind = Kind::other, QString folder = {})
+        : VelmorError(std::move(detail))
+        , kind_(kind)
+        , folder_(std::move(folder)) {}
+    static StorageError inFolder(QString detail, QString folder) {
+        return StorageError(std::move(detail), Kind::folder, std::move(folder));
+    }
+    static StorageError keyring(QString detail) { return StorageError(std::move(detail), Kind::keyring); }
+    Kind kind() const { return kind_; }
+    // The folder that refused the write (Kind::folder).
+    const QString& folder() const { return folder_; }
+
+private:
+    Kind kind_;
+    QString folder_;
+};
+
+// The sentences of the two storage failures at start: the keyring that gives no key, and a data
+// folder that cannot be written (its path named). friendlyError gives them for a StorageError.
+QString keyringFailureMessage();
+QString storageFailureMessage(const QString& folder);
+
 // The only place that turns an error into a sentence for the user.
 QString friendlyError(const std::exception& error, const QString& fallback);
 QString friendlyError(const std::exception_ptr& error, const QString& fallback);

@@ -31,7 +31,15 @@ QString requiredText(const QJsonObject& o, const char* key) {
 } // namespace
 
 QString sourceTypeName(SourceType type) {
-    return type == SourceType::xtream ? QStringLiteral("xtream") : QStringLiteral("m3u");
+    switch (type) {
+    case SourceType::xtream:
+        return QStringLiteral("xtream");
+    case SourceType::file:
+        return QStringLiteral("file");
+    case SourceType::m3u:
+        break;
+    }
+    return QStringLiteral("m3u");
 }
 
 QJsonObject PlaylistSource::toJson() const {
@@ -66,8 +74,10 @@ PlaylistSource PlaylistSource::fromJson(const QJsonObject& o) {
     p.id = idValue.toInteger();
     p.name = requiredText(o, "name");
     p.url = requiredText(o, "url");
-    p.type = o.value(QLatin1String("type")) == QJsonValue(QLatin1String("xtream")) ? SourceType::xtream
-                                                                                   : SourceType::m3u;
+    const QJsonValue type = o.value(QLatin1String("type"));
+    p.type = type == QJsonValue(QLatin1String("xtream")) ? SourceType::xtream
+             : type == QJsonValue(QLatin1String("file")) ? SourceType::file
+                                                         : SourceType::m3u;
     p.username = optionalText(o, "username");
     p.password = optionalText(o, "password");
     p.epgUrl = optionalText(o, "epg_url");

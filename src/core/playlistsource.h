@@ -13,7 +13,7 @@ struct PlaylistSource {
     qint64 id = 0;
     QString name;
     SourceType type = SourceType::m3u;
-    QString url;
+    QString url; // file: the list's absolute path
     std::optional<QString> username;
     std::optional<QString> password;
     std::optional<QString> epgUrl;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mpvplayer.h"
 
+#include "streamaddress.h"
+
 #include <QCoreApplication>
 #include <QPointer>
 #include <QRegularExpression>
@@ -251,11 +253,7 @@ QList<MediaTrack> pseudoTracks() {
 // ---- addresses
 
 bool MpvPlayer::isAllowedAddress(const QString& url) {
-    const QUrl u(url, QUrl::StrictMode);
-    if (!u.isValid() || u.host().isEmpty()) return false;
-    const QString scheme = u.scheme().toLower();
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
-           scheme == QLatin1String("udp") || scheme == QLatin1String("rtp");
+    return StreamAddress::isPlayable(StreamAddress::split(url).address);
 }
 
 QByteArray MpvPlayer::userAgent() {
@@ -267,9 +265,13 @@ QString MpvPlayer::protocolWhitelist() {
     return QStringLiteral("http,https,tcp,tls,crypto,data,udp,rtp");
 }
 
-QString redactAddress(const QString& url) {
+QString redactAddress(const QString& written) {
+    // The header suffix may carry cookies and tokens: only its presence is told.
+    const StreamAddress parts = StreamAddress::split(written);
+    const QString suffix = parts.hasSuffix ? QStringLiteral("|***") : QString();
+    const QString url = parts.address;
     QUrl u(url);
-    if (!u.isValid()) return QStringLiteral("<adres>");
+    if (!u.isValid()) return QStringLiteral("<adres>") + suffix;
     if (!u.userInfo().isEmpty()) u.setUserInfo(QStringLiteral("***"));
     // Panel stream paths carry the account: /live/USER/PASS/ID.ext, /movie/…, /series/…
     static const QRegularExpression panelPath(QStringLiteral("^/(live|movie|series|timeshift)/[^/]+/[^/]+/"));
@@ -287,7 +289,7 @@ QString redactAddress(const QString& url) {
         q.setQueryItems(items);
         u.setQuery(q);
     }
-    return u.toString(QUrl::FullyEncoded);
+    return u.toString(QUrl::FullyEncoded) + suffix;
 }
 
 QString redactText(const QString& text) {
@@ -357,7 +359,7 @@ void MpvPlayer::attachVideoOutput(mpv_handle* handle) {
     mpv_set_property_async(handle, propertyReply, "vo", MPV_FORMAT_STRING, &vo);
 }
 
-QCoro::Task<int> MpvPlayer::command(QList<QByteArray> args, QByteArray startOption) {
+QCoro::Task<int> MpvPlayer::command(QList<QByteArray> args, QList<std::pair<QByteArray, QByteArray>> fileOptions) {
     if (!core_) co_return MPV_ERROR_UNINITIALIZED;
     std::vector<const char*> argv;
     for (const auto& a : args)
@@ -365,8 +367,9 @@ QCoro::Task<int> MpvPlayer::command(QList<QByteArray> args, QByteArray startOpti
     argv.push_back(nullptr);
     const quint64 id = nextId();
     int rc = 0;
-    if (!startOption.isEmpty()) {
-        // loadfile URL replace, with the per-file option "start" (named arguments: nothing is parsed).
+    if (!fileOptions.isEmpty()) {
+        // loadfile URL replace, with per-file options (named arguments: the address and the values
+        // are not parsed as a command line, whatever characters they hold).
         mpv_node items[4];
         char* keys[4] = {const_cast<char*>("name"), const_cast<char*>("url"), const_cast<char*>("flags"),
                          const_cast<char*>("options")};
@@ -374,11 +377,14 @@ QCoro::Task<int> MpvPlayer::command(QList<QByteArray> args, QByteArray startOpti
             items[i].format = MPV_FORMAT_STRING;
             items[i].u.string = const_cast<char*>(argv[size_t(i)]);
         }
-        char* optKey[1] = {const_cast<char*>("start")};
-        mpv_node optValue[1];
-        optValue[0].format = MPV_FORMAT_STRING;
-        optValue[0].u.string = startOption.data();
-        mpv_node_list optList{1, optValue, optKey};
+        std::vector<char*> optKeys;
+        std::vector<mpv_node> optValues(size_t(fileOptions.size()));
+        for (qsizetype i = 0; i < fileOptions.size(); ++i) {
+            optKeys.push_back(fileOptions[i].first.data());
+            optValues[size_t(i)].format = MPV_FORMAT_STRING;
+            optValues[size_t(i)].u.string = fileOptions[i].second.data();
+        }
+        mpv_node_list optList{int(fileOptions.size()), optValues.data(), optKeys.data()};
         items[3].format = MPV_FORMAT_NODE_MAP;
         items[3].u.list = &optList;
         mpv_node_list list{4, items, keys};
@@ -401,14 +407,15 @@ QCoro::Task<int> MpvPlayer::command(QList<QByteArray> args, QByteArray startOpti
     co_return co_await Reply{this, id};
 }
 
-QCoro::Task<void> MpvPlayer::open(QString url, QHash<QString, QString> headers,
+QCoro::Task<void> MpvPlayer::open(QString url, RequestHeaders::Fields headers,
                                   std::optional<double> startSeconds) {
     if (!core_) co_return;
     resetMediaState();
     url_ = url;
     Q_EMIT urlChanged();
     setError(QString());
-    if (!isAllowedAddress(url)) {
+    const StreamAddress parts = StreamAddress::split(url);
+    if (!StreamAddress::isPlayable(parts.address)) {
         const QString text = QStringLiteral("Bu adres açılamaz");
         // Whatever played before stops: the refused address is what the user asked for.
         QPointer<MpvPlayer> self(this);
@@ -419,26 +426,22 @@ QCoro::Task<void> MpvPlayer::open(QString url, QHash<QString, QString> headers,
         Q_EMIT errorOccurred(text);
         co_return;
     }
-    mpv_handle* h = core_->handle();
-    // Requests of one client run in the order they are sent: the headers apply to this file.
-    QList<QByteArray> fields;
-    for (auto it = headers.cbegin(); it != headers.cend(); ++it)
-        if (it.key().compare(QLatin1String("User-Agent"), Qt::CaseInsensitive) != 0)
-            fields.append((it.key() + QStringLiteral(": ") + it.value()).toUtf8());
-    std::vector<mpv_node> values(size_t(fields.size()));
-    for (qsizetype i = 0; i < fields.size(); ++i) {
-        values[size_t(i)].format = MPV_FORMAT_STRING;
-        values[size_t(i)].u.string = fields[i].data();
+    // The headers go with this file only (per-file options), so the next channel starts clean; ffmpeg
+    // sends them for the playlist, its segments and its keys.
+    const RequestHeaders::Fields fields = RequestHeaders::merged(std::move(headers), parts.headers);
+    QList<std::pair<QByteArray, QByteArray>> options;
+    options.append({"user-agent", RequestHeaders::value(fields, "User-Agent").value_or(userAgent())});
+    options.append({"referrer", RequestHeaders::value(fields, "Referer").value_or(QByteArray())});
+    QByteArray others; // a string list: "," separates, "\," is a comma inside a field
+    for (const auto& [name, value] : fields) {
+        if (name == "User-Agent" || name == "Referer") continue;
+        if (!others.isEmpty()) others.append(',');
+        others.append(QByteArray(name + ": " + value).replace(',', "\\,"));
     }
-    mpv_node_list list{int(fields.size()), values.data(), nullptr};
-    mpv_node node;
-    node.format = MPV_FORMAT_NODE_ARRAY;
-    node.u.list = &list;
-    mpv_set_property_async(h, propertyReply, "http-header-fields", MPV_FORMAT_NODE, &node);
-    QByteArray start;
-    if (startSeconds && *startSeconds > 0) start = QByteArray::number(*startSeconds, 'f', 3);
+    options.append({"http-header-fields", others});
+    if (startSeconds && *startSeconds > 0) options.append({"start", QByteArray::number(*startSeconds, 'f', 3)});
     QPointer<MpvPlayer> self(this);
-    auto load = command({"loadfile", url.toUtf8(), "replace"}, start);
+    auto load = command({"loadfile", StreamAddress::forPlayer(parts.address), "replace"}, options);
     const int rc = co_await load;
     if (!self) co_return;
     if (rc < 0 && rc != MPV_ERROR_UNINITIALIZED) {

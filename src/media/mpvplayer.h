@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "requestheaders.h"
+
 #include <QCoroTask>
 #include <QHash>
 #include <QList>
@@ -98,15 +100,18 @@ public:
     ~MpvPlayer() override;
 
     // The address schemes a provider may hand us; anything else (local files, fd://, edl://,
-    // av://, libmpv's own protocols) is refused before it reaches libmpv.
+    // av://, libmpv's own protocols) is refused before it reaches libmpv. Within those schemes the
+    // address is not judged: what ffmpeg and the server accept plays.
     static bool isAllowedAddress(const QString& url);
     // ffmpeg's protocol whitelist for everything libmpv opens on behalf of an address.
     static QString protocolWhitelist();
 
-    // Opens url (replacing what plays), with extra HTTP headers and a start position in seconds
-    // (none: from the beginning, or the live edge). The User-Agent is always Velmor's own.
+    // Opens url (replacing what plays), with HTTP headers for it, its segments and keys, and a start
+    // position in seconds (none: from the beginning, or the live edge). A header suffix on the
+    // address ("…|User-Agent=…&Referer=…") is split off and goes over the headers given. The
+    // User-Agent is Velmor's own unless the headers name one.
     // Completes when libmpv has accepted the request (or refused it: then error is set).
-    QCoro::Task<void> open(QString url, QHash<QString, QString> headers = {},
+    QCoro::Task<void> open(QString url, RequestHeaders::Fields headers = {},
                            std::optional<double> startSeconds = std::nullopt);
     // Completes when libmpv has stopped.
     QCoro::Task<void> stop();
@@ -188,7 +193,8 @@ private:
     void setVideoSize(int width, int height);
     void resetMediaState();
     void finishCommand(quint64 id, int status);
-    QCoro::Task<int> command(QList<QByteArray> args, QByteArray startOption = {});
+    // fileOptions: libmpv options for the file a "loadfile" opens, restored when it ends.
+    QCoro::Task<int> command(QList<QByteArray> args, QList<std::pair<QByteArray, QByteArray>> fileOptions = {});
     quint64 nextId() { return ++requestId_; }
 
     PlayerConfig config_;
@@ -221,7 +227,7 @@ private:
 };
 
 // The address with its credentials hidden, for log lines: user info, the user name and password of
-// panel stream paths (/live/USER/PASS/…) and credential-like query values.
+// panel stream paths (/live/USER/PASS/…), credential-like query values and a header suffix.
 QString redactAddress(const QString& url);
 // A log text with every address in it redacted.
 QString redactText(const QString& text);

@@ -35,6 +35,10 @@ struct Fd {
     }
 };
 
+// The folder a file is written in, as the user would look for it.
+QString folderOf(const QString& path) {
+    return QDir::toNativeSeparators(QFileInfo(path).absolutePath());
+}
 } // namespace
 
 std::optional<QByteArray> readRegular(const QString& path, qint64 maxBytes) {
@@ -62,11 +66,11 @@ void ensureDirectory(const QString& directory) {
     const QFileInfo info(directory);
     if (info.isDir()) return;
     const QString parent = info.absolutePath();
-    if (!QDir().mkpath(parent)) throw StorageError(QStringLiteral("cannot create %1").arg(parent));
+    if (!QDir().mkpath(parent)) throw StorageError::inFolder(QStringLiteral("cannot create %1").arg(parent), directory);
     const QByteArray native = QFile::encodeName(info.absoluteFilePath());
     if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
-        throw StorageError(errnoText("cannot create", directory));
-    if (!QFileInfo(directory).isDir()) throw StorageError(QStringLiteral("not a folder: %1").arg(directory));
+        throw StorageError::inFolder(errnoText("cannot create", directory), directory);
+    if (!QFileInfo(directory).isDir()) throw StorageError::inFolder(QStringLiteral("not a folder: %1").arg(directory), directory);
 }
 
 void replace(const QString& path, const QByteArray& data) {
@@ -76,11 +80,11 @@ void replace(const QString& path, const QByteArray& data) {
     // A left-over temporary file (or anything else under that name) is not ours to write through.
     ::unlink(nativeTmp.constData());
     Fd f{::open(nativeTmp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600)};
-    if (f.fd < 0) throw StorageError(errnoText("cannot create", tmp));
+    if (f.fd < 0) throw StorageError::inFolder(errnoText("cannot create", tmp), folderOf(path));
     const auto fail = [&](const char* what) {
         const QString text = errnoText(what, tmp);
         ::unlink(nativeTmp.constData());
-        throw StorageError(text);
+        throw StorageError::inFolder(text, folderOf(path));
     };
     qsizetype done = 0;
     while (done < data.size()) {
@@ -114,7 +118,8 @@ std::optional<QByteArray> readRegular(const QString& path, qint64 maxBytes) {
 
 void ensureDirectory(const QString& directory) {
     if (QFileInfo(directory).isDir()) return;
-    if (!QDir().mkpath(directory)) throw StorageError(QStringLiteral("cannot create %1").arg(directory));
+    if (!QDir().mkpath(directory))
+        throw StorageError::inFolder(QStringLiteral("cannot create %1").arg(directory), directory);
 }
 
 void replace(const QString& path, const QByteArray& data) {
@@ -123,20 +128,20 @@ void replace(const QString& path, const QByteArray& data) {
     {
         QFile f(tmp);
         if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            throw StorageError(QStringLiteral("cannot create %1: %2").arg(tmp, f.errorString()));
+            throw StorageError::inFolder(QStringLiteral("cannot create %1: %2").arg(tmp, f.errorString()), folderOf(path));
         if (f.write(data) != data.size() || !f.flush() ||
             !FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(f.handle())))) {
             const QString text = QStringLiteral("cannot write %1: %2").arg(tmp, f.errorString());
             f.close();
             QFile::remove(tmp);
-            throw StorageError(text);
+            throw StorageError::inFolder(text, folderOf(path));
         }
     }
     const std::wstring from = QDir::toNativeSeparators(tmp).toStdWString();
     const std::wstring to = QDir::toNativeSeparators(path).toStdWString();
     if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         QFile::remove(tmp);
-        throw StorageError(QStringLiteral("cannot rename %1").arg(tmp));
+        throw StorageError::inFolder(QStringLiteral("cannot rename %1").arg(tmp), folderOf(path));
     }
 }
 

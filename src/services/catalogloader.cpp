@@ -6,6 +6,9 @@
 #include "m3uparser.h"
 
 #include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 namespace velmor {
 
@@ -20,6 +23,7 @@ XtreamClient CatalogLoader::xtream(const PlaylistSource& source) const {
 
 QCoro::Task<ChannelCatalog> CatalogLoader::load(const PlaylistSource& source) const {
     if (source.type == SourceType::xtream) return loadPanel(xtream(source));
+    if (source.type == SourceType::file) return loadFile(source.url, limits_);
     return loadM3u(http_, source.url, limits_);
 }
 
@@ -38,6 +42,43 @@ ChannelCatalog CatalogLoader::readM3u(int status, QByteArray body) {
     if (!startsM3u && !body.contains("#EXTINF"))
         throw XtreamException(QStringLiteral("Bu adres geçerli bir M3U listesi değil"));
     return M3uParser::parseConsuming(std::move(body));
+}
+
+QString CatalogLoader::fileMissingMessage(const QString& path) {
+    return QStringLiteral("Liste dosyası bulunamadı: %1. Dosya taşınmış ya da silinmiş olabilir; yerine "
+                          "koyup tekrar dene ya da listeyi düzenleyip dosyayı yeniden seç.")
+        .arg(QDir::toNativeSeparators(path));
+}
+
+QString CatalogLoader::fileUnreadableMessage(const QString& path) {
+    return QStringLiteral("Liste dosyası okunamadı: %1. Dosyanın izinlerini kontrol edip tekrar dene.")
+        .arg(QDir::toNativeSeparators(path));
+}
+
+ChannelCatalog CatalogLoader::readM3uFile(const QString& path, qint64 maxBytes) {
+    const QFileInfo info(path);
+    if (!info.exists()) throw XtreamException(fileMissingMessage(path));
+    if (!info.isFile()) throw XtreamException(fileUnreadableMessage(path));
+    if (info.size() > maxBytes)
+        throw XtreamException(QStringLiteral("Liste dosyası çok büyük: %1.").arg(QDir::toNativeSeparators(path)));
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) throw XtreamException(fileUnreadableMessage(path));
+    QByteArray body = f.read(maxBytes + 1);
+    if (body.size() > maxBytes)
+        throw XtreamException(QStringLiteral("Liste dosyası çok büyük: %1.").arg(QDir::toNativeSeparators(path)));
+    const bool startsM3u = M3uParser::withoutLeadingSpace(body).startsWith("#EXTM3U");
+    if (!startsM3u && !body.contains("#EXTINF"))
+        throw XtreamException(QStringLiteral("Bu dosya geçerli bir M3U listesi değil"));
+    return M3uParser::parseConsuming(std::move(body));
+}
+
+QCoro::Task<ChannelCatalog> CatalogLoader::loadFile(QString path, CatalogLimits limits) {
+    // Small lists are read at once; a large one (and a slow disk) on a worker, within the M3U limit.
+    const QDeadlineTimer deadline(limits.m3u);
+    const qsizetype size = qsizetype(QFileInfo(path).size());
+    const qint64 maxBytes = limits.xtream.maxBody;
+    auto reading = JsonDecode::run(size, [path, maxBytes] { return readM3uFile(path, maxBytes); }, deadline);
+    co_return co_await reading;
 }
 
 QCoro::Task<ChannelCatalog> CatalogLoader::loadM3u(QPointer<QNetworkAccessManager> http, QString url,

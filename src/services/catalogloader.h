@@ -28,7 +28,8 @@ public:
     explicit CatalogLoader(QPointer<QNetworkAccessManager> http, CatalogLimits limits = {});
 
     XtreamClient xtream(const PlaylistSource& source) const;
-    // The live catalog. Panel: authenticate, then the live lists. M3U: download and parse.
+    // The live catalog. Panel: authenticate, then the live lists. M3U: download and parse. File:
+    // read the list from this computer again, every time.
     QCoro::Task<ChannelCatalog> load(const PlaylistSource& source) const;
     // Never fails: absent for M3U and on any error.
     QCoro::Task<std::optional<AccountInfo>> account(const PlaylistSource& source) const;
@@ -39,11 +40,18 @@ public:
 
     // The M3U rules after the download: status, UTF-8 with replacement, the validity test, parsing.
     static ChannelCatalog readM3u(int status, QByteArray body);
+    // A list file on this computer, by the same rules; a file that is gone, unreadable or too large
+    // raises an XtreamException naming it.
+    static ChannelCatalog readM3uFile(const QString& path, qint64 maxBytes);
+    // The sentences for a list file that is not there (moved or deleted) and one that cannot be read.
+    static QString fileMissingMessage(const QString& path);
+    static QString fileUnreadableMessage(const QString& path);
 
 private:
     static QCoro::Task<ChannelCatalog> loadPanel(XtreamClient client);
     static QCoro::Task<ChannelCatalog> loadM3u(QPointer<QNetworkAccessManager> http, QString url,
                                                CatalogLimits limits);
+    static QCoro::Task<ChannelCatalog> loadFile(QString path, CatalogLimits limits);
     static QCoro::Task<std::optional<AccountInfo>> accountOf(XtreamClient client);
     static QCoro::Task<QList<EpgEntry>> epgOf(XtreamClient client, qint64 streamId);
 

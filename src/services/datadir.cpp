@@ -56,7 +56,8 @@ QStringList fileArguments(const QStringList& arguments) {
             continue;
         }
         if (a.startsWith(u'-') || a.isEmpty()) continue;
-        files.append(QDir::cleanPath(QDir(a).absolutePath()));
+        // A desktop may hand over file:// addresses; those stay as they are.
+        files.append(a.contains(QLatin1String("://")) ? a : QDir::cleanPath(QDir(a).absolutePath()));
     }
     return files;
 }

@@ -7,6 +7,9 @@
 #include "storageerror.h"
 
 #include <QCoroFuture>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 #include <QtConcurrent>
 #include <mutex>
@@ -39,8 +42,19 @@ struct FileSecureStore::Impl {
     OperationChain chain;
     std::mutex mutex; // the map is used on a worker; the chain already keeps operations apart
     std::optional<std::vector<std::pair<QString, QString>>> map;
+    bool damaged = false; // the file found at the first operation was not ours and is kept aside
 
     QString file() const { return directory + QStringLiteral("/secure.json"); }
+
+    // A file that does not read as ours is moved aside (never overwritten: it may be all that is
+    // left of the device's identity and lists) and the store starts empty.
+    void setAside() {
+        damaged = true;
+        QString aside = file() + QStringLiteral(".damaged");
+        if (QFileInfo::exists(aside))
+            aside += QLatin1Char('-') + QString::number(QDateTime::currentMSecsSinceEpoch());
+        QFile::rename(file(), aside);
+    }
 
     std::vector<std::pair<QString, QString>>& load() {
         if (map) return *map;
@@ -51,12 +65,16 @@ struct FileSecureStore::Impl {
         simdjson::dom::parser parser;
         simdjson::dom::element doc;
         simdjson::dom::object object;
-        if (parser.parse(data->constData(), size_t(data->size())).get(doc) || doc.get_object().get(object))
+        if (parser.parse(data->constData(), size_t(data->size())).get(doc) || doc.get_object().get(object)) {
+            setAside();
             return *map;
+        }
         for (auto field : object) {
             std::string_view value;
-            if (field.value.get_string().get(value))
-                return *map; // not all texts: the whole file counts as corrupt
+            if (field.value.get_string().get(value)) {
+                setAside(); // not all texts: the whole file counts as corrupt
+                return *map;
+            }
             QString key = QString::fromUtf8(field.key.data(), qsizetype(field.key.size()));
             QString v = QString::fromUtf8(value.data(), qsizetype(value.size()));
             auto it = std::find_if(read.begin(), read.end(), [&](const auto& e) { return e.first == key; });
@@ -95,7 +113,7 @@ struct FileSecureStore::Impl {
             if (protection.protect) sealed = protection.protect(bytes);
         } catch (const KeyUnavailable&) {
             if (replacing && replacing->startsWith(QLatin1String("d:")))
-                throw StorageError(QStringLiteral("no key to seal a value that replaces a sealed one"));
+                throw StorageError::keyring(QStringLiteral("no key to seal a value that replaces a sealed one"));
             sealed.reset();
         } catch (...) {
             sealed.reset();
@@ -118,7 +136,7 @@ struct FileSecureStore::Impl {
             if (protection.unprotect) opened = protection.unprotect(*b64);
         } catch (const KeyUnavailable&) {
             // Not absent: taking it for absent would have the caller create and store a new one.
-            throw StorageError(QStringLiteral("no key to open a sealed value"));
+            throw StorageError::keyring(QStringLiteral("no key to open a sealed value"));
         } catch (...) {
             return std::nullopt;
         }
@@ -209,6 +227,11 @@ QCoro::Task<std::optional<QString>> FileSecureStore::read(QString key) {
 
 QCoro::Task<void> FileSecureStore::write(QString key, QString value) {
     return runWrite(d_, std::move(key), std::move(value));
+}
+
+bool FileSecureStore::foundDamaged() const {
+    const std::lock_guard lock(d_->mutex);
+    return d_->damaged;
 }
 
 const QString& FileSecureStore::directory() const {

@@ -28,6 +28,10 @@ public:
     // Throws StorageError, changing nothing, when a sealed value would be replaced without a key.
     QCoro::Task<void> write(QString key, QString value);
 
+    // Whether the file found at the first operation did not read as a store of ours; it was moved to
+    // "secure.json.damaged" and the store started empty.
+    bool foundDamaged() const;
+
     const QString& directory() const;
     QString file() const;
 

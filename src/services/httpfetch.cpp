@@ -193,10 +193,13 @@ QCoro::Task<int> HttpFetch::status(QPointer<QNetworkAccessManager> http, QUrl ur
     auto st = std::make_shared<State>();
     QTimer timer;
     abortWhenLate(timer, r, st);
-    // Redirects are answered with their own status: what the provider said is what counts.
+    // Redirects are followed, as the download of the list follows them: the status that counts is
+    // the one at their end. A redirect the client does not follow ends the reply with its own status.
     QObject::connect(r, &QNetworkReply::metaDataChanged, r, [r, st] {
         const QVariant s = r->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (!s.isValid() || st->status) return;
+        const int code = s.toInt();
+        if (code >= 300 && code < 400 && r->hasRawHeader("Location")) return;
         st->status = s.toInt();
         // Not from inside the reply's own signal: the abort finishes the request at once, and
         // the caller may then drop the client, and with it the reply, under Qt's feet.

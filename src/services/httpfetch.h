@@ -65,8 +65,9 @@ public:
                                        std::chrono::milliseconds limit, qint64 maxBody = defaultMaxBody,
                                        QPointer<HttpCancel> cancel = nullptr);
 
-    // The status of a GET, read from the status line; the request is dropped once the headers are
-    // in, so an endless or huge body costs nothing. Extra headers are sent as given. Throws as get().
+    // The status of a GET, read from the status line after any redirects (followed as get() follows
+    // them); the request is dropped once the headers are in, so an endless or huge body costs
+    // nothing. Extra headers are sent as given. Throws as get().
     static QCoro::Task<int> status(QPointer<QNetworkAccessManager> http, QUrl url,
                                    std::chrono::milliseconds limit,
                                    QList<QPair<QByteArray, QByteArray>> headers = {});

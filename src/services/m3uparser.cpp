@@ -5,8 +5,11 @@
 #include "fieldlimits.h"
 #include "naming.h"
 #include "pagerelease.h"
+#include "requestheaders.h"
 
 #include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <algorithm>
 #include <cstring>
 #include <deque>
@@ -70,6 +73,7 @@ Bytes trimmed(Bytes s) {
 // The four attributes the catalog uses; a later one of the same name replaces an earlier one.
 struct Attributes {
     std::optional<Bytes> groupTitle, chno, name, logo;
+    std::optional<Bytes> userAgent, referrer; // request headers, on an entry or the list's header
 };
 
 bool isAttrNameChar(char c) {
@@ -125,6 +129,10 @@ Attributes scanAttributes(Bytes line, qsizetype& quotes) {
             a.name = value;
         else if (nameIs(name, "tvg-logo", 8))
             a.logo = value;
+        else if (nameIs(name, "user-agent", 10))
+            a.userAgent = value;
+        else if (nameIs(name, "referrer", 8) || nameIs(name, "referer", 7))
+            a.referrer = value;
         cur = close + 1;
     }
     return a;
@@ -154,6 +162,30 @@ std::optional<qint64> readInteger(Bytes text) {
 
 Bytes logoOf(const std::optional<Bytes>& logo) {
     return logo && logo->size() <= fieldlimits::address ? *logo : Bytes();
+}
+
+void addAttributeHeaders(RequestHeaders::Fields& fields, const Attributes& a) {
+    if (a.userAgent) RequestHeaders::set(fields, "User-Agent", *a.userAgent);
+    if (a.referrer) RequestHeaders::set(fields, "Referer", *a.referrer);
+}
+
+// "#EXTVLCOPT:http-user-agent=…" and "#EXTVLCOPT:http-referrer=…"; other options are not ours.
+void addVlcOption(RequestHeaders::Fields& fields, Bytes option) {
+    const qsizetype eq = option.indexOf('=');
+    if (eq <= 0) return;
+    const Bytes name = trimmed(option.first(eq));
+    const Bytes value = trimmed(option.sliced(eq + 1));
+    if (nameIs(name, "http-user-agent", 15))
+        RequestHeaders::set(fields, "User-Agent", value);
+    else if (nameIs(name, "http-referrer", 13) || nameIs(name, "http-referer", 12))
+        RequestHeaders::set(fields, "Referer", value);
+}
+
+// "#EXTHTTP:{"cookie":"…","user-agent":"…"}": every text member is a header field.
+void addHttpObject(RequestHeaders::Fields& fields, Bytes json) {
+    const QJsonObject o = QJsonDocument::fromJson(json.toByteArray()).object();
+    for (auto it = o.begin(); it != o.end(); ++it)
+        if (it.value().isString()) RequestHeaders::set(fields, it.key().toUtf8(), it.value().toString().toUtf8());
 }
 
 const QString& other() {
@@ -273,6 +305,9 @@ ChannelCatalog M3uParser::read(QByteArrayView all, bool release) {
     Attributes attrs;
     std::optional<Bytes> title;
     Bytes group; // #EXTGRP of the pending entry; null when it has none
+    // Header lines since the last address line (before or after its #EXTINF), for the next entry.
+    RequestHeaders::Fields lineHeaders;
+    bool headerSeen = false; // the #EXTM3U line is read for list-wide headers once
 
     const char* data = all.data();
     const qsizetype n = all.size();
@@ -295,11 +330,31 @@ ChannelCatalog M3uParser::read(QByteArrayView all, bool release) {
                 group = Bytes();
             } else if (line.startsWith("#EXTGRP:")) {
                 group = trimmed(line.sliced(8));
+            } else if (line.startsWith("#EXTVLCOPT:")) {
+                addVlcOption(lineHeaders, line.sliced(11));
+            } else if (line.startsWith("#EXTHTTP:")) {
+                addHttpObject(lineHeaders, line.sliced(9));
+            } else if (!headerSeen && line.startsWith("#EXTM3U")) {
+                headerSeen = true;
+                qsizetype quotes = 0;
+                RequestHeaders::Fields listWide;
+                addAttributeHeaders(listWide, scanAttributes(line, quotes));
+                catalog.requestHeaders = RequestHeaders::encode(listWide);
             }
             continue;
         }
-        if (!pending) continue;
+        if (!pending) {
+            lineHeaders.clear();
+            continue;
+        }
         pending = false;
+        QByteArray entryHeaders;
+        if (attrs.userAgent || attrs.referrer || !lineHeaders.isEmpty()) {
+            RequestHeaders::Fields fields;
+            addAttributeHeaders(fields, attrs);
+            entryHeaders = RequestHeaders::encode(RequestHeaders::merged(std::move(fields), lineHeaders));
+            lineHeaders.clear();
+        }
         const std::optional<Bytes> entryTitle = title;
         title.reset();
         // A title that decodes to itself (the usual case) is kept as its own bytes, and decoded only
@@ -363,7 +418,8 @@ ChannelCatalog M3uParser::read(QByteArrayView all, bool release) {
                                            catalog.items.size() + catalog.items.size() / 8 + 16));
         catalog.items.append(std::make_shared<const Channel>(Channel::NumberedId{'m', position},
                                                              chno.value_or(position), name,
-                                                             logoOf(attrs.logo), cat->id(), line));
+                                                             logoOf(attrs.logo), cat->id(), line,
+                                                             std::nullopt, std::nullopt, entryHeaders));
         if (catalog.items.size() % 4096 == 0) decodestop::check();
         // Nothing before the next line is looked at again.
         if (release && pos - released >= kReleaseEvery) {

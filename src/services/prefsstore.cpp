@@ -161,7 +161,7 @@ PrefsStore::PrefsStore(const QString& filePath)
     clearCrashLeftovers(filePath);
     settings_ = std::make_unique<QSettings>(filePath, format());
     if (settings_->status() != QSettings::NoError)
-        throw StorageError(QStringLiteral("cannot read %1").arg(filePath));
+        throw StorageError::inFolder(QStringLiteral("cannot read %1").arg(filePath), QFileInfo(filePath).absolutePath());
 }
 
 PrefsStore::~PrefsStore() = default;
@@ -237,7 +237,8 @@ void PrefsStore::commit() {
     const QSettings::Status status = settings_->status();
     if (status == QSettings::NoError) return;
     failed_ = true;
-    throw StorageError(QStringLiteral("cannot write %1 (%2)").arg(path_).arg(int(status)));
+    throw StorageError::inFolder(QStringLiteral("cannot write %1 (%2)").arg(path_).arg(int(status)),
+                                 QFileInfo(path_).absolutePath());
 }
 
 } // namespace velmor

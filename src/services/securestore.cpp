@@ -20,6 +20,7 @@ const QString deviceKeyKey = QStringLiteral("device_key");
 const QString activePlaylistKey = QStringLiteral("active_playlist");
 const QString lastChannelKey = QStringLiteral("last_channel");
 const QString playlistsKey = QStringLiteral("playlists");
+const QString localPlaylistsKey = QStringLiteral("local_playlists");
 
 // Two hardwareId() calls racing on an empty store must not create two identifiers.
 OperationChain& hardwareIdChain() {
@@ -52,11 +53,25 @@ QCoro::Task<std::optional<qint64>> activePlaylistOf(std::shared_ptr<FileKV> kv) 
     co_return text ? SecureStore::parseDecimal(*text) : std::nullopt;
 }
 
-QCoro::Task<QList<PlaylistSource>> cachedPlaylistsOf(std::shared_ptr<FileKV> kv) {
-    auto reading = kv->read(playlistsKey);
+// A list stored under key; one that does not decode is kept under aside (the next write of key
+// replaces it) and the decoding error raised.
+QCoro::Task<QList<PlaylistSource>> playlistsOf(std::shared_ptr<FileKV> kv, QString key, QString aside) {
+    auto reading = kv->read(key);
     const std::optional<QString> text = co_await reading;
     if (!text) co_return QList<PlaylistSource>{};
-    co_return SecureStore::decodePlaylists(*text);
+    QList<PlaylistSource> list;
+    std::exception_ptr unreadable;
+    try {
+        list = SecureStore::decodePlaylists(*text);
+    } catch (const VelmorError&) {
+        unreadable = std::current_exception();
+    }
+    if (unreadable) {
+        auto keeping = kv->write(aside, *text);
+        co_await keeping;
+        std::rethrow_exception(unreadable);
+    }
+    co_return list;
 }
 } // namespace
 
@@ -107,11 +122,19 @@ QCoro::Task<void> SecureStore::setLastChannelId(QString id) {
 }
 
 QCoro::Task<QList<PlaylistSource>> SecureStore::cachedPlaylists() {
-    return cachedPlaylistsOf(kv_);
+    return playlistsOf(kv_, playlistsKey, playlistsKey + QStringLiteral("_damaged"));
 }
 
 QCoro::Task<void> SecureStore::cachePlaylists(QList<PlaylistSource> list) {
     return kv_->write(playlistsKey, encodePlaylists(list));
+}
+
+QCoro::Task<QList<PlaylistSource>> SecureStore::localPlaylists() {
+    return playlistsOf(kv_, localPlaylistsKey, localPlaylistsKey + QStringLiteral("_damaged"));
+}
+
+QCoro::Task<void> SecureStore::setLocalPlaylists(QList<PlaylistSource> list) {
+    return kv_->write(localPlaylistsKey, encodePlaylists(list));
 }
 
 std::optional<qint64> SecureStore::parseDecimal(const QString& text) {

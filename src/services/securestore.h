@@ -30,9 +30,13 @@ public:
     QCoro::Task<std::optional<QString>> lastChannelId();
     QCoro::Task<void> setLastChannelId(QString id);
     // Empty when nothing is cached; throws FormatError/TypeError when the text is not an array of
-    // playlist objects.
+    // playlist objects (the text is then kept under "playlists_damaged").
     QCoro::Task<QList<PlaylistSource>> cachedPlaylists();
     QCoro::Task<void> cachePlaylists(QList<PlaylistSource> list);
+    // The playlists of files on this computer: kept here only, never sent to the backend. Empty
+    // when none; throws as cachedPlaylists (the text then kept under "local_playlists_damaged").
+    QCoro::Task<QList<PlaylistSource>> localPlaylists();
+    QCoro::Task<void> setLocalPlaylists(QList<PlaylistSource> list);
 
     // Strict decimal: an optional "-" and digits, nothing else, within 64 bits.
     static std::optional<qint64> parseDecimal(const QString& text);

@@ -1,14 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+// StorageError lives with the other error types, where friendlyError words it.
 #include "errors.h"
-
-namespace velmor {
-
-// A local file could not be read or written (secure store, preferences). Technical text, never shown.
-class StorageError : public VelmorError {
-public:
-    using VelmorError::VelmorError;
-};
-
-} // namespace velmor

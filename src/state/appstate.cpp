@@ -13,6 +13,8 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QMetaMethod>
 #include <QNetworkAccessManager>
@@ -20,6 +22,7 @@
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
+#include <qcoro/qcorosignal.h>
 
 // Tasks are created in a statement of their own and then awaited: g++ 12 destroys class-type
 // temporaries inside a co_await expression twice.
@@ -157,6 +160,13 @@ void AppState::onIndexChanged() {
 const ChannelCatalog& AppState::catalog() const {
     const auto& c = index_->catalog();
     return c ? *c : *ChannelCatalog::empty();
+}
+
+RequestHeaders::Fields AppState::requestHeaders(const Channel& channel) const {
+    const QByteArrayView own = channel.requestHeaders();
+    const QByteArray& listWide = catalog().requestHeaders;
+    if (own.isEmpty()) return RequestHeaders::decode(listWide);
+    return RequestHeaders::merged(RequestHeaders::decode(listWide), RequestHeaders::decode(own));
 }
 
 QString AppState::phaseName() const {
@@ -306,8 +316,8 @@ QCoro::Task<void> AppState::boot() {
 
     std::exception_ptr failure;
     // Past the preferences every storage failure is the secure store's: a keyring that cannot give
-    // its key. That must end here, before anything reads an absent token as "not registered": a new
-    // registration would cost the device its identity and its playlists.
+    // its key, or a folder it cannot write. That must end here, before anything reads an absent
+    // token as "not registered": a new registration would cost the device its identity and its playlists.
     bool secureStoreStage = false;
     try {
         if (!prefs_) {
@@ -326,7 +336,17 @@ QCoro::Task<void> AppState::boot() {
         std::optional<QString> apiToken = co_await token;
         auto channel = store_.lastChannelId();
         std::optional<QString> lastChannel = co_await channel;
+        QList<PlaylistSource> locals;
+        try {
+            auto reading = store_.localPlaylists();
+            locals = co_await reading;
+        } catch (const StorageError&) {
+            throw;
+        } catch (const std::exception& e) {
+            qDebug().noquote() << "boot: list files unreadable:" << e.what();
+        }
         if (superseded()) co_return;
+        locals_ = std::move(locals);
         deviceCode_ = deviceCode;
         deviceKey_ = deviceKey;
         api_->setToken(apiToken);
@@ -350,19 +370,27 @@ QCoro::Task<void> AppState::boot() {
             }
             if (apiFailure->status() != 0) throw *apiFailure;
             QList<PlaylistSource> list;
+            bool unreadable = false;
             try {
                 auto cached = store_.cachedPlaylists();
                 list = co_await cached;
             } catch (const StorageError&) {
                 throw;
             } catch (const std::exception& e) {
-                // The cache is only a copy: a damaged one costs the offline start its list, not the start.
                 qDebug().noquote() << "boot: cached playlists unreadable:" << e.what();
+                unreadable = true;
             }
             if (superseded()) co_return;
+            // Not the first run: the lists are the backend's and come back when it answers. Adding
+            // one now would fail offline, so the start says so rather than show an empty first run.
+            if (unreadable) {
+                offline_ = true;
+                fail(cacheUnreadableMessage);
+                co_return;
+            }
             qDebug().noquote() << "boot: offline," << list.size() << "cached playlists";
             offline_ = true;
-            playlists_ = std::move(list);
+            playlists_ = withLocals(std::move(list));
             keepActiveInList();
         } else {
             offline_ = false;
@@ -388,11 +416,10 @@ QCoro::Task<void> AppState::boot() {
     } catch (...) {
         qDebug() << "boot: unknown error";
     }
-    if (secureStoreStage) {
-        fail(keyringMessage);
-        co_return;
-    }
-    fail(friendlyError(failure, QStringLiteral("Uygulama başlatılamadı. Tekrar dene.")));
+    // A storage failure is worded by its kind: the keyring, or a data folder that cannot be written
+    // (which no retry mends until the folder is). An unknown one of the secure store's is the keyring.
+    fail(friendlyError(failure, secureStoreStage ? keyringMessage
+                                                 : QStringLiteral("Uygulama başlatılamadı. Tekrar dene.")));
 }
 
 QCoro::Task<void> AppState::registerDevice() {
@@ -427,7 +454,7 @@ QCoro::Task<void> AppState::syncFromServer() {
     auto listing = api_->playlists();
     QList<PlaylistSource> list = co_await listing;
     if (!self) co_return;
-    playlists_ = std::move(list);
+    playlists_ = withLocals(std::move(list));
     keepActiveInList();
     notify();
     auto caching = writeCache();
@@ -494,8 +521,26 @@ QCoro::Task<void> AppState::quietSync() {
 
 // The list is the backend's; a cache that cannot be written only costs the next offline start.
 QCoro::Task<void> AppState::writeCache() {
-    auto caching = logged(store_.cachePlaylists(playlists_), "cache");
+    QList<PlaylistSource> remote = playlists_;
+    remote.removeIf([](const PlaylistSource& p) { return p.type == SourceType::file; });
+    auto caching = logged(store_.cachePlaylists(std::move(remote)), "cache");
     co_await caching;
+}
+
+QList<PlaylistSource> AppState::withLocals(QList<PlaylistSource> remote) const {
+    remote.removeIf([](const PlaylistSource& p) { return p.type == SourceType::file; });
+    remote.append(locals_);
+    return remote;
+}
+
+// The file playlists live in the secure store only; a failure reaches the caller (the form).
+QCoro::Task<void> AppState::writeLocal(QList<PlaylistSource> locals) {
+    QPointer<AppState> self(this);
+    auto writing = store_.setLocalPlaylists(locals);
+    co_await writing;
+    if (!self) co_return;
+    locals_ = std::move(locals);
+    playlists_ = withLocals(playlists_);
 }
 
 void AppState::keepActiveInList() {
@@ -651,6 +696,25 @@ QCoro::Task<void> AppState::fetchAccount(PlaylistSource source, int generation, 
 
 QCoro::Task<void> AppState::addPlaylist(PlaylistFields fields) {
     QPointer<AppState> self(this);
+    if (fields.type == SourceType::file) {
+        if (!QFileInfo(fields.url).isFile()) throw XtreamException(CatalogLoader::fileMissingMessage(fields.url));
+        // On this device only: ids below zero, which the backend never gives.
+        PlaylistSource created;
+        created.id = -1;
+        for (const PlaylistSource& p : locals_)
+            created.id = std::min(created.id, p.id - 1);
+        created.name = fields.name;
+        created.type = SourceType::file;
+        created.url = QFileInfo(fields.url).absoluteFilePath();
+        QList<PlaylistSource> locals = locals_;
+        locals.append(created);
+        auto writing = writeLocal(std::move(locals));
+        co_await writing;
+        if (!self) co_return;
+        auto selecting = selectPlaylist(created);
+        co_await selecting;
+        co_return;
+    }
     auto adding = api_->addPlaylist(std::move(fields));
     const PlaylistSource created = co_await adding;
     if (!self) co_return;
@@ -668,23 +732,54 @@ QCoro::Task<void> AppState::selectPlaylist(PlaylistSource source) {
     // selection made meanwhile would have both loads fetch the second playlist.
     active_ = source;
     phase_ = Phase::ready;
-    auto writing = logged(store_.setActivePlaylistId(source.id), "select");
+    auto writing = rememberSelection(source.id);
     auto load = loadCatalog(true);
     co_await writing;
     co_await load;
 }
 
+// The next start opens the playlist stored here: a failed write is tried once more, then told.
+QCoro::Task<void> AppState::rememberSelection(qint64 id) {
+    QPointer<AppState> self(this);
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        try {
+            auto writing = store_.setActivePlaylistId(id);
+            co_await writing;
+            co_return;
+        } catch (const std::exception& e) {
+            qDebug().noquote().nospace() << "select: attempt " << attempt << ": " << e.what();
+        }
+        if (!self) co_return;
+    }
+    Q_EMIT warning(selectionNotSavedMessage);
+}
+
 QCoro::Task<void> AppState::updatePlaylist(PlaylistSource source, PlaylistFields fields) {
     QPointer<AppState> self(this);
-    std::optional<QString> epg = source.epgUrl;
-    if (epg && epg->isEmpty()) epg.reset();
-    auto updating = api_->updatePlaylist(source.id, std::move(fields), epg);
-    const PlaylistSource updated = co_await updating;
-    if (!self) co_return;
-    for (PlaylistSource& p : playlists_)
-        if (p.id == source.id) p = updated;
-    auto caching = writeCache();
-    co_await caching;
+    PlaylistSource updated;
+    if (source.type == SourceType::file) {
+        // A list file stays one: another name, another file.
+        if (!QFileInfo(fields.url).isFile()) throw XtreamException(CatalogLoader::fileMissingMessage(fields.url));
+        updated = source;
+        updated.name = fields.name;
+        updated.url = QFileInfo(fields.url).absoluteFilePath();
+        QList<PlaylistSource> locals = locals_;
+        for (PlaylistSource& p : locals)
+            if (p.id == source.id) p = updated;
+        auto writing = writeLocal(std::move(locals));
+        co_await writing;
+        if (!self) co_return;
+    } else {
+        std::optional<QString> epg = source.epgUrl;
+        if (epg && epg->isEmpty()) epg.reset();
+        auto updating = api_->updatePlaylist(source.id, std::move(fields), epg);
+        updated = co_await updating;
+        if (!self) co_return;
+        for (PlaylistSource& p : playlists_)
+            if (p.id == source.id) p = updated;
+        auto caching = writeCache();
+        co_await caching;
+    }
     if (!self) co_return;
     if (active_ && active_->id == source.id) {
         auto selecting = selectPlaylist(updated);
@@ -696,13 +791,22 @@ QCoro::Task<void> AppState::updatePlaylist(PlaylistSource source, PlaylistFields
 
 QCoro::Task<void> AppState::deletePlaylist(PlaylistSource source) {
     QPointer<AppState> self(this);
-    auto deleting = api_->deletePlaylist(source.id);
-    co_await deleting;
-    if (!self) co_return;
-    playlists_.removeIf([&](const PlaylistSource& p) { return p.id == source.id; });
-    keepActiveInList();
-    auto caching = writeCache();
-    co_await caching;
+    if (source.type == SourceType::file) {
+        QList<PlaylistSource> locals = locals_;
+        locals.removeIf([&](const PlaylistSource& p) { return p.id == source.id; });
+        auto writing = writeLocal(std::move(locals));
+        co_await writing;
+        if (!self) co_return;
+        keepActiveInList();
+    } else {
+        auto deleting = api_->deletePlaylist(source.id);
+        co_await deleting;
+        if (!self) co_return;
+        playlists_.removeIf([&](const PlaylistSource& p) { return p.id == source.id; });
+        keepActiveInList();
+        auto caching = writeCache();
+        co_await caching;
+    }
     if (!self) co_return;
     decidePhase();
     if (phase_ == Phase::ready && !active_) {
@@ -724,14 +828,24 @@ QCoro::Task<ConnectionResult> AppState::testConnection() {
     std::exception_ptr failure;
     ConnectionResult result;
     try {
-        if (source.type == SourceType::m3u) {
+        if (source.type == SourceType::file) {
+            const QFileInfo file(source.url);
+            QFile reading(source.url);
+            if (!file.exists())
+                result = {false, std::nullopt, CatalogLoader::fileMissingMessage(source.url)};
+            else if (!file.isFile() || !reading.open(QIODevice::ReadOnly))
+                result = {false, std::nullopt, CatalogLoader::fileUnreadableMessage(source.url)};
+            else
+                result = {true, clock.elapsed(), std::nullopt};
+        } else if (source.type == SourceType::m3u) {
             auto asking =
                 HttpFetch::status(http.get(), QUrl(source.url), limit, {{"User-Agent", userAgent()}});
             const int status = co_await asking;
             const qint64 ms = clock.elapsed();
             if (status == 401 || status == 403)
                 result = {false, ms, QStringLiteral("Sağlayıcı erişime izin vermiyor (%1)").arg(status)};
-            else if (status >= 400)
+            else if (status >= 400 || (status >= 300 && status != 304))
+                // A redirect left where it is fails the download as well.
                 result = {false, ms, QStringLiteral("Sağlayıcı hata verdi (%1)").arg(status)};
             else
                 result = {true, ms, std::nullopt};
@@ -763,6 +877,39 @@ QCoro::Task<ConnectionResult> AppState::testConnection() {
     co_return result;
 }
 
+QCoro::Task<void> AppState::openListFile(QString path) {
+    QPointer<AppState> self(this);
+    while (phase_ == Phase::booting) {
+        co_await qCoro(this, &AppState::phaseChanged);
+        if (!self) co_return;
+    }
+    if (phase_ == Phase::fatal) co_return;
+    const QFileInfo file(path);
+    const QString absolute = file.absoluteFilePath();
+    for (const PlaylistSource& p : locals_) {
+        if (p.url != absolute) continue;
+        auto selecting = selectPlaylist(p);
+        co_await selecting;
+        co_return;
+    }
+    if (!file.isFile()) {
+        Q_EMIT warning(CatalogLoader::fileMissingMessage(absolute));
+        co_return;
+    }
+    PlaylistFields fields;
+    fields.name = file.completeBaseName().isEmpty() ? file.fileName() : file.completeBaseName();
+    fields.type = SourceType::file;
+    fields.url = absolute;
+    std::exception_ptr failure;
+    try {
+        auto adding = addPlaylist(std::move(fields));
+        co_await adding;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure && self) Q_EMIT warning(friendlyError(failure, QStringLiteral("Playlist eklenemedi")));
+}
+
 QCoro::Task<void> AppState::checkRemotePlaylists() {
     QPointer<AppState> self(this);
     if (phase_ != Phase::needsPlaylist) co_return;
@@ -770,7 +917,7 @@ QCoro::Task<void> AppState::checkRemotePlaylists() {
         auto listing = api_->playlists();
         QList<PlaylistSource> list = co_await listing;
         if (!self || list.isEmpty() || phase_ != Phase::needsPlaylist) co_return;
-        playlists_ = std::move(list);
+        playlists_ = withLocals(std::move(list));
         keepActiveInList();
         auto caching = writeCache();
         co_await caching;

@@ -7,8 +7,10 @@
 #include "catalogloader.h"
 #include "connectionresult.h"
 #include "enums.h"
+#include "errors.h"
 #include "libraryprefs.h"
 #include "playlistsource.h"
+#include "requestheaders.h"
 #include "securestore.h"
 #include "velmorapi.h"
 
@@ -79,9 +81,13 @@ public:
         QStringLiteral("Bu cihaz engellenmiş. Destek ile iletişime geçin.");
     static inline const QString misconfiguredMessage =
         QStringLiteral("Uygulama sunucu adresi olmadan derlenmiş.");
-    static inline const QString keyringMessage =
-        QStringLiteral("Cihazın güvenli deposu açılamadı: anahtarlık yanıt vermiyor. Anahtarlığın kilidini "
-                       "açıp tekrar dene.");
+    static inline const QString keyringMessage = keyringFailureMessage();
+    static inline const QString cacheUnreadableMessage =
+        QStringLiteral("Kayıtlı listelerin okunamadı. Sunucuya yeniden ulaşılınca listelerin geri gelecek; "
+                       "bağlantın olduğunda tekrar dene.");
+    static inline const QString selectionNotSavedMessage =
+        QStringLiteral("Seçtiğin liste bu cihaza kaydedilemedi; uygulama yeniden açıldığında başka bir "
+                       "liste açılabilir.");
     static inline const QString emptyCatalogMessage = QStringLiteral("Bu listede canlı kanal bulunamadı.");
 
     explicit AppState(AppStateOptions options = {}, QObject* parent = nullptr);
@@ -107,6 +113,10 @@ public:
     QCoro::Task<ConnectionResult> testConnection();
     // Picks up playlists added elsewhere while the first-run screen shows. Never throws.
     QCoro::Task<void> checkRemotePlaylists();
+    // A list file given to the program (its command line, a file dropped on the window): selects
+    // the file's playlist, adding it first when none reads that file. Never throws: a failure is a
+    // warning(). Waits for the start to finish.
+    QCoro::Task<void> openListFile(QString path);
 
     Phase phase() const { return phase_; }
     QString phaseName() const;
@@ -132,6 +142,8 @@ public:
     QString activationLink() const;
     const std::optional<QDateTime>& lastSync() const { return lastSync_; }
     const ChannelCatalog& catalog() const;
+    // The request headers the list gives this channel: its own over the list-wide ones.
+    RequestHeaders::Fields requestHeaders(const Channel& channel) const;
     const std::optional<AppPrefs>& prefs() const { return prefs_; }
     const QString& baseUrl() const { return baseUrl_; }
 
@@ -216,6 +228,8 @@ public Q_SLOTS:
 
 Q_SIGNALS:
     void changed();
+    // A failure in the background that the user should hear of (a toast), worded.
+    void warning(const QString& text);
     void phaseChanged();
     void errorChanged();
     void offlineChanged();
@@ -249,6 +263,10 @@ private:
     QCoro::Task<void> synchronise();
     QCoro::Task<void> loadPrefs(qint64 playlistId, int generation);
     QCoro::Task<void> writeCache();
+    QCoro::Task<void> rememberSelection(qint64 id);
+    QCoro::Task<void> writeLocal(QList<PlaylistSource> locals);
+    // The backend's list followed by this computer's list files.
+    QList<PlaylistSource> withLocals(QList<PlaylistSource> remote) const;
     QCoro::Task<void> fetchAccount(PlaylistSource source, int generation, bool applyAbsent);
     void setCatalog(std::shared_ptr<const CatalogIndex::Built> built);
     void onIndexChanged();
@@ -275,6 +293,7 @@ private:
     bool lifecycleConnected_ = false;
 
     QList<PlaylistSource> playlists_;
+    QList<PlaylistSource> locals_; // the file playlists, also at the end of playlists_
     std::optional<PlaylistSource> active_;
     bool loading_ = false;
     std::optional<QString> catalogError_;

@@ -66,7 +66,7 @@ QCoro::Task<void> Playback::play(Ptr<Channel> channel, std::optional<Channels> l
     co_await prefs;
     if (!self || disposed_) co_return;
     startTimer_.start();
-    auto open = player_->open(channel->url());
+    auto open = player_->open(channel->url(), app_ ? app_->requestHeaders(*channel) : RequestHeaders::Fields{});
     co_await open;
 }
 

@@ -82,6 +82,27 @@ private Q_SLOTS:
         QCOMPARE(inspect({"m3u", "-"}, kPlaylist).out, r.out);
     }
 
+    // Headers found in the list: the list-wide ones on a line of their own, each channel's (the
+    // address suffix included) on its line, secrets hidden; the address without its suffix.
+    void m3uShowsTheHeadersItFound() {
+        const QByteArray list = "#EXTM3U user-agent=\"List UA\"\n"
+                                "#EXTINF:-1,A\n#EXTHTTP:{\"cookie\":\"sid=1\"}\n"
+                                "http://h/a.m3u8|User-Agent=Foo%20Bar&X-Token=ab12cd34ef56gh78ij90\n"
+                                "#EXTINF:-1,B\nhttp://h/b\n";
+        const Run r = inspect({"m3u", "-"}, list);
+        QCOMPARE(r.code, 0);
+        QVERIFY2(!r.out.contains("ab12cd34") && !r.out.contains("sid=1"), r.out.constData());
+        const QList<QJsonObject> o = objects(r.out);
+        QCOMPARE(o.size(), 4);
+        QCOMPARE(o[0].value("kind").toString(), "list");
+        QCOMPARE(o[0].value("headers").toObject().value("User-Agent").toString(), "List UA");
+        const QJsonObject a = o[2];
+        QCOMPARE(a.value("url").toString(), "http://h/a.m3u8");
+        QCOMPARE(a.value("headers").toObject(),
+                 QJsonObject({{"Cookie", "***"}, {"User-Agent", "Foo Bar"}, {"X-Token", "***"}}));
+        QVERIFY(!o[3].contains("headers"));
+    }
+
     void names() {
         const Run r = inspect({"names"}, "TR: SHOW TV HD\n+18 Filmler\r\n----- SPOR -----\n");
         QCOMPARE(r.code, 0);

@@ -73,7 +73,7 @@ private Q_SLOTS:
         QVERIFY(!player.disposed());
         QSignalSpy started(&player, &MpvPlayer::playbackStarted);
         wait(player.open(stream(QStringLiteral("live"), QStringLiteral("101.m3u8")),
-                         {{QStringLiteral("X-Test"), QStringLiteral("a, b")}}));
+                         {{"X-Test", "a, b"}}));
         QTRY_COMPARE_WITH_TIMEOUT(player.videoWidth(), 160, patience);
         QCOMPARE(player.videoHeight(), 90);
         QTRY_VERIFY_WITH_TIMEOUT(started.count() >= 1, patience);
@@ -355,6 +355,12 @@ private Q_SLOTS:
                                << "http://host/a.m3u8?token=***";
         QTest::newRow("nothing secret") << "http://host/a/b.m3u8"
                                         << "http://host/a/b.m3u8";
+        QTest::newRow("header suffix") << "http://host/a.m3u8|User-Agent=Foo%20Bar&Cookie=sid%3Dab12cd34"
+                                       << "http://host/a.m3u8|***";
+        QTest::newRow("suffix on a panel path") << "http://p.tv/live/ali/s3cret/1.ts|Referer=http://r/"
+                                                << "http://p.tv/live/***/***/1.ts|***";
+        QTest::newRow("bar in the query is no suffix") << "http://host/a.ts?token=a|b"
+                                                       << "http://host/a.ts?token=***";
     }
     void redactsCredentialsInAddresses() {
         QFETCH(QString, url);

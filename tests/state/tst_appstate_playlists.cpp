@@ -53,6 +53,11 @@ private Q_SLOTS:
         host_.setPath("/forbidden.m3u", {403, "no", "text/plain"});
         host_.setPath("/broken.m3u", {500, "down", "text/plain"});
         host_.setPath("/silent.m3u", {200, "", "text/plain", 0, TestPanel::Mode::silent});
+        TestPanel::Reply moved{302, "", "text/plain"};
+        moved.headers = "Location: /forbidden.m3u\r\n";
+        host_.setPath("/moved-forbidden.m3u", moved);
+        moved.headers = "Location: /one.m3u\r\n";
+        host_.setPath("/moved-one.m3u", moved);
         host_.setPath("/endless.m3u",
                       {200, "#EXTINF:-1,x\n", "audio/x-mpegurl", 0, TestPanel::Mode::endless});
     }
@@ -207,28 +212,127 @@ private Q_SLOTS:
         QVERIFY(!state->loading());
     }
 
+    // The choice is what the next start opens: a write that fails is tried again, then the user
+    // hears of it; a write that works says nothing.
+    void aSelectionThatCannotBeSavedIsTold() {
+        Device device;
+        auto state = device.boot(backend_.baseUrl());
+        wait(state->addPlaylist(m3uFields("Bir", url("/one.m3u"))));
+        wait(state->addPlaylist(m3uFields("İki", url("/two.m3u"))));
+        const PlaylistSource first = state->playlists()[0];
+        const PlaylistSource second = state->playlists()[1];
+        QSignalSpy warnings(state.get(), &AppState::warning);
+        wait(state->selectPlaylist(first));
+        QCOMPARE(warnings.count(), 0);
+        QCOMPARE(device.stored(QStringLiteral("active_playlist")), std::optional<QString>(QString::number(first.id)));
+
+        // The data folder's place taken by a file: every write of the store fails.
+        const QString folder = device.path();
+        QVERIFY(QDir().rename(folder, folder + QStringLiteral(".away")));
+        QFile blocker(folder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        wait(state->selectPlaylist(second));
+        QCOMPARE(state->active()->id, second.id); // the selection itself holds for this run
+        QCOMPARE(warnings.count(), 1);
+        QCOMPARE(warnings[0][0].toString(), AppState::selectionNotSavedMessage);
+        QVERIFY(QFile::remove(folder));
+        QVERIFY(QDir().rename(folder + QStringLiteral(".away"), folder));
+    }
+
+    // A list file: added, never sent to the backend nor into its cached list, kept beside the
+    // backend's playlists across starts, read again at each load; moved away it says so, and
+    // "Tekrar dene" reads it once it is back.
+    void listFileStaysOnThisDevice() {
+        QTemporaryDir dir;
+        const QString list = dir.filePath(QStringLiteral("yerel.m3u"));
+        QFile f(list);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(m3uOf({"Yerel A|Haber", "Yerel B|Spor"}));
+        f.close();
+        Device device;
+        auto state = device.boot(backend_.baseUrl());
+        wait(state->addPlaylist(m3uFields("Uzak", url("/one.m3u"))));
+        PlaylistFields fields;
+        fields.name = QStringLiteral("Yerel");
+        fields.type = SourceType::file;
+        fields.url = list;
+        wait(state->addPlaylist(fields));
+        QCOMPARE(state->playlists().size(), 2);
+        const PlaylistSource local = state->playlists()[1];
+        QCOMPARE(local.type, SourceType::file);
+        QVERIFY(local.id < 0);
+        QCOMPARE(state->active()->id, local.id);
+        QCOMPARE(channelNames(*state), QStringList({"Yerel A", "Yerel B"}));
+        const QList<PlaylistSource> remote = wait(apiAs(backend_.baseUrl(), token(device))->playlists());
+        QCOMPARE(remote.size(), 1);
+        QCOMPARE(cached(device).size(), 1);
+        QVERIFY(!device.stored(QStringLiteral("playlists"))->contains(list));
+
+        // The next start, offline: both, the file selected and read again.
+        f.open(QIODevice::Append);
+        f.write("#EXTINF:-1,Yerel C\nhttp://h/c.ts\n");
+        f.close();
+        state = device.boot(QStringLiteral("http://127.0.0.1:%1").arg(closedPort()));
+        QVERIFY(state->offline());
+        QCOMPARE(state->playlists().size(), 2);
+        QCOMPARE(state->active()->id, local.id);
+        QCOMPARE(channelNames(*state), QStringList({"Yerel A", "Yerel B", "Yerel C"}));
+
+        QVERIFY(QFile::rename(list, list + QStringLiteral(".away")));
+        wait(state->loadCatalog(true));
+        QCOMPARE(state->catalogErrorText(), CatalogLoader::fileMissingMessage(list));
+        QVERIFY(state->catalog().items.isEmpty());
+        QVERIFY(QFile::rename(list + QStringLiteral(".away"), list));
+        state->reloadCatalog(); // "Tekrar dene"
+        QTRY_VERIFY(!state->loading() && state->catalog().items.size() == 3);
+        QVERIFY(!state->catalogError());
+
+        // Another file for it, then gone from the list.
+        const QString other = dir.filePath(QStringLiteral("diger.m3u"));
+        QFile o(other);
+        QVERIFY(o.open(QIODevice::WriteOnly));
+        o.write(m3uOf({"Diğer A"}));
+        o.close();
+        fields.url = other;
+        wait(state->updatePlaylist(*state->active(), fields));
+        QCOMPARE(state->active()->url, other);
+        QCOMPARE(channelNames(*state), QStringList({"Diğer A"}));
+        wait(state->deletePlaylist(*state->active()));
+        QCOMPARE(state->playlists().size(), 1);
+        state = device.boot(backend_.baseUrl());
+        QCOMPARE(state->playlists().size(), 1);
+        QCOMPARE(state->playlists()[0].type, SourceType::m3u);
+    }
+
     void connectionTest_data() {
         QTest::addColumn<QString>("address");
         QTest::addColumn<bool>("ok");
         QTest::addColumn<bool>("timed");
         QTest::addColumn<QString>("message");
-        QTest::newRow("200") << url("/one.m3u") << true << true << QString();
-        QTest::newRow("endless body") << url("/endless.m3u") << true << true << QString();
+        QTest::addColumn<int>("requests"); // seen by the host, redirects included
+        QTest::newRow("200") << url("/one.m3u") << true << true << QString() << 1;
+        QTest::newRow("endless body") << url("/endless.m3u") << true << true << QString() << 1;
         QTest::newRow("403") << url("/forbidden.m3u") << false << true
-                             << "Sağlayıcı erişime izin vermiyor (403)";
-        QTest::newRow("404") << url("/nothing.m3u") << false << true << "Sağlayıcı hata verdi (404)";
-        QTest::newRow("500") << url("/broken.m3u") << false << true << "Sağlayıcı hata verdi (500)";
+                             << "Sağlayıcı erişime izin vermiyor (403)" << 1;
+        QTest::newRow("404") << url("/nothing.m3u") << false << true << "Sağlayıcı hata verdi (404)" << 1;
+        QTest::newRow("500") << url("/broken.m3u") << false << true << "Sağlayıcı hata verdi (500)" << 1;
         QTest::newRow("silent") << url("/silent.m3u") << false << false
-                                << "Sağlayıcı 1 saniyede yanıt vermedi";
+                                << "Sağlayıcı 1 saniyede yanıt vermedi" << 1;
         QTest::newRow("unreachable")
             << QStringLiteral("http://127.0.0.1:%1/x.m3u").arg(closedPort()) << false << false
-            << "Sunucuya ulaşılamıyor. İnternet bağlantını ve liste adresini kontrol et.";
+            << "Sunucuya ulaşılamıyor. İnternet bağlantını ve liste adresini kontrol et." << 0;
+        // The load follows redirects: so does the test, and it reports where they end.
+        QTest::newRow("302 to 403") << url("/moved-forbidden.m3u") << false << true
+                                    << "Sağlayıcı erişime izin vermiyor (403)" << 2;
+        QTest::newRow("302 to 200") << url("/moved-one.m3u") << true << true << QString() << 2;
     }
     void connectionTest() {
         QFETCH(QString, address);
         QFETCH(bool, ok);
         QFETCH(bool, timed);
         QFETCH(QString, message);
+        QFETCH(int, requests);
         Device device;
         AppStateOptions options;
         options.connectionTestTimeout = std::chrono::seconds(1);
@@ -250,7 +354,7 @@ private Q_SLOTS:
         QCOMPARE(r.latencyMs.has_value(), timed);
         if (timed) QVERIFY(*r.latencyMs >= 0 && *r.latencyMs <= clock.elapsed());
         if (address.startsWith(host_.baseUrl())) {
-            QCOMPARE(host_.requests().size(), seen + 1);
+            QCOMPARE(host_.requests().size(), seen + requests);
             QCOMPARE(host_.requests().last().header("User-Agent"), userAgent());
         }
     }

@@ -133,14 +133,45 @@ private Q_SLOTS:
         QCOMPARE(SecureStore::decodePlaylists(*device.stored(QStringLiteral("playlists"))).size(), 2);
     }
 
+    // A damaged copy of the list at an offline start is not a first run: the start says the saved
+    // lists could not be read and keeps the unreadable copy; the lists come back with the backend.
     void damagedCacheAtAnOfflineStart() {
         Device device;
         { auto state = deviceWithPlaylist(device); }
-        device.store(QStringLiteral("playlists"), QStringLiteral("[{\"id\":\"bozuk\"}"));
+        const QString damagedList = QStringLiteral("[{\"id\":\"bozuk\"}");
+        device.store(QStringLiteral("playlists"), damagedList);
         auto state = device.boot(QStringLiteral("http://127.0.0.1:%1").arg(closedPort()));
         QVERIFY(state->offline());
+        QCOMPARE(state->phase(), Phase::fatal);
+        QCOMPARE(state->errorText(), AppState::cacheUnreadableMessage);
+        QCOMPARE(device.stored(QStringLiteral("playlists_damaged")), std::optional<QString>(damagedList));
+
+        // "Tekrar dene" once the backend answers: the playlist is back, and cached again.
+        state = device.boot(backend_.baseUrl());
+        QCOMPARE(state->phase(), Phase::ready);
+        QCOMPARE(state->playlists().size(), 1);
+        QCOMPARE(SecureStore::decodePlaylists(*device.stored(QStringLiteral("playlists"))).size(), 1);
+    }
+
+    // A store file that is not ours holds no identity that can be read: the start goes on as a new
+    // installation, but the file is moved aside, never overwritten.
+    void damagedStoreFileIsKeptAside() {
+        Device device;
+        { auto state = deviceWithPlaylist(device); }
+        const QString file = device.path() + QStringLiteral("/secure.json");
+        const QByteArray damaged = device.secureFile().left(40);
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(damaged);
+        }
+        auto state = device.boot(QStringLiteral("http://127.0.0.1:%1").arg(closedPort()));
         QCOMPARE(state->phase(), Phase::needsPlaylist);
-        QVERIFY(!state->error());
+        QCOMPARE(readAll(file + QStringLiteral(".damaged")), damaged);
+        state = device.boot(backend_.baseUrl());
+        QCOMPARE(state->phase(), Phase::needsPlaylist);
+        QCOMPARE(readAll(file + QStringLiteral(".damaged")), damaged);
+        QVERIFY(device.secureFile() != damaged);
     }
 
     void refusedTokenLeadsToANewRegistration() {
@@ -238,6 +269,36 @@ private Q_SLOTS:
         QCOMPARE(state->phase(), Phase::needsPlaylist);
         QVERIFY(state->deviceCode());
         QVERIFY(!state->offline());
+    }
+
+    // A data folder that cannot be written (here: its place is taken by a file, which holds even for
+    // root) is not a keyring problem: the start says which folder, and trying again once it can be
+    // written starts normally.
+    void anUnwritableDataFolderIsNamedNotBlamedOnTheKeyring() {
+        QTemporaryDir root;
+        const QString folder = root.filePath(QStringLiteral("data"));
+        QFile blocker(folder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        Device device;
+        AppStateOptions options;
+        options.baseUrl = backend_.baseUrl();
+        options.secureKv = std::make_shared<FileKV>(
+            std::make_shared<FileSecureStore>(folder, boxWith([]() -> std::optional<QByteArray> {
+                return QByteArray(32, 'k');
+            })));
+        options.prefsStore = std::make_shared<PrefsStore>(device.path() + QStringLiteral("/prefs.jsonl"));
+        AppState state(options);
+        wait(state.boot());
+        QCOMPARE(state.phase(), Phase::fatal);
+        QCOMPARE(state.errorText(), storageFailureMessage(folder));
+        QVERIFY(state.errorText() != AppState::keyringMessage);
+        QVERIFY(state.errorText().contains(folder));
+
+        QVERIFY(QFile::remove(folder));
+        wait(state.boot());
+        QCOMPARE(state.phase(), Phase::needsPlaylist);
+        QVERIFY(state.deviceCode());
     }
 
     void foregroundSyncAfterFifteenMinutes() {

@@ -307,6 +307,112 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(playback.errorText(), Playback::expiredMessage, patience);
     }
 
+    // A provider that answers 403 unless the player sends its list's User-Agent and Referer: each
+    // way a list writes them, loaded through the state and played through libmpv.
+    void sendsTheListsHeadersInEachForm_data() {
+        QTest::addColumn<QString>("entry"); // %1: the stream address
+        QTest::addColumn<QString>("header"); // the #EXTM3U line
+        QTest::addColumn<bool>("plays");
+        QTest::newRow("no headers: refused") << "#EXTINF:-1,K\n%1" << "#EXTM3U" << false;
+        QTest::newRow("address suffix")
+            << "#EXTINF:-1,K\n%1|User-Agent=Foo%20Bar&Referer=http%3A%2F%2Fsite%2F" << "#EXTM3U" << true;
+        QTest::newRow("suffix, plain referrer")
+            << "#EXTINF:-1,K\n%1|User-Agent=Foo%20Bar&Referer=http://site/" << "#EXTM3U" << true;
+        QTest::newRow("extvlcopt")
+            << "#EXTINF:-1,K\n#EXTVLCOPT:http-user-agent=Foo Bar\n#EXTVLCOPT:http-referrer=http://site/\n%1"
+            << "#EXTM3U" << true;
+        QTest::newRow("exthttp and extvlcopt")
+            << "#EXTINF:-1,K\n#EXTHTTP:{\"user-agent\":\"Foo Bar\",\"cookie\":\"s=1\"}\n"
+               "#EXTVLCOPT:http-referrer=http://site/\n%1"
+            << "#EXTM3U" << true;
+        QTest::newRow("extinf attributes")
+            << "#EXTINF:-1 user-agent=\"Foo Bar\" referrer=\"http://site/\",K\n%1" << "#EXTM3U" << true;
+        QTest::newRow("list-wide default")
+            << "#EXTINF:-1,K\n%1" << "#EXTM3U user-agent=\"Foo Bar\" referrer=\"http://site/\"" << true;
+        QTest::newRow("list-wide agent, referrer of the entry")
+            << "#EXTINF:-1,K\n#EXTVLCOPT:http-referrer=http://site/\n%1" << "#EXTM3U user-agent=\"Foo Bar\""
+            << true;
+        QTest::newRow("entry's wrong agent over a right default")
+            << "#EXTINF:-1 user-agent=\"Other\",K\n%1"
+            << "#EXTM3U user-agent=\"Foo Bar\" referrer=\"http://site/\"" << false;
+    }
+    void sendsTheListsHeadersInEachForm() {
+        QFETCH(QString, entry);
+        QFETCH(QString, header);
+        QFETCH(bool, plays);
+        QString why;
+        const auto media = TestMedia::folder(&why);
+        QVERIFY2(media, qPrintable(why));
+        TestPanel gated;
+        gated.serveMedia(*media);
+        gated.setGate([](const TestPanel::Request& r) {
+            if (!r.path.startsWith(QLatin1String("/live/"))) return true;
+            return r.header("user-agent") == "Foo Bar" && r.header("referer") == "http://site/";
+        });
+        QVERIFY(gated.listen());
+        const QString address = gated.baseUrl() + QStringLiteral("/live/user/pass/101.m3u8");
+        const QByteArray list = (header + QLatin1Char('\n') + entry.arg(address) + QLatin1Char('\n')).toUtf8();
+        gated.setPath(QStringLiteral("/list.m3u"), TestPanel::Reply{200, list, "audio/x-mpegurl"});
+        Device device;
+        auto state = device.boot(backend_.baseUrl());
+        wait(state->addPlaylist(m3uFields(QStringLiteral("Liste"), gated.baseUrl() + QStringLiteral("/list.m3u"))));
+        QTRY_VERIFY_WITH_TIMEOUT(state->phase() == Phase::ready && !state->loading(), patience);
+        QCOMPARE(state->catalog().items.size(), 1);
+        Playback playback(state.get(), withWait(quickCheck));
+        wait(playback.play(state->catalog().items[0]));
+        if (plays) {
+            QTRY_VERIFY_WITH_TIMEOUT(showsPicture(playback), patience);
+            QVERIFY(!playback.error());
+            qsizetype segments = 0;
+            for (const auto& r : gated.requests()) {
+                if (!r.path.startsWith(QLatin1String("/live/"))) continue;
+                QVERIFY2(!r.path.contains(QLatin1Char('|')) && !r.path.contains(QLatin1String("User-Agent")),
+                         qPrintable(r.path)); // the suffix is never part of the address
+                segments += r.path.endsWith(QLatin1String(".ts"));
+            }
+            QVERIFY(segments >= 1); // the segments carried the headers too, or they would have failed
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(playback.errorText(), Playback::failedMessage, patience);
+            QVERIFY(!showsPicture(playback));
+        }
+    }
+
+    // Addresses as lists write them, which a strict reading refused: each reaches the server.
+    void playsAddressesAsListsWriteThem_data() {
+        QTest::addColumn<QString>("tail");
+        QTest::addColumn<QString>("seenPath");
+        QTest::newRow("raw space") << "/odd/a b.mkv" << "/odd/a b.mkv";
+        QTest::newRow("bar in the query") << "/odd/q.mkv?token=a|b" << "/odd/q.mkv";
+        QTest::newRow("caret in the query") << "/odd/q.mkv?a=^b" << "/odd/q.mkv";
+        QTest::newRow("lone percent") << "/odd/%zz.mkv" << "";
+        QTest::newRow("non-ASCII") << "/odd/kanal-ç.mkv" << "/odd/kanal-ç.mkv";
+    }
+    void playsAddressesAsListsWriteThem() {
+        QFETCH(QString, tail);
+        QFETCH(QString, seenPath);
+        QString why;
+        const auto media = TestMedia::folder(&why);
+        QVERIFY2(media, qPrintable(why));
+        QFile movie(TestMedia::moviePath(*media));
+        QVERIFY(movie.open(QIODevice::ReadOnly));
+        const QByteArray body = movie.readAll();
+        TestPanel host;
+        host.setHandler([body](const QString& path, const QUrlQuery&) -> std::optional<TestPanel::Reply> {
+            if (!path.startsWith(QLatin1String("/odd/"))) return std::nullopt;
+            return TestPanel::Reply{200, body, "video/x-matroska"};
+        });
+        QVERIFY(host.listen());
+        Playback playback(state_.get(), withWait(quickCheck));
+        const auto odd = std::make_shared<const Channel>(QStringLiteral("m1"), 1, QStringLiteral("Tuhaf"),
+                                                         std::optional<QString>(), QStringLiteral("g"),
+                                                         host.baseUrl() + tail);
+        wait(playback.play(odd));
+        QCOMPARE(playback.player()->error(), QString());
+        QTRY_VERIFY_WITH_TIMEOUT(showsPicture(playback), patience);
+        QVERIFY(!host.requests().isEmpty());
+        if (!seenPath.isEmpty()) QCOMPARE(host.requests().first().path, seenPath);
+    }
+
     void refusesAnAddressOfTheWrongScheme() {
         Playback playback(state_.get(), withWait(quickCheck));
         const auto local = std::make_shared<const Channel>(QStringLiteral("m1"), 1, QStringLiteral("Yerel"),

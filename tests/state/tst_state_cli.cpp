@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // velmor-state end to end: the program against the real backend and a loopback M3U host / panel.
-#include "../backend/backendprocess.h"
+#include "stateharness.h"
 #include "testpanel.h"
 
 #include "appstate.h"
@@ -179,6 +179,45 @@ private Q_SLOTS:
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.last()["playlists"].toInt(), 1);
         QCOMPARE(r.last()["active"].toInt(), home);
+    }
+
+    // A list file on this computer, without any backend: added, loaded, moved away and back.
+    void listFileOffline() {
+        QTemporaryDir dir;
+        const QString data = dir.filePath(QStringLiteral("data"));
+        const QString list = dir.filePath(QStringLiteral("Ev listesi.m3u"));
+        QFile f(list);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("#EXTM3U\n#EXTINF:-1 group-title=\"Haber\",Yerel Haber\nhttp://h/a.ts\n"
+                "#EXTINF:-1,Yerel Spor\nhttp://h/b.ts\n");
+        f.close();
+        const QString offline = QStringLiteral("http://127.0.0.1:%1").arg(closedPort());
+        Run r = run({"add-playlist", "Ev", "file", list}, offline, {}, data);
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.last()["offline"].toBool(), true);
+        QCOMPARE(r.last()["visibleChannelCount"].toInt(), 2);
+        r = run({"playlists"}, offline, {}, data);
+        QCOMPARE(r.lines.size(), 1);
+        QCOMPARE(r.lines[0]["type"].toString(), "file");
+        QCOMPARE(r.lines[0]["url"].toString(), list);
+        QVERIFY(r.lines[0]["id"].toInteger() < 0);
+        r = run({"channels"}, offline, {}, data);
+        QCOMPARE(r.lines.size(), 2);
+        QCOMPARE(r.lines[0]["displayName"].toString(), "Yerel Haber");
+
+        QVERIFY(QFile::rename(list, list + QStringLiteral(".away")));
+        r = run({"status"}, offline, {}, data);
+        QVERIFY(r.last()["catalogError"].toString().startsWith("Liste dosyası bulunamadı: " + list));
+        r = run({"test"}, offline, {}, data);
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY(QFile::rename(list + QStringLiteral(".away"), list));
+        r = run({"test"}, offline, {}, data);
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(run({"channels"}, offline, {}, data).lines.size(), 2);
+
+        r = run({"add-playlist", "Yok", "file", dir.filePath(QStringLiteral("yok.m3u"))}, offline, {}, data);
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY(r.error.startsWith("Liste dosyası bulunamadı: "));
     }
 
     void errors_data() {

@@ -4,6 +4,8 @@
 #include "m3uparser.h"
 #include "naming.h"
 #include "programinfo.h"
+#include "requestheaders.h"
+#include "streamaddress.h"
 #include "xtreamcommand.h"
 
 #include <QCoreApplication>
@@ -60,7 +62,23 @@ JsonLine categoryLine(const Category& c) {
     return j;
 }
 
+// {"Name":"value",…}, values that look like secrets as "***".
+QByteArray headersJson(const RequestHeaders::Fields& fields) {
+    QByteArray out = "{";
+    for (const auto& [name, value] : fields) {
+        if (out.size() > 1) out.append(',');
+        out.append(JsonLine::quoted(QString::fromUtf8(name))).append(':');
+        out.append(JsonLine::quoted(QString::fromUtf8(RequestHeaders::redactedValue(name, value))));
+    }
+    return out + "}";
+}
+
 JsonLine channelLine(const Channel& ch) {
+    // The address suffix is shown as the headers it gives, never as written.
+    const bool suffix = ch.urlUtf8().contains('|');
+    const StreamAddress parts = suffix ? StreamAddress::split(ch.url()) : StreamAddress{};
+    const RequestHeaders::Fields headers =
+        RequestHeaders::merged(RequestHeaders::decode(ch.requestHeaders()), parts.headers);
     JsonLine j;
     j.add("kind", "channel")
         .add("id", ch.id())
@@ -72,8 +90,12 @@ JsonLine channelLine(const Channel& ch) {
         .add("searchKey", ch.searchKey())
         .add("initials", ch.initials())
         .add("logo", ch.logo())
-        .add("categoryId", ch.categoryId())
-        .addUtf8("url", ch.urlUtf8());
+        .add("categoryId", ch.categoryId());
+    if (parts.hasSuffix)
+        j.add("url", parts.address);
+    else
+        j.addUtf8("url", ch.urlUtf8());
+    if (!headers.isEmpty()) j.addRaw("headers", headersJson(headers));
     return j;
 }
 
@@ -82,6 +104,11 @@ void write(const QByteArray& bytes) {
 }
 
 void printCatalog(ChannelCatalog& catalog) {
+    if (!catalog.requestHeaders.isEmpty()) {
+        JsonLine list;
+        list.add("kind", "list").addRaw("headers", headersJson(RequestHeaders::decode(catalog.requestHeaders)));
+        write(std::move(list).take());
+    }
     for (const auto& c : catalog.categories)
         write(categoryLine(*c).take());
     printAndRelease(catalog.items, [](const Channel& ch) { write(channelLine(ch).take()); });

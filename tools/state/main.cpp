@@ -25,6 +25,7 @@ const char* const kUsage = "usage: velmor-state [--data-dir DIR] COMMAND\n"
                            "  status | playlists | test | categories\n"
                            "  add-playlist NAME m3u URL | add-playlist NAME xtream SERVER USER   (password: "
                            "VELMOR_PASSWORD or a prompt)\n"
+                           "  add-playlist NAME file PATH   (a list file on this computer, kept on this device)\n"
                            "  select ID | delete ID\n"
                            "  channels [--category ID] [--search QUERY] [--limit N]\n"
                            "  favorite CHANNEL_ID | hide CATEGORY_ID | show CATEGORY_ID\n"
@@ -146,6 +147,9 @@ PlaylistFields fieldsFrom(const QStringList& args) {
     f.name = args[0];
     if (args[1] == u"m3u" && args.size() == 3) {
         f.type = SourceType::m3u;
+        f.url = args[2];
+    } else if (args[1] == u"file" && args.size() == 3) {
+        f.type = SourceType::file;
         f.url = args[2];
     } else if (args[1] == u"xtream" && args.size() == 4) {
         f.type = SourceType::xtream;

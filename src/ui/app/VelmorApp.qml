@@ -24,6 +24,21 @@ Window {
         focus: true
         sourceComponent: RootGate {}
     }
+    // A list file dropped anywhere on the window becomes a playlist of this device.
+    DropArea {
+        anchors.fill: parent
+        enabled: App.started
+        onEntered: drag => drag.accepted = drag.hasUrls && App.hasListFile(drag.urls)
+        onDropped: drop => {
+            if (!drop.hasUrls || !App.hasListFile(drop.urls)) return
+            drop.acceptProposedAction()
+            App.openListFiles(drop.urls)
+        }
+    }
     // Above pages, sheets and dialogs alike.
     ToastView { parent: T.Overlay.overlay }
+    Connections {
+        target: Session
+        function onNotice(text) { ToastHost.showToast(text) }
+    }
 }

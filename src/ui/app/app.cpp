@@ -5,6 +5,7 @@
 #include "apporientation.h"
 #include "datadir.h"
 #include "imagecache.h"
+#include "pictureheaders.h"
 #include "session.h"
 #include "toasthost.h"
 
@@ -80,7 +81,6 @@ void App::start(QQuickWindow* window, const QStringList& arguments) {
     if (started_) return;
     // Every store of this run lives in the --data-dir folder: settled before any store opens.
     setDataDirOverride(dataDirArgument(arguments));
-    openFiles(fileArguments(arguments));
 
     window_ = window;
     // Before the first logo: pictures come through the disk cache.
@@ -104,6 +104,16 @@ void App::start(QQuickWindow* window, const QStringList& arguments) {
     connect(state, &AppState::phaseChanged, this, [state] {
         qCDebug(lcBoot, "boot: phase %s at %lld ms", qPrintable(state->phaseName()), qint64(sinceStartMs()));
     });
+    // "velmor list.m3u": the list file is opened once the start has settled.
+    const QStringList files = fileArguments(arguments);
+    if (!files.isEmpty()) {
+        QList<QUrl> urls;
+        for (const QString& f : files)
+            urls.append(f.contains(QLatin1String("://")) ? QUrl(f) : QUrl::fromLocalFile(f));
+        openListFiles(urls);
+    }
+    connect(state, &AppState::catalogChanged, this,
+            [state] { PictureHeaders::setCatalog(state->index()->catalog()); });
     connect(state, &AppState::loadingChanged, this, [state] {
         if (!state->loading())
             qCDebug(lcBoot, "boot: catalog of %d channels ready at %lld ms",
@@ -114,17 +124,27 @@ void App::start(QQuickWindow* window, const QStringList& arguments) {
     Q_EMIT startedChanged();
 }
 
-void App::openFiles(const QStringList& files) {
-    if (files.isEmpty()) return;
-    // Local playlist files are not read yet: say so rather than open the program as if nothing
-    // had been asked.
-    const QString first = QFileInfo(files.first()).fileName();
-    const QString named = files.size() == 1
-                              ? QStringLiteral("«%1»").arg(first)
-                              : QStringLiteral("«%1» ve %2 dosya daha").arg(first).arg(files.size() - 1);
-    ToastHost::instance()->show(named + QStringLiteral(" açılamadı: bu sürüm playlist dosyası eklemiyor. "
-                                                       "Playlisti M3U URL ile ya da telefondan ekleyin."),
-                                8000);
+bool App::hasListFile(const QList<QUrl>& files) {
+    for (const QUrl& u : files)
+        if (u.isLocalFile()) return true;
+    return false;
+}
+
+void App::openListFiles(const QList<QUrl>& files) {
+    AppState* state = appState();
+    if (!state) return;
+    // One after the other: the last one given stays selected.
+    QStringList paths;
+    for (const QUrl& u : files)
+        if (u.isLocalFile()) paths.append(u.toLocalFile());
+    if (paths.isEmpty()) return;
+    [](QPointer<AppState> s, QStringList list) -> QCoro::Task<void> {
+        for (const QString& path : list) {
+            if (!s) co_return;
+            auto opening = s->openListFile(path);
+            co_await opening;
+        }
+    }(state, paths);
 }
 
 void App::viewShown(const QString& view) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QObject>
+#include <QUrl>
 #include <QPointer>
 #include <QQuickWindow>
 #include <QSize>
@@ -48,6 +49,11 @@ public:
     // The root view shows another screen: its first frame is logged with the monotonic clock, so a
     // benchmark can measure from process start.
     Q_INVOKABLE void viewShown(const QString& view);
+    // List files dropped on the window (or given on the command line): each becomes a playlist of
+    // this device, or selects the one it already is. Addresses that are no local files are left out.
+    Q_INVOKABLE void openListFiles(const QList<QUrl>& files);
+    // Whether a drop carries a local file to open.
+    Q_INVOKABLE static bool hasListFile(const QList<QUrl>& files);
     QString drawnView() const { return drawnView_; }
 
     QObject* appStateObject() const;
@@ -69,9 +75,6 @@ Q_SIGNALS:
     void drawnViewChanged();
 
 private:
-    // Playlist files handed over on the command line (the desktop's "open with").
-    void openFiles(const QStringList& files);
-
     explicit App(QObject* parent = nullptr);
 
     bool started_ = false;

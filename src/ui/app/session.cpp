@@ -39,7 +39,10 @@ std::optional<PlaylistSource> byId(const AppState* state, qint64 id) {
 
 void Session::attach(QObject* appState) {
     state_ = appState;
-    if (AppState* state = stateOf(state_)) connect(state, &AppState::changed, this, &Session::refresh);
+    if (AppState* state = stateOf(state_)) {
+        connect(state, &AppState::changed, this, &Session::refresh);
+        connect(state, &AppState::warning, this, &Session::notice);
+    }
     refresh();
 }
 

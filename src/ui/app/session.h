@@ -60,6 +60,8 @@ Q_SIGNALS:
     void changed();
     void selected(qint64 id);
     void deleteFailed(const QString& text);
+    // A background failure worded for a toast.
+    void notice(const QString& text);
 
 private:
     explicit Session(QObject* parent = nullptr);

@@ -10,6 +10,12 @@ Rectangle {
     property var labels: []
     property int currentIndex: 0
     signal activated(int index)
+    // Equal segments, unless a label would not fit its share: then each its share by length.
+    readonly property var weights: {
+        const uneven = labels.some(l => l.length * 8.5 > width / Math.max(1, labels.length))
+        return labels.map(l => uneven ? l.length + 6 : 1)
+    }
+    readonly property real weightSum: weights.reduce((a, b) => a + b, 0)
     implicitHeight: 46
     radius: 12
     color: Theme.panel
@@ -29,7 +35,7 @@ Rectangle {
                 required property int index
                 required property string modelData
                 readonly property bool selected: root.currentIndex === index
-                width: row.width / Math.max(1, repeater.count)
+                width: row.width * root.weights[index] / Math.max(1, root.weightSum)
                 height: row.height
                 text: modelData
                 checkable: false
@@ -51,6 +57,12 @@ Rectangle {
                     color: segment.selected ? Theme.accentInk : Theme.secondaryText
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
+                    // A long label in a narrow segment takes two lines.
+                    wrapMode: Text.WordWrap
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+                    leftPadding: 4
+                    rightPadding: 4
                     Accessible.ignored: true
                 }
                 background: Rectangle {

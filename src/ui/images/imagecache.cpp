@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "imagecache.h"
 
+#include "pictureheaders.h"
 #include "posterprovider.h"
 
 #include <QDateTime>
@@ -22,8 +23,12 @@ public:
 protected:
     QNetworkReply* createRequest(Operation op, const QNetworkRequest& original, QIODevice* data) override {
         QNetworkRequest request(original);
-        if (op == GetOperation)
+        if (op == GetOperation) {
             request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
+            // A logo on the host of the list's streams goes with the list's headers.
+            for (const auto& [name, value] : PictureHeaders::forPicture(request.url()))
+                request.setRawHeader(name, value);
+        }
         return QNetworkAccessManager::createRequest(op, request, data);
     }
 };

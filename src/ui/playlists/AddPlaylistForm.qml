@@ -3,8 +3,10 @@ import QtQuick
 import Velmor
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import QtQuick.Dialogs
 
-// Adds a playlist (playlistId 0) or edits one: panel account or M3U address.
+// Adds a playlist (playlistId 0) or edits one: panel account, M3U address or a list file on this
+// computer.
 Rectangle {
     id: root
     property int playlistId: 0
@@ -20,7 +22,8 @@ Rectangle {
         id: form
         onDone: root.done()
     }
-    Component.onCompleted: if (playlistId > 0) form.editId(playlistId)
+    // List files have ids below zero.
+    Component.onCompleted: if (playlistId !== 0) form.editId(playlistId)
 
     function submit() {
         const bad = form.validate()
@@ -28,6 +31,17 @@ Rectangle {
         else if (bad === "username") userField.forceActiveFocus()
         else if (bad === "password") passwordField.forceActiveFocus()
         else form.submit()
+    }
+
+    FileDialog {
+        id: fileDialog
+        title: "Liste dosyasını seç"
+        currentFolder: form.startFolder
+        nameFilters: ["M3U listeleri (*.m3u *.m3u8)", "Tüm dosyalar (*)"]
+        onAccepted: {
+            form.chooseFile(selectedFile)
+            submitButton.forceActiveFocus()
+        }
     }
 
     ColumnLayout {
@@ -49,9 +63,11 @@ Rectangle {
         SegmentedSwitch {
             id: typeSwitch
             Layout.fillWidth: true
-            labels: ["Xtream Codes", "M3U URL"]
-            currentIndex: form.xtream ? 0 : 1
-            onActivated: index => form.xtream = index === 0
+            // A list file stays one when edited: nothing to choose between.
+            visible: form.kindLabels.length > 1
+            labels: form.kindLabels
+            currentIndex: form.kindIndex
+            onActivated: index => form.kindIndex = index
         }
         TvEditable {
             id: nameField
@@ -72,6 +88,15 @@ Rectangle {
             errorText: form.urlError
             field.onTextEdited: form.url = field.text
             onAccepted: form.xtream ? userField.forceActiveFocus() : root.submit()
+        }
+        VButton {
+            id: chooseButton
+            Layout.fillWidth: true
+            visible: form.localFile
+            kind: "outlined"
+            iconName: "folder_open"
+            text: "Dosya seç"
+            onClicked: fileDialog.open()
         }
         TvEditable {
             id: userField

@@ -4,6 +4,9 @@
 #include "app.h"
 #include "errors.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace velmor::ui {
 
 namespace {
@@ -17,7 +20,7 @@ PlaylistFormViewModel::PlaylistFormViewModel(QObject* parent)
 
 void PlaylistFormViewModel::edit(const PlaylistSource& source) {
     source_ = source;
-    xtream_ = source.type == SourceType::xtream;
+    kind_ = source.type == SourceType::xtream ? kXtream : source.type == SourceType::file ? kFile : kM3u;
     name_ = source.name;
     url_ = source.url;
     username_ = source.username.value_or(QString());
@@ -40,30 +43,90 @@ QString PlaylistFormViewModel::submitLabel() const {
 }
 
 void PlaylistFormViewModel::setXtream(bool xtream) {
-    if (xtream == xtream_) return;
-    xtream_ = xtream;
-    // Errors of fields that are now hidden would point at nothing.
-    if (!xtream_ && (!usernameError_.isEmpty() || !passwordError_.isEmpty())) {
+    setKind(xtream ? kXtream : kM3u);
+}
+
+void PlaylistFormViewModel::setKind(int kind) {
+    if (kind < kXtream || kind > kFile || kind == kind_) return;
+    // An address typed for one kind is no file path, and a path no address.
+    if ((kind == kFile) != (kind_ == kFile) && !url_.isEmpty()) {
+        url_.clear();
+        Q_EMIT fieldsChanged();
+    }
+    kind_ = kind;
+    // Errors of fields that are now hidden (or that judged another kind) would point at nothing.
+    if (!usernameError_.isEmpty() || !passwordError_.isEmpty() || !urlError_.isEmpty()) {
         usernameError_.clear();
         passwordError_.clear();
+        urlError_.clear();
         Q_EMIT errorsChanged();
     }
     Q_EMIT xtreamChanged();
 }
 
+QStringList PlaylistFormViewModel::kindLabels() const {
+    if (source_ && source_->type == SourceType::file) return {QStringLiteral("Bu bilgisayardaki dosya")};
+    if (source_) return {QStringLiteral("Xtream Codes"), QStringLiteral("M3U URL")};
+    return {QStringLiteral("Xtream Codes"), QStringLiteral("M3U URL"), QStringLiteral("Bu bilgisayardaki dosya")};
+}
+
+int PlaylistFormViewModel::kindIndex() const {
+    return source_ && source_->type == SourceType::file ? 0 : kind_;
+}
+
+void PlaylistFormViewModel::setKindIndex(int index) {
+    if (source_ && source_->type == SourceType::file) return;
+    if (index >= 0 && index < kindLabels().size()) setKind(index);
+}
+
+void PlaylistFormViewModel::chooseFile(const QUrl& file) {
+    const QString path = file.isLocalFile() ? file.toLocalFile() : file.toString();
+    if (path.isEmpty()) return;
+    if (!source_ || source_->type == SourceType::file) setKind(kFile);
+    if (kind_ != kFile) return;
+    url_ = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    Q_EMIT fieldsChanged();
+    if (!urlError_.isEmpty()) {
+        urlError_.clear();
+        Q_EMIT errorsChanged();
+    }
+}
+
+QUrl PlaylistFormViewModel::startFolder() const {
+    const QFileInfo chosen(url_.trimmed());
+    if (kind_ == kFile && !url_.trimmed().isEmpty() && chosen.absoluteDir().exists())
+        return QUrl::fromLocalFile(chosen.absolutePath());
+    return QUrl::fromLocalFile(QDir::homePath());
+}
+
 QString PlaylistFormViewModel::urlLabel() const {
-    return xtream_ ? QStringLiteral("Sunucu adresi") : QStringLiteral("M3U adresi");
+    switch (kind_) {
+    case kXtream:
+        return QStringLiteral("Sunucu adresi");
+    case kFile:
+        return QStringLiteral("Liste dosyası");
+    default:
+        return QStringLiteral("M3U adresi");
+    }
 }
 
 QString PlaylistFormViewModel::urlHint() const {
-    return xtream_ ? QStringLiteral("http://sunucu.ornek.com:8080")
-                   : QStringLiteral("http://sunucu.ornek.com/get.php?username=…&type=m3u_plus");
+    switch (kind_) {
+    case kXtream:
+        return QStringLiteral("http://sunucu.ornek.com:8080");
+    case kFile:
+        return QStringLiteral("Dosya seç ya da yolunu yaz: /home/…/liste.m3u");
+    default:
+        return QStringLiteral("http://sunucu.ornek.com/get.php?username=…&type=m3u_plus");
+    }
 }
 
 QString PlaylistFormViewModel::validate() {
-    urlError_ = blank(url_) ? kRequired : QString();
-    usernameError_ = xtream_ && blank(username_) ? kRequired : QString();
-    passwordError_ = xtream_ && blank(password_) ? kRequired : QString();
+    urlError_ = blank(url_)                                             ? kRequired
+                : kind_ == kFile && !QFileInfo(url_.trimmed()).isFile() ? QStringLiteral("Bu dosya bulunamadı")
+                                                                        : QString();
+    usernameError_ = xtream() && blank(username_) ? kRequired : QString();
+    passwordError_ = xtream() && blank(password_) ? kRequired : QString();
     Q_EMIT errorsChanged();
     if (!urlError_.isEmpty()) return QStringLiteral("url");
     if (!usernameError_.isEmpty()) return QStringLiteral("username");
@@ -82,11 +145,19 @@ QString PlaylistFormViewModel::normalizeUrl(const QString& text) {
 
 PlaylistDraft PlaylistFormViewModel::draft() const {
     PlaylistDraft d;
-    d.type = xtream_ ? SourceType::xtream : SourceType::m3u;
-    d.url = normalizeUrl(url_);
+    d.type = kind_ == kXtream ? SourceType::xtream : kind_ == kFile ? SourceType::file : SourceType::m3u;
     const QString name = name_.trimmed();
+    if (kind_ == kFile) {
+        const QFileInfo file(url_.trimmed());
+        d.url = file.absoluteFilePath();
+        // Without a name of its own the list is called after its file.
+        d.name = !name.isEmpty() ? name : source_ ? source_->name : file.completeBaseName();
+        if (d.name.isEmpty()) d.name = QStringLiteral("Listem");
+        return d;
+    }
+    d.url = normalizeUrl(url_);
     d.name = !name.isEmpty() ? name : source_ ? source_->name : QStringLiteral("Listem");
-    if (xtream_) {
+    if (xtream()) {
         d.username = username_.trimmed();
         d.password = password_;
     }

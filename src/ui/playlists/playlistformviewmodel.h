@@ -5,6 +5,8 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
+#include <QUrl>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <qcorotask.h>
@@ -37,6 +39,14 @@ class PlaylistFormViewModel : public QObject {
     Q_PROPERTY(QString title READ title NOTIFY sourceChanged)
     Q_PROPERTY(QString submitLabel READ submitLabel NOTIFY sourceChanged)
     Q_PROPERTY(bool xtream READ xtream WRITE setXtream NOTIFY xtreamChanged)
+    // 0 panel account, 1 M3U address, 2 a list file on this computer
+    Q_PROPERTY(int kind READ kind WRITE setKind NOTIFY xtreamChanged)
+    Q_PROPERTY(bool localFile READ localFile NOTIFY xtreamChanged)
+    Q_PROPERTY(int kindIndex READ kindIndex WRITE setKindIndex NOTIFY xtreamChanged)
+    // The kinds the form offers: a list file stays one when edited, an online list stays online.
+    Q_PROPERTY(QStringList kindLabels READ kindLabels NOTIFY sourceChanged)
+    // Where the file dialog opens: the chosen file's folder, else the home folder.
+    Q_PROPERTY(QUrl startFolder READ startFolder NOTIFY fieldsChanged)
     Q_PROPERTY(QString urlLabel READ urlLabel NOTIFY xtreamChanged)
     Q_PROPERTY(QString urlHint READ urlHint NOTIFY xtreamChanged)
     Q_PROPERTY(QString name MEMBER name_ NOTIFY fieldsChanged)
@@ -61,8 +71,18 @@ public:
     bool editing() const { return source_.has_value(); }
     QString title() const;
     QString submitLabel() const;
-    bool xtream() const { return xtream_; }
+    bool xtream() const { return kind_ == kXtream; }
     void setXtream(bool xtream);
+    int kind() const { return kind_; }
+    void setKind(int kind);
+    bool localFile() const { return kind_ == kFile; }
+    QStringList kindLabels() const;
+    // Index in kindLabels of the current kind (editing a file offers only that kind).
+    int kindIndex() const;
+    void setKindIndex(int index);
+    // The file dialog's or a drop's choice: a list file, its path in the address field.
+    Q_INVOKABLE void chooseFile(const QUrl& file);
+    QUrl startFolder() const;
     QString urlLabel() const;
     QString urlHint() const;
     QString urlError() const { return urlError_; }
@@ -96,8 +116,9 @@ private:
     QCoro::Task<> run(PlaylistDraft draft);
     void setBusy(bool busy);
 
+    static constexpr int kXtream = 0, kM3u = 1, kFile = 2;
     std::optional<PlaylistSource> source_;
-    bool xtream_ = true;
+    int kind_ = kXtream;
     QString name_, url_, username_, password_;
     QString urlError_, usernameError_, passwordError_, errorText_;
     bool busy_ = false;

@@ -21,6 +21,7 @@ QVariant PlaylistRowsModel::data(const QModelIndex& index, int role) const {
     case XtreamRole:
         return p.type == SourceType::xtream;
     case SubtitleRole:
+        if (p.type == SourceType::file) return PlaylistText::fileSubtitle(p.url);
         return PlaylistText::tileSubtitle(p.type == SourceType::xtream, p.url);
     case SelectedRole:
         return activeId_ && *activeId_ == p.id;

@@ -4,6 +4,8 @@
 #include "appconfig.h"
 
 #include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QUrl>
 
@@ -13,6 +15,12 @@ QString PlaylistText::tileSubtitle(bool xtream, const QString& url) {
     const QUrl parsed(url.trimmed(), QUrl::StrictMode);
     const QString host = parsed.isValid() ? parsed.host() : QString();
     return (xtream ? QStringLiteral("Xtream") : QStringLiteral("M3U")) + QStringLiteral(" · ") + host;
+}
+
+QString PlaylistText::fileSubtitle(const QString& path) {
+    const QFileInfo file(path);
+    return QStringLiteral("Dosya · ") + file.fileName() + QStringLiteral(" · ") +
+           QDir::toNativeSeparators(file.absolutePath());
 }
 
 QString PlaylistText::activationLink(const QString& deviceCode) {

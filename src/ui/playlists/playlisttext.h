@@ -16,6 +16,8 @@ public:
     using QObject::QObject;
     // "Xtream · host" or "M3U · host"; nothing after the separator when the URL has no host.
     Q_INVOKABLE static QString tileSubtitle(bool xtream, const QString& url);
+    // A list file: "Dosya · name · folder".
+    Q_INVOKABLE static QString fileSubtitle(const QString& path);
     // The backend's page for adding playlists to this device, with the code as a query component.
     Q_INVOKABLE static QString activationLink(const QString& deviceCode);
     // The link as shown under the QR code: without scheme and without the query.

@@ -8,6 +8,8 @@ way a screen-reader user drives it (AT-SPI nodes by role and name, keys typed wi
                                            would), see the first-run screen pick it up by itself
     e2e_playlists.py BUILD_DIR blocked     a blocked device sees the error view; "Tekrar dene" after
                                            unblocking reaches the first-run screen
+    e2e_playlists.py BUILD_DIR file        without a backend: a list file through the form, moved away
+                                           and back ("Tekrar dene"), another given on the command line
 Runs on an Xvfb, session bus and accessibility bus of its own. Screenshots go to $VELMOR_SHOT_DIR.
 """
 import os
@@ -16,7 +18,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tools"))
 import e2edrive  # noqa: E402
-from e2edrive import find, nodes, app_node, press, run_case, shot, showing, type_into, wait_for  # noqa: E402
+from e2edrive import find, focus, key, nodes, app_node, press, run_case, shot, showing, starting, type_into, wait_for  # noqa: E402
 from localrun import Run  # noqa: E402
 
 BUILD = os.path.abspath(sys.argv[1])
@@ -48,7 +50,91 @@ def device_from_screen():
     raise AssertionError("the device card never showed a code and key")
 
 
+def list_file(path, names):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", encoding="utf-8") as f:
+        f.write("#EXTM3U\n")
+        for i, name in enumerate(names):
+            f.write('#EXTINF:-1 group-title="Yerel",%s\nhttp://127.0.0.1:9/%d.ts\n' % (name, i))
+
+
+def file_case():
+    """List files on this computer, with no backend answering at all."""
+    offline = "http://127.0.0.1:9"
+    folder = os.path.join(run.tmp, "Listeler")
+    first = os.path.join(folder, "yerel.m3u")
+    list_file(first, ["Yerel Haber", "Yerel Spor"])
+    data = os.path.join(run.tmp, "player")
+    app = run.player(data, os.path.join(run.tmp, "velmor.log"), accessible=True, backend_url=offline)
+    find("heading", "Yeni playlist", seconds=90)
+    press(find("radio button", "Bu bilgisayardaki dosya"))
+    type_into(find("text", "Liste dosyası"), first)
+    shot("e2e-file-form")
+    press(find("push button", "Ekle ve yükle"))
+    press(find("page tab", "Canlı TV", seconds=30))
+    find("push button", "Yerel Haber", seconds=30)
+    press(find("push button", "Playlistler"))
+    tile = find("push button", "yerel")
+    want = "Dosya · yerel.m3u · " + folder
+    wait_for("the tile's description never became %r (last %r)" % (want, tile.description),
+             lambda: tile.description == want, 10)
+    shot("e2e-file-playlists")
+    app.terminate()
+    app.wait(10)
+
+    # Moved away: the next start says so; back in its place, "Tekrar dene" reads it.
+    os.rename(first, first + ".away")
+    app = run.player(data, os.path.join(run.tmp, "velmor2.log"), accessible=True, backend_url=offline)
+    press(find("page tab", "Canlı TV", seconds=60))
+    starting("label", "Liste dosyası bulunamadı: " + first, seconds=30)
+    shot("e2e-file-missing")
+    os.rename(first + ".away", first)
+    press(find("push button", "Tekrar dene"))
+    find("push button", "Yerel Spor", seconds=30)
+
+    # Editing it picks another file: the form offers that kind only, and the file button.
+    moved = os.path.join(run.tmp, "Başka", "taşındı.m3u")
+    list_file(moved, ["Taşınan Kanal"])
+    press(find("push button", "Playlistler"))
+    press(find("push button", "Düzenle"))
+    find("heading", "Playlisti düzenle")
+    assert not any(n.name in ("Xtream Codes", "M3U URL") and showing(n) for n in nodes(app_node())), \
+        "an online kind is offered for a list file"
+    find("push button", "Dosya seç")
+    path = find("text", "Liste dosyası")
+    assert path.queryText().getText(0, -1) == first, path.queryText().getText(0, -1)
+    focus(path)
+    key("ctrl+a", "BackSpace")
+    type_into(path, moved)
+    shot("e2e-file-edit")
+    press(find("push button", "Kaydet ve yükle"))
+    tile = find("push button", "yerel", seconds=30)
+    want = "Dosya · taşındı.m3u · " + os.path.dirname(moved)
+    wait_for("the edited tile's description never became %r (last %r)" % (want, tile.description),
+             lambda: tile.description == want, 20)
+    app.terminate()
+    app.wait(10)
+
+    # "velmor ikinci.m3u": added and selected at start.
+    second = os.path.join(folder, "ikinci.m3u")
+    list_file(second, ["İkinci A"])
+    app = run.player(data, os.path.join(run.tmp, "velmor3.log"), accessible=True, backend_url=offline,
+                     args=[second])
+    press(find("page tab", "Canlı TV", seconds=60))
+    find("push button", "İkinci A", seconds=30)
+    press(find("push button", "Playlistler"))
+    find("push button", "yerel")
+    find("push button", "ikinci")
+    shot("e2e-file-command-line")
+    return app
+
+
 def main():
+    if CASE == "file":
+        e2edrive.world(run)  # the backend it starts is never asked: the player points elsewhere
+        app = file_case()
+        assert app.poll() is None, "velmor ended early"
+        return
     e2edrive.world(run)
     panel_files(os.path.join(run.tmp, "panel"))
     run.panel(os.path.join(run.tmp, "panel"), "demo", "gizli 1")

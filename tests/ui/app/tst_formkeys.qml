@@ -37,12 +37,12 @@ Item {
             form.forceActiveFocus()
             keyClick(Qt.Key_Tab)
             const order = []
-            for (let i = 0; i < 7; ++i) {
+            for (let i = 0; i < 8; ++i) {
                 order.push(focused())
-                if (i < 6) keyClick(Qt.Key_Tab)
+                if (i < 7) keyClick(Qt.Key_Tab)
             }
-            compare(order, ["Xtream Codes", "M3U URL", "Ad (isteğe bağlı)", "Sunucu adresi",
-                            "Kullanıcı adı", "Şifre", "Ekle ve yükle"])
+            compare(order, ["Xtream Codes", "M3U URL", "Bu bilgisayardaki dosya", "Ad (isteğe bağlı)",
+                            "Sunucu adresi", "Kullanıcı adı", "Şifre", "Ekle ve yükle"])
             // Enter on the button with empty fields: the check fails, the address field takes focus.
             keyClick(Qt.Key_Return)
             compare(form.form.urlError, "Zorunlu alan")
@@ -72,6 +72,27 @@ Item {
             keyClick(Qt.Key_Tab)
             keyClick(Qt.Key_Return)
             compare(form.form.xtream, false)
+        }
+
+        // The third kind: a list file, its path field and the button that opens the file dialog.
+        function test_fileKindByKeys() {
+            form.form.xtream = true
+            form.forceActiveFocus()
+            keyClick(Qt.Key_Tab)
+            keyClick(Qt.Key_Right)
+            keyClick(Qt.Key_Right)
+            compare(form.form.localFile, true)
+            compare(focused(), "Bu bilgisayardaki dosya")
+            compare(form.form.urlLabel, "Liste dosyası")
+            const order = []
+            for (let i = 0; i < 4; ++i) {
+                keyClick(Qt.Key_Tab)
+                order.push(focused())
+            }
+            compare(order, ["Ad (isteğe bağlı)", "Liste dosyası", "Dosya seç", "Ekle ve yükle"])
+            keyClick(Qt.Key_Return) // nothing chosen yet
+            compare(form.form.urlError, "Zorunlu alan")
+            compare(focused(), "Liste dosyası")
         }
     }
 }

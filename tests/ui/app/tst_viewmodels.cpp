@@ -15,7 +15,10 @@
 #include "vbreakpoints.h"
 
 #include <QAbstractItemModelTester>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
@@ -139,6 +142,57 @@ private Q_SLOTS:
         QCOMPARE(edit.draft().name, "Salon");
         QCOMPARE(edit.submitLabel(), "Kaydet ve yükle");
         QCOMPARE(edit.title(), "Salon");
+    }
+
+    // A list file: chosen through the dialog's address, named after the file without a name of its
+    // own, checked for being there; editing one offers only that kind and keeps it.
+    void fileDraft() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Spor listesi.m3u8"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("#EXTM3U\n");
+        f.close();
+        PlaylistFormViewModel form;
+        QCOMPARE(form.kindLabels(),
+                 QStringList({"Xtream Codes", "M3U URL", "Bu bilgisayardaki dosya"}));
+        form.setProperty("url", "http://typed.example");
+        form.chooseFile(QUrl::fromLocalFile(path));
+        QVERIFY(form.localFile());
+        QCOMPARE(form.kindIndex(), 2);
+        QCOMPARE(form.urlLabel(), "Liste dosyası");
+        QCOMPARE(form.property("url").toString(), QDir::toNativeSeparators(path));
+        QCOMPARE(form.startFolder(), QUrl::fromLocalFile(dir.path()));
+        QCOMPARE(form.validate(), QString());
+        PlaylistDraft d = form.draft();
+        QCOMPARE(d.type, SourceType::file);
+        QCOMPARE(d.name, "Spor listesi");
+        QCOMPARE(d.url, path);
+        QVERIFY(!d.username && !d.password);
+        form.setProperty("url", dir.filePath(QStringLiteral("yok.m3u")));
+        QCOMPARE(form.validate(), "url");
+        QCOMPARE(form.urlError(), "Bu dosya bulunamadı");
+        form.setKindIndex(1); // back to an address: the path does not stay as one
+        QCOMPARE(form.property("url").toString(), QString());
+        QCOMPARE(form.urlError(), QString());
+
+        PlaylistFormViewModel edit;
+        edit.edit(PlaylistSource{-3, "Yerel", SourceType::file, path, std::nullopt, std::nullopt, std::nullopt});
+        QCOMPARE(edit.kindLabels(), QStringList({"Bu bilgisayardaki dosya"}));
+        QCOMPARE(edit.kindIndex(), 0);
+        edit.setKindIndex(1);
+        QVERIFY(edit.localFile());
+        edit.setProperty("name", "");
+        QCOMPARE(edit.draft().name, "Yerel");
+        PlaylistFormViewModel online;
+        online.edit(PlaylistSource{7, "Salon", SourceType::m3u, "http://x", std::nullopt, std::nullopt, std::nullopt});
+        QCOMPARE(online.kindLabels(), QStringList({"Xtream Codes", "M3U URL"}));
+        online.chooseFile(QUrl::fromLocalFile(path)); // an online list does not become a file
+        QVERIFY(!online.localFile());
+        QCOMPARE(online.property("url").toString(), "http://x");
+
+        QCOMPARE(PlaylistText::fileSubtitle(path),
+                 "Dosya · Spor listesi.m3u8 · " + QDir::toNativeSeparators(dir.path()));
     }
 
     // The outcome wording, the busy guard, and a form destroyed while its submission waits.

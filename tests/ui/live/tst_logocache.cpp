@@ -3,6 +3,8 @@
 // address fails, and one disk cache that a second engine (a restart) reads instead of the network.
 #include "cachehome.h"
 #include "imagecache.h"
+#include "m3uparser.h"
+#include "pictureheaders.h"
 #include "testpanel.h"
 
 #include <QBuffer>
@@ -82,6 +84,35 @@ private Q_SLOTS:
         QCOMPARE(again.second, 56);
         QCOMPARE(requestsFor(QStringLiteral("/logo/1.png")), 1);
         QVERIFY(!QDir(ui::ImageCache::folder()).isEmpty());
+    }
+
+    // A provider that refuses its logos without the list's headers: the list's channel on that
+    // host lends them; a logo elsewhere, or of a list without headers, goes without.
+    void logosOnTheStreamsHostCarryTheListsHeaders() {
+        TestPanel gated;
+        QImage png(64, 64, QImage::Format_RGB32);
+        png.fill(Qt::darkRed);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        png.save(&buffer, "PNG");
+        gated.setPath(QStringLiteral("/logo/g.png"), TestPanel::Reply{200, bytes, "image/png"});
+        gated.setPath(QStringLiteral("/logo/h.png"), TestPanel::Reply{200, bytes, "image/png"});
+        gated.setGate([](const TestPanel::Request& r) {
+            return r.header("user-agent") == "Foo Bar" && r.header("referer") == "http://site/";
+        });
+        QVERIFY(gated.listen());
+        const QString logo = gated.baseUrl() + QStringLiteral("/logo/g.png");
+        auto plain = std::make_shared<const ChannelCatalog>(M3uParser::parse(
+            QStringLiteral("#EXTM3U\n#EXTINF:-1,K\n%1/live/1.ts\n").arg(gated.baseUrl())));
+        PictureHeaders::setCatalog(plain);
+        QVERIFY(!show(logo).first); // 403
+        auto withHeaders = std::make_shared<const ChannelCatalog>(M3uParser::parse(
+            QStringLiteral("#EXTM3U referrer=\"http://site/\"\n#EXTINF:-1,K\n%1/live/1.ts|User-Agent=Foo%20Bar\n")
+                .arg(gated.baseUrl())));
+        PictureHeaders::setCatalog(withHeaders);
+        QVERIFY(show(gated.baseUrl() + QStringLiteral("/logo/h.png")).first);
+        QCOMPARE(gated.requests().last().header("user-agent"), QByteArray("Foo Bar"));
+        PictureHeaders::setCatalog(nullptr);
     }
 
     void brokenLogoShowsInitials() {
