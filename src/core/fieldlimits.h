@@ -11,9 +11,10 @@
 // them.
 namespace velmor::fieldlimits {
 
-// Channel, movie, series, episode and category names, category ids and group titles: cut here.
+// Channel, movie, series, episode and category names, category ids, group titles and guide
+// programme titles: cut here.
 constexpr qsizetype name = 2048;
-// Descriptions (plot, cast, genre, director, guide titles): cut here.
+// Descriptions (plot, cast, genre, director, guide programme descriptions): cut here.
 constexpr qsizetype text = 64 * 1024;
 // Image addresses (logos, posters, covers, backdrops), in bytes: a longer one is dropped, as a cut
 // address leads nowhere.
