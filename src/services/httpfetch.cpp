@@ -5,6 +5,7 @@
 #endif
 
 #include "errors.h"
+#include "logmask.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QNetworkAccessManager>
@@ -56,7 +57,7 @@ bool isErrorStatus(const QVariant& status) {
 
 // Qt's error texts may quote the address, which carries panel credentials.
 QString redacted(QString text, const QUrl& url) {
-    const QString safe = url.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery).toString();
+    const QString safe = LogMask::apply(url.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery).toString());
     for (const QString& form : {url.toString(), url.toString(QUrl::FullyEncoded), url.toDisplayString()})
         text.replace(form, safe);
     return text;

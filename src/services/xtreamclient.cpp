@@ -3,6 +3,7 @@
 #include "errors.h"
 #include "fieldlimits.h"
 #include "jsondecode.h"
+#include "logmask.h"
 #include "naming.h"
 
 #include <QHash>
@@ -226,7 +227,10 @@ XtreamClient::XtreamClient(QString server, QString username, QString password,
     , password_(std::move(password))
     , http_(std::move(http))
     , liveExtension_(std::move(liveExtension))
-    , limits_(limits) {}
+    , limits_(limits) {
+    // Every stream address of this account carries both: no log line may show them.
+    LogMask::rememberAccount(username_, password_);
+}
 
 QString XtreamClient::normalizeServer(const QString& text) {
     static const QRegularExpression scheme(QStringLiteral("^https?://"));

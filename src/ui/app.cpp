@@ -4,6 +4,7 @@
 #include "apporientation.h"
 #include "datadir.h"
 #include "imagecache.h"
+#include "logmask.h"
 #include "session.h"
 
 #include <QGuiApplication>
@@ -56,6 +57,8 @@ void App::start(QQuickWindow* window, const QStringList& arguments) {
     setDataDirOverride(dataDirArgument(arguments));
 
     window_ = window;
+    // Every line the program, Qt and libmpv print has the known accounts hidden.
+    LogMask::install();
     // Before the first logo: pictures come through the disk cache.
     ImageCache::install(qmlEngine(window));
     // The toolkit's own words (none of the application's texts) follow the one supported locale.

@@ -180,6 +180,21 @@ private Q_SLOTS:
         QCOMPARE(r.last()["active"].toInt(), home);
     }
 
+    // An M3U address with the account in it: "playlists" and the debug lines show it masked.
+    void accountOfAnM3uAddressIsMasked() {
+        QTemporaryDir device;
+        const QString url = panel_.baseUrl() + "/list.m3u?username=ali&password=s3cr3t";
+        QCOMPARE(run({"add-playlist", "Hesap", "m3u", url}, {}, {}, device.path()).exitCode, 0);
+        qputenv("VELMOR_DEBUG", "1");
+        const Run r = run({"playlists"}, {}, {}, device.path());
+        qunsetenv("VELMOR_DEBUG");
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.lines.size(), 1);
+        QCOMPARE(r.lines[0]["url"].toString(), panel_.baseUrl() + "/list.m3u?username=***&password=***");
+        QVERIFY(r.lines[0]["password"].isNull());
+        QVERIFY2(!r.error.contains(QStringLiteral("s3cr3t")), qPrintable(r.error));
+    }
+
     void errors_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("baseUrl");

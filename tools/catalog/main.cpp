@@ -1,5 +1,6 @@
 // velmor-catalog: looks inside provider playlists the way the player reads them.
 #include "jsonline.h"
+#include "logmask.h"
 #include "m3uparser.h"
 #include "naming.h"
 #include "xtreamcommand.h"
@@ -141,6 +142,7 @@ int search(const QStringList& args) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    LogMask::install();
     QStringList args = app.arguments().mid(1);
     const QString command = args.isEmpty() ? QString() : args.takeFirst();
     try {

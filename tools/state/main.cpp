@@ -7,6 +7,7 @@
 #include "datadir.h"
 #include "errors.h"
 #include "jsonline.h"
+#include "logmask.h"
 #include "passwordprompt.h"
 
 #include <QCoreApplication>
@@ -185,6 +186,9 @@ QCoro::Task<int> run(AppState& s, QString command, QStringList args) {
         QByteArray out;
         for (PlaylistSource p : s.playlists()) {
             p.password.reset();
+            // An M3U address may carry the account itself: shown as the log shows it.
+            p.url = LogMask::apply(p.url);
+            if (p.epgUrl) p.epgUrl = LogMask::apply(*p.epgUrl);
             out += p.toJsonText() + '\n';
         }
         write(out);
@@ -276,6 +280,7 @@ QCoro::Task<void> execute(AppState& s, QString command, QStringList args, int& e
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     qInstallMessageHandler(quietDebug);
+    LogMask::install();
     QStringList args = app.arguments().mid(1);
     try {
         setDataDirOverride(dataDirArgument(args));
