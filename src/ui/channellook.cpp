@@ -1,5 +1,7 @@
 #include "channellook.h"
 
+#include "posterprovider.h"
+
 #include <cmath>
 
 namespace velmor::ui {
@@ -46,6 +48,10 @@ QString ChannelLook::favoriteAction(bool favorite) {
 
 int ChannelLook::decodeSize(qreal size, qreal devicePixelRatio) {
     return int(std::ceil(size * devicePixelRatio));
+}
+
+QString ChannelLook::logoSource(const QString& url) {
+    return PosterProvider::sourceFor(url);
 }
 
 } // namespace velmor::ui

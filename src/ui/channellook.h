@@ -31,6 +31,9 @@ public:
     Q_INVOKABLE static QString favoriteAction(bool favorite);
     // Logos are decoded at the pixels they are drawn with.
     Q_INVOKABLE static int decodeSize(qreal size, qreal devicePixelRatio);
+    // The Image source of a logo address: through the poster provider, with its limits on bytes and
+    // time and its bounded caches; empty for an empty address.
+    Q_INVOKABLE static QString logoSource(const QString& url);
 };
 
 } // namespace velmor::ui
