@@ -45,6 +45,11 @@ QString friendlyError(const std::exception& error, const QString& fallback) {
     return fallback;
 }
 
+QString dataFolderWriteMessage() {
+    return QStringLiteral("Cihazın verileri kaydedilemedi: veri klasörüne yazılamıyor. Klasörün yazılabilir "
+                          "olduğundan ve diskte yer kaldığından emin olup tekrar dene.");
+}
+
 QString friendlyError(const std::exception_ptr& error, const QString& fallback) {
     if (!error) return fallback;
     try {

@@ -90,6 +90,9 @@ public:
 
 // The only place that turns an error into a sentence for the user.
 QString friendlyError(const std::exception& error, const QString& fallback);
+// The sentence for a file of the data folder that could not be created, written or renamed into
+// place (a storage error of the write kind): the folder is at fault, not the keyring.
+QString dataFolderWriteMessage();
 QString friendlyError(const std::exception_ptr& error, const QString& fallback);
 
 } // namespace velmor

@@ -7,6 +7,7 @@
 
 #ifdef _WIN32
 #include <QFile>
+#include <QRandomGenerator>
 #include <io.h>
 #include <windows.h>
 #else
@@ -61,25 +62,26 @@ void ensureDirectory(const QString& directory) {
     const QFileInfo info(directory);
     if (info.isDir()) return;
     const QString parent = info.absolutePath();
-    if (!QDir().mkpath(parent)) throw StorageError(QStringLiteral("cannot create %1").arg(parent));
+    if (!QDir().mkpath(parent))
+        throw StorageError(QStringLiteral("cannot create %1").arg(parent), StorageError::Kind::write);
     const QByteArray native = QFile::encodeName(info.absoluteFilePath());
     if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
-        throw StorageError(errnoText("cannot create", directory));
+        throw StorageError(errnoText("cannot create", directory), StorageError::Kind::write);
     if (!QFileInfo(directory).isDir()) throw StorageError(QStringLiteral("not a folder: %1").arg(directory));
 }
 
 void replace(const QString& path, const QByteArray& data) {
-    const QString tmp = path + QStringLiteral(".tmp");
-    const QByteArray nativeTmp = QFile::encodeName(tmp);
     const QByteArray nativePath = QFile::encodeName(path);
-    // A left-over temporary file (or anything else under that name) is not ours to write through.
-    ::unlink(nativeTmp.constData());
-    Fd f{::open(nativeTmp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600)};
-    if (f.fd < 0) throw StorageError(errnoText("cannot create", tmp));
+    // A name of its own for every write (created 0600, never an existing file), so that two
+    // writers of one file never write through or remove each other's temporary file.
+    QByteArray nativeTmp = nativePath + ".XXXXXX";
+    Fd f{::mkostemp(nativeTmp.data(), O_CLOEXEC)};
+    const QString tmp = QFile::decodeName(nativeTmp);
+    if (f.fd < 0) throw StorageError(errnoText("cannot create", tmp), StorageError::Kind::write);
     const auto fail = [&](const char* what) {
         const QString text = errnoText(what, tmp);
         ::unlink(nativeTmp.constData());
-        throw StorageError(text);
+        throw StorageError(text, StorageError::Kind::write);
     };
     qsizetype done = 0;
     while (done < data.size()) {
@@ -117,25 +119,27 @@ void ensureDirectory(const QString& directory) {
 }
 
 void replace(const QString& path, const QByteArray& data) {
-    const QString tmp = path + QStringLiteral(".tmp");
-    QFile::remove(tmp);
+    // A name of its own for every write, so that two writers never meet in one temporary file.
+    const QString tmp = path + QStringLiteral(".%1.tmp").arg(QRandomGenerator::system()->generate64(), 16, 16,
+                                                               QLatin1Char('0'));
     {
         QFile f(tmp);
         if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            throw StorageError(QStringLiteral("cannot create %1: %2").arg(tmp, f.errorString()));
+            throw StorageError(QStringLiteral("cannot create %1: %2").arg(tmp, f.errorString()),
+                               StorageError::Kind::write);
         if (f.write(data) != data.size() || !f.flush() ||
             !FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(f.handle())))) {
             const QString text = QStringLiteral("cannot write %1: %2").arg(tmp, f.errorString());
             f.close();
             QFile::remove(tmp);
-            throw StorageError(text);
+            throw StorageError(text, StorageError::Kind::write);
         }
     }
     const std::wstring from = QDir::toNativeSeparators(tmp).toStdWString();
     const std::wstring to = QDir::toNativeSeparators(path).toStdWString();
     if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         QFile::remove(tmp);
-        throw StorageError(QStringLiteral("cannot rename %1").arg(tmp));
+        throw StorageError(QStringLiteral("cannot rename %1").arg(tmp), StorageError::Kind::write);
     }
 }
 

@@ -236,7 +236,7 @@ void PrefsStore::commit() {
     const QSettings::Status status = settings_->status();
     if (status == QSettings::NoError) return;
     failed_ = true;
-    throw StorageError(QStringLiteral("cannot write %1 (%2)").arg(path_).arg(int(status)));
+    throw StorageError(QStringLiteral("cannot write %1 (%2)").arg(path_).arg(int(status)), StorageError::Kind::write);
 }
 
 } // namespace velmor

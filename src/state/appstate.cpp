@@ -311,6 +311,8 @@ QCoro::Task<void> AppState::boot() {
     // its key. That must end here, before anything reads an absent token as "not registered": a new
     // registration would cost the device its identity and its playlists.
     bool secureStoreStage = false;
+    // A file of the data folder that could not be written: the folder's fault at any stage.
+    bool folderFault = false;
     try {
         if (!prefs_) {
             auto loading = options_.prefsStore ? AppPrefs::load(options_.prefsStore) : AppPrefs::load();
@@ -376,8 +378,9 @@ QCoro::Task<void> AppState::boot() {
             co_await load;
         }
         co_return;
-    } catch (const StorageError&) {
+    } catch (const StorageError& e) {
         failure = std::current_exception();
+        folderFault = e.kind() == StorageError::Kind::write;
     } catch (...) {
         failure = std::current_exception();
         secureStoreStage = false;
@@ -389,6 +392,10 @@ QCoro::Task<void> AppState::boot() {
         qDebug().noquote() << "boot:" << e.what();
     } catch (...) {
         qDebug() << "boot: unknown error";
+    }
+    if (folderFault) {
+        fail(dataFolderWriteMessage());
+        co_return;
     }
     if (secureStoreStage) {
         fail(keyringMessage);
