@@ -6,6 +6,7 @@
 #include "channel.h"
 #include "datadir.h"
 #include "errors.h"
+#include "instancelock.h"
 #include "jsonline.h"
 #include "logmask.h"
 #include "passwordprompt.h"
@@ -19,6 +20,9 @@
 using namespace velmor;
 
 namespace {
+
+// How long a folder another process holds is waited for (VELMOR_FOLDER_WAIT_MS for tests).
+constexpr int kFolderWaitMs = 10000;
 
 const char* const kUsage = "usage: velmor-state [--data-dir DIR] COMMAND\n"
                            "  status | playlists | test | categories\n"
@@ -295,6 +299,19 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QString command = args.takeFirst();
+
+    // A running player keeps the folder's files in memory and writes them whole: nothing else may
+    // write them meanwhile. Another run of this tool ends soon, so it is waited for.
+    InstanceLock folder(dataDir());
+    const int waitMs = qEnvironmentVariableIsSet("VELMOR_FOLDER_WAIT_MS")
+                           ? qEnvironmentVariableIntValue("VELMOR_FOLDER_WAIT_MS")
+                           : kFolderWaitMs;
+    if (!folder.lockOnly(waitMs)) {
+        std::fputs("Bu veri klasörü şu anda açık olan Velmor tarafından kullanılıyor. Önce Velmor'u kapat, "
+                   "sonra tekrar dene.\n",
+                   stderr);
+        return 1;
+    }
 
     AppStateOptions options;
     // The build's backend address unless the environment names another (a local or test service).
