@@ -77,6 +77,10 @@ bool InstanceLock::lockOnly(int waitMs) {
     return held_;
 }
 
+void InstanceLock::stopListening() {
+    if (server_) server_->close();
+}
+
 void InstanceLock::listen() {
     server_ = new QLocalServer(this);
     server_->setSocketOptions(QLocalServer::UserAccessOption);

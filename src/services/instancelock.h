@@ -34,6 +34,9 @@ public:
     // argumentsReceived. True when this object holds it (now or already).
     bool acquire();
     bool held() const { return held_; }
+    // The process is ending: later starts get no answer (they wait for the lock instead, and take
+    // the folder once this process is gone).
+    void stopListening();
 
     // The folder is held elsewhere: hands the arguments to that process. Tries again every 100 ms
     // until patienceMs pass (the other one may still be starting, or be a tool that soon ends);

@@ -63,6 +63,8 @@ void App::start(QQuickWindow* window, const QStringList& arguments) {
     // One player per data folder: a later start hands its arguments to this one and ends.
     instance_ = new InstanceLock(dataDir(), this);
     connect(instance_, &InstanceLock::argumentsReceived, this, &App::openArguments);
+    // A start while this one closes must not hand over to it: it waits for the folder instead.
+    connect(qApp, &QCoreApplication::aboutToQuit, instance_, &InstanceLock::stopListening);
     if (instance_->acquire()) {
         proceed();
         return;

@@ -57,6 +57,24 @@ private Q_SLOTS:
         QCOMPARE(handed.count(), 0);
     }
 
+    // A holder that is closing answers no more: the later start waits for the folder and takes it.
+    void closingHolderTakesNoHandOver() {
+        const QString dir = freshDir();
+        auto first = std::make_unique<InstanceLock>(dir);
+        QVERIFY(first->acquire());
+        QSignalSpy received(first.get(), &InstanceLock::argumentsReceived);
+        first->stopListening();
+        InstanceLock second(dir);
+        QSignalSpy handed(&second, &InstanceLock::handedOver);
+        QSignalSpy taken(&second, &InstanceLock::acquiredLater);
+        second.handOver({QStringLiteral("x")}, 5000);
+        QTest::qWait(300);
+        QCOMPARE(received.count(), 0);
+        first.reset();
+        QVERIFY(taken.wait(5000));
+        QCOMPARE(handed.count(), 0);
+    }
+
     void nobodyAnsweringEndsTheHandOver() {
         const QString dir = freshDir();
         InstanceLock tool(dir);
