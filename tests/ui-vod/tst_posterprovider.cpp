@@ -221,6 +221,8 @@ private Q_SLOTS:
             drips.emplace_back(provider.requestImageResponse(
                 id(PosterProvider::sourceFor(slow.base() + QStringLiteral("/drip/d%1.png").arg(i))), QSize(120, 0)));
         QTRY_COMPARE(slow.dripping(), 6);
+        QElapsedTimer clock;
+        clock.start();
         std::vector<Asked> others;
         for (int i = 0; i < 40; ++i)
             others.emplace_back(
@@ -232,6 +234,7 @@ private Q_SLOTS:
             return n;
         };
         QTRY_COMPARE_WITH_TIMEOUT(delivered(), 40, 30000);
+        qInfo("40 posters of another host in %lld ms while six drip", qint64(clock.elapsed()));
         for (auto& r : others)
             QCOMPARE(r.await().size, QSize(120, 180));
         QCOMPARE(slow.dripping(), 6);
