@@ -593,7 +593,7 @@ QList<EpgEntry> XtreamClient::readShortEpg(const JsonValue& v) {
         const auto end = intOrEmptyOf(e["stop_timestamp"].raw());
         if (!start || !end) continue;
         std::string scratch;
-        QString title = guideText(json::textOrEmpty(e["title"].raw(), scratch), fieldlimits::name);
+        QString title = guideText(json::textOrEmpty(e["title"].raw(), scratch), fieldlimits::guideTitle);
         out.push_back(EpgEntry{std::move(title), json::fromSecs(*start), json::fromSecs(*end)});
     }
     return out;

@@ -383,7 +383,7 @@ void TestPanelDecode::shortEpgEntries() {
 void TestPanelDecode::shortEpgLongTitles_data() {
     QTest::addColumn<QByteArray>("title"); // as the panel sends it
     QTest::addColumn<QString>("expected");
-    const qsizetype limit = fieldlimits::name;
+    const qsizetype limit = fieldlimits::guideTitle;
     const QString cedillas(8 * 1024 * 1024 / 2, QChar(0x00C7)); // 8 MB of two-byte characters
     QTest::newRow("8 MB, base64") << cedillas.toUtf8().toBase64() << cedillas.left(limit);
     QTest::newRow("8 MB, plain") << QByteArray(8 * 1024 * 1024, 'a') << QString(limit, u'a');
