@@ -17,7 +17,7 @@ QtMessageHandler gPrevious = nullptr;
 
 // The query keys whose values are credentials.
 const QRegularExpression& secretKey() {
-    static const QRegularExpression re(QStringLiteral("^(user(name)?|pass(word)?|token|key|auth|sig)$"),
+    static const QRegularExpression re(QStringLiteral("^(u|p|user(name)?|pass(word)?|pwd|token|key|auth|sig)$"),
                                        QRegularExpression::CaseInsensitiveOption);
     return re;
 }

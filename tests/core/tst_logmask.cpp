@@ -15,6 +15,7 @@ private Q_SLOTS:
         LogMask::remember(PlaylistSource{
             7, QStringLiteral("Ev"), SourceType::m3u,
             QStringLiteral("http://m.tv/get.php?username=veli&password=p%40ss%20w&type=m3u_plus"), {}, {}, {}});
+        LogMask::rememberAddress(QStringLiteral("https://k.tv/list.php?u=9f2&p=77ab"));
     }
 
     void shapes_data() {
@@ -37,6 +38,8 @@ private Q_SLOTS:
         QTest::newRow("only whole parts") << "http://alive.tv/ali-s3cr3t/news.ts"
                                           << "http://alive.tv/ali-s3cr3t/news.ts";
         QTest::newRow("no address") << "login of ali failed" << "login of ali failed";
+        QTest::newRow("short query keys of an M3U address") << "http://k.tv/9f2/77ab/3.ts"
+                                                            << "http://k.tv/***/***/3.ts";
         QTest::newRow("two addresses") << "http://a/ali/s3cr3t/1.ts -> http://b/ali/s3cr3t/2.ts"
                                        << "http://a/***/***/1.ts -> http://b/***/***/2.ts";
     }
