@@ -63,15 +63,9 @@ QString redacted(QString text, const QUrl& url) {
     return text;
 }
 
-// Qt reports an error of its own in one event and ends the reply in a later one; an abort that lands
-// between the two reports a second error, which Qt answers with an English warning on standard
-// error. A reply that already has an error ends by itself: it is left to do so.
-void abortUnlessEnding(QNetworkReply* r) {
-    if (!r->isFinished() && r->error() == QNetworkReply::NoError) r->abort();
-}
 void abortSoon(QNetworkReply* r) {
     QMetaObject::invokeMethod(
-        r, [r] { abortUnlessEnding(r); }, Qt::QueuedConnection);
+        r, [r] { HttpFetch::abortUnlessEnding(r); }, Qt::QueuedConnection);
 }
 
 // The timer, once started, aborts the reply and marks the state as timed out.
@@ -79,7 +73,7 @@ template <class State> void abortWhenLate(QTimer& timer, QNetworkReply* r, const
     timer.setSingleShot(true);
     QObject::connect(&timer, &QTimer::timeout, r, [r, st] {
         st->timedOut = true;
-        abortUnlessEnding(r);
+        HttpFetch::abortUnlessEnding(r);
     });
 }
 
@@ -97,6 +91,11 @@ QCoro::Task<void> finish(const ReplyGuard& guard, QTimer& timer, std::chrono::mi
 }
 
 } // namespace
+
+void HttpFetch::abortUnlessEnding(QNetworkReply* r) {
+    // A reply that already has an error ends by itself: it is left to do so.
+    if (!r->isFinished() && r->error() == QNetworkReply::NoError) r->abort();
+}
 
 QByteArray HttpAnswer::takeBody() {
     QByteArray body;

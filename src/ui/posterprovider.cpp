@@ -1,5 +1,6 @@
 #include "posterprovider.h"
 
+#include "httpfetch.h"
 #include "imagecache.h"
 #include "useragent.h"
 
@@ -255,12 +256,6 @@ private:
         }
     }
 
-    // Qt reports its own error in one event and ends the reply in a later one: an abort between
-    // the two would report a second error (and print a warning about it).
-    static void abortUnlessEnding(QNetworkReply* reply) {
-        if (!reply->isFinished() && reply->error() == QNetworkReply::NoError) reply->abort();
-    }
-
     void start(const std::shared_ptr<Fetch>& fetch) {
         if (!access_)
             access_ = ImageCache::makeAccess(this, limits_.diskFolder, limits_.diskBytes,
@@ -287,14 +282,14 @@ private:
             fetch->body.clear();
             // Not from inside the reply's own signal: Qt warns about that.
             QMetaObject::invokeMethod(
-                reply, [reply] { abortUnlessEnding(reply); }, Qt::QueuedConnection);
+                reply, [reply] { HttpFetch::abortUnlessEnding(reply); }, Qt::QueuedConnection);
         });
         // The silence limit alone lets a picture that drips a byte at a time run for ever.
         auto* deadline = new QTimer(reply);
         deadline->setSingleShot(true);
         connect(deadline, &QTimer::timeout, reply, [fetch, reply] {
             fetch->late = true;
-            abortUnlessEnding(reply);
+            HttpFetch::abortUnlessEnding(reply);
         });
         deadline->start(limits_.deadlineMs);
         connect(reply, &QNetworkReply::finished, this, [this, fetch] { done(fetch); });
