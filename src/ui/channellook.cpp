@@ -2,6 +2,8 @@
 
 #include "posterprovider.h"
 
+#include <QQmlEngine>
+
 #include <cmath>
 
 namespace velmor::ui {
@@ -50,7 +52,9 @@ int ChannelLook::decodeSize(qreal size, qreal devicePixelRatio) {
     return int(std::ceil(size * devicePixelRatio));
 }
 
-QString ChannelLook::logoSource(const QString& url) {
+QString ChannelLook::logoSource(const QString& url) const {
+    // Any engine that shows logos reads them through the provider, the application's and a tool's.
+    PosterProvider::install(qmlEngine(this));
     return PosterProvider::sourceFor(url);
 }
 
