@@ -3,10 +3,13 @@
 //   velmor-bench-panel decode LIVE.json VOD.json      decoding + building the catalog, MB/s
 //   velmor-bench-panel ui PORT BYTES_LIVE BYTES_VOD     UI-thread CPU time of whole loads over HTTP
 //   velmor-bench-panel memory PORT BYTES_VOD            peak memory above baseline while loading movies
+//   velmor-bench-panel guide MB                         short guide with one title of MB megabytes (base64):
+//                                                       time, peak memory above the answer, text kept
 //   velmor-bench-panel memory PORT KIND BYTES           peak memory of one load (live, movies, series,
 //                                                       m3u:/PATH) and of its library, against the answer
 // The loopback panel (velmor-testpanel) runs in its own process so that it counts in none of them.
 #include "catalogloader.h"
+#include "jsondecode.h"
 #include "library.h"
 #include "movie.h"
 #include "series.h"
@@ -220,9 +223,28 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    if (mode == QLatin1String("guide") && args.size() == 2) {
+        const qsizetype bytes = qsizetype(args[1].toDouble() * 1024 * 1024);
+        const QByteArray answer =
+            R"({"epg_listings":[{"title":")" + QByteArray(bytes / 4 * 3, 'T').toBase64() +
+            R"(","start_timestamp":"100","stop_timestamp":"200"}]})";
+        // The high-water mark from here on: the answer itself is not counted.
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const qint64 baseline = statusKb("VmRSS");
+        QElapsedTimer t;
+        t.start();
+        const QList<EpgEntry> guide = XtreamClient::readShortEpg(JsonDecode::parse(answer));
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        const qint64 peak = statusKb("VmHWM");
+        std::printf("guide: %.1f MB title read in %.1f ms, peak %.1f MB above the answer, %lld characters kept\n",
+                    answer.size() / 1048576.0, ms, double(peak - baseline) / 1024.0,
+                    qlonglong(guide.value(0).title.size()));
+        return 0;
+    }
+
     std::fprintf(
         stderr,
-        "usage: velmor-bench-panel decode LIVE VOD | ui PORT BYTES_LIVE BYTES_VOD | memory PORT BYTES_VOD\n"
+        "usage: velmor-bench-panel decode LIVE VOD | ui PORT BYTES_LIVE BYTES_VOD | memory PORT BYTES_VOD | guide MB\n"
         "       velmor-bench-panel memory PORT live|movies|series|m3u:/PATH BYTES\n");
     return 2;
 }

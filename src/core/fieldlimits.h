@@ -12,10 +12,15 @@
 // them.
 namespace velmor::fieldlimits {
 
-// Channel, movie, series, episode and category names, category ids and group titles: cut here.
+// Channel, movie, series, episode and category names, category ids, group titles and guide
+// programme titles: cut here.
 constexpr qsizetype name = 2048;
-// Descriptions (plot, cast, genre, director, guide titles): cut here.
+// Descriptions (plot, cast, genre, director, guide programme descriptions): cut here.
 constexpr qsizetype text = 64 * 1024;
+// Programme guides, whatever their form (the panel's short guide, an XMLTV file): titles are cut as
+// names, descriptions as descriptions, before anything larger than the cut text is made.
+constexpr qsizetype guideTitle = name;
+constexpr qsizetype guideDescription = text;
 // Image addresses (logos, posters, covers, backdrops), in bytes: a longer one is dropped, as a cut
 // address leads nowhere.
 constexpr qsizetype address = 16 * 1024;

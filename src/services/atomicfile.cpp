@@ -8,6 +8,7 @@
 
 #ifdef _WIN32
 #include <QFile>
+#include <QRandomGenerator>
 #include <io.h>
 #include <windows.h>
 #else
@@ -74,12 +75,12 @@ void ensureDirectory(const QString& directory) {
 }
 
 void replace(const QString& path, const QByteArray& data) {
-    const QString tmp = path + QStringLiteral(".tmp");
-    const QByteArray nativeTmp = QFile::encodeName(tmp);
     const QByteArray nativePath = QFile::encodeName(path);
-    // A left-over temporary file (or anything else under that name) is not ours to write through.
-    ::unlink(nativeTmp.constData());
-    Fd f{::open(nativeTmp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600)};
+    // A name of its own for every write (created 0600, never an existing file), so that two
+    // writers of one file never write through or remove each other's temporary file.
+    QByteArray nativeTmp = nativePath + ".XXXXXX";
+    Fd f{::mkostemp(nativeTmp.data(), O_CLOEXEC)};
+    const QString tmp = QFile::decodeName(nativeTmp);
     if (f.fd < 0) throw StorageError::inFolder(errnoText("cannot create", tmp), folderOf(path));
     const auto fail = [&](const char* what) {
         const QString text = errnoText(what, tmp);
@@ -123,8 +124,9 @@ void ensureDirectory(const QString& directory) {
 }
 
 void replace(const QString& path, const QByteArray& data) {
-    const QString tmp = path + QStringLiteral(".tmp");
-    QFile::remove(tmp);
+    // A name of its own for every write, so that two writers never meet in one temporary file.
+    const QString tmp = path + QStringLiteral(".%1.tmp").arg(QRandomGenerator::system()->generate64(), 16, 16,
+                                                               QLatin1Char('0'));
     {
         QFile f(tmp);
         if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))

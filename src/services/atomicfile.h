@@ -19,8 +19,9 @@ std::optional<QByteArray> readRegular(const QString& path, qint64 maxBytes);
 // Throws StorageError.
 void ensureDirectory(const QString& directory);
 
-// Writes data to path + ".tmp" (0600), flushes it to disk and renames it onto path. Throws StorageError;
-// the temporary file is removed on failure.
+// Writes data to a temporary file of its own beside path (path + "." and six random characters,
+// 0600), flushes it to disk and renames it onto path. Throws StorageError (Kind::folder); the
+// temporary file is removed on failure.
 void replace(const QString& path, const QByteArray& data);
 
 } // namespace atomicfile

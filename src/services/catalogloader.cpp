@@ -3,6 +3,7 @@
 
 #include "errors.h"
 #include "jsondecode.h"
+#include "logmask.h"
 #include "m3uparser.h"
 
 #include <QDebug>
@@ -85,6 +86,8 @@ QCoro::Task<ChannelCatalog> CatalogLoader::loadM3u(QPointer<QNetworkAccessManage
                                                    CatalogLimits limits) {
     // The limit bounds the download and the parsing together.
     const QDeadlineTimer deadline(limits.m3u);
+    // The list's own account (user info, query values) stands in its stream addresses too.
+    LogMask::rememberAddress(url);
     auto request = HttpFetch::get(http, QUrl(url), limits.m3u, limits.xtream.maxBody);
     HttpAnswer answer = co_await request;
     const qsizetype size = answer.size;

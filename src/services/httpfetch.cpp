@@ -6,6 +6,7 @@
 #endif
 
 #include "errors.h"
+#include "logmask.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QNetworkAccessManager>
@@ -57,10 +58,15 @@ bool isErrorStatus(const QVariant& status) {
 
 // Qt's error texts may quote the address, which carries panel credentials.
 QString redacted(QString text, const QUrl& url) {
-    const QString safe = url.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery).toString();
+    const QString safe = LogMask::apply(url.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery).toString());
     for (const QString& form : {url.toString(), url.toString(QUrl::FullyEncoded), url.toDisplayString()})
         text.replace(form, safe);
     return text;
+}
+
+void abortSoon(QNetworkReply* r) {
+    QMetaObject::invokeMethod(
+        r, [r] { HttpFetch::abortUnlessEnding(r); }, Qt::QueuedConnection);
 }
 
 // The timer, once started, aborts the reply and marks the state as timed out.
@@ -68,7 +74,7 @@ template <class State> void abortWhenLate(QTimer& timer, QNetworkReply* r, const
     timer.setSingleShot(true);
     QObject::connect(&timer, &QTimer::timeout, r, [r, st] {
         st->timedOut = true;
-        r->abort();
+        HttpFetch::abortUnlessEnding(r);
     });
 }
 
@@ -86,6 +92,11 @@ QCoro::Task<void> finish(const ReplyGuard& guard, QTimer& timer, std::chrono::mi
 }
 
 } // namespace
+
+void HttpFetch::abortUnlessEnding(QNetworkReply* r) {
+    // A reply that already has an error ends by itself: it is left to do so.
+    if (!r->isFinished() && r->error() == QNetworkReply::NoError) r->abort();
+}
 
 QByteArray HttpAnswer::takeBody() {
     QByteArray body;
@@ -124,30 +135,29 @@ QCoro::Task<HttpAnswer> HttpFetch::get(QPointer<QNetworkAccessManager> http, QUr
     auto st = std::make_shared<State>();
 
     // Aborting a reply from inside one of its own signal handlers makes Qt report an internal
-    // error on standard error: the abort waits for the next turn of the event loop.
-    const auto abortSoon = [r] { QMetaObject::invokeMethod(r, &QNetworkReply::abort, Qt::QueuedConnection); };
+    // error on standard error: each abort below waits for the next turn of the event loop.
     QTimer timer;
     abortWhenLate(timer, r, st);
     if (cancel)
-        QObject::connect(cancel.data(), &HttpCancel::cancelled, r, [st, abortSoon] {
+        QObject::connect(cancel.data(), &HttpCancel::cancelled, r, [r, st] {
             st->cancelled = true;
-            abortSoon();
+            abortSoon(r);
         });
-    QObject::connect(r, &QNetworkReply::metaDataChanged, r, [r, st, maxBody, abortSoon] {
+    QObject::connect(r, &QNetworkReply::metaDataChanged, r, [r, st, maxBody] {
         bool ok = false;
         const qint64 length = r->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
         if (ok && length > maxBody && !st->tooLarge) {
             st->tooLarge = true;
-            abortSoon();
+            abortSoon(r);
         }
     });
-    const auto drain = [r, st, maxBody, abortSoon] {
+    const auto drain = [r, st, maxBody] {
         if (st->tooLarge || st->timedOut || st->cancelled) return;
         const qint64 n = r->bytesAvailable();
         if (n <= 0) return;
         if (st->answer.size + n > maxBody) {
             st->tooLarge = true;
-            abortSoon();
+            abortSoon(r);
             return;
         }
         // readAll hands over the reply's own buffer piece when it holds one, without copying.
@@ -203,7 +213,7 @@ QCoro::Task<int> HttpFetch::status(QPointer<QNetworkAccessManager> http, QUrl ur
         st->status = s.toInt();
         // Not from inside the reply's own signal: the abort finishes the request at once, and
         // the caller may then drop the client, and with it the reply, under Qt's feet.
-        QMetaObject::invokeMethod(r, &QNetworkReply::abort, Qt::QueuedConnection);
+        abortSoon(r);
     });
     auto finishing = finish(guard, timer, limit);
     co_await finishing;

@@ -12,6 +12,7 @@
 #include <chrono>
 
 class QNetworkAccessManager;
+class QNetworkReply;
 
 namespace velmor {
 
@@ -71,6 +72,11 @@ public:
     static QCoro::Task<int> status(QPointer<QNetworkAccessManager> http, QUrl url,
                                    std::chrono::milliseconds limit,
                                    QList<QPair<QByteArray, QByteArray>> headers = {});
+
+    // Aborts the reply unless it has ended or Qt has already failed it itself (Qt ends such a
+    // reply in a later event; an abort in between reports a second error, which Qt answers with
+    // an English warning on standard error). Never from inside one of the reply's own signals.
+    static void abortUnlessEnding(QNetworkReply* reply);
 };
 
 } // namespace velmor

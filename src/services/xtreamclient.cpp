@@ -4,6 +4,7 @@
 #include "errors.h"
 #include "fieldlimits.h"
 #include "jsondecode.h"
+#include "logmask.h"
 #include "naming.h"
 
 #include <QHash>
@@ -57,6 +58,46 @@ QString nameOf(const simdjson::dom::element* v) {
 }
 QString nameOf(std::string_view v) {
     return fieldlimits::decodeClipped(v, fieldlimits::name);
+}
+
+// Whether the text is all base64 (standard alphabet, "=" padding at the end only), checked without
+// decoding it.
+bool isBase64(std::string_view t) {
+    if (t.size() % 4 != 0) return false;
+    size_t end = t.size();
+    for (int pad = 0; pad < 2 && end > 0 && t[end - 1] == '='; ++pad)
+        --end;
+    return std::all_of(t.begin(), t.begin() + qsizetype(end), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
+    });
+}
+
+// A guide text: base64 of UTF-8 as most panels send it, else the text as it stands; cut to `units`.
+// Only the base64 that the cut text needs is decoded, so an over-long field costs no more than
+// one at the limit.
+QString guideText(std::string_view raw, qsizetype units) {
+    if (!raw.empty() && isBase64(raw)) {
+        // decodeClipped reads at most 3 * units + 4 bytes: whole base64 groups that hold them.
+        const qsizetype wantBytes = 3 * units + 4;
+        const size_t wantChars = size_t((wantBytes + 2) / 3 * 4);
+        const std::string_view head = raw.substr(0, std::min(raw.size(), wantChars));
+        const auto decoded = QByteArray::fromBase64Encoding(
+            QByteArray(head.data(), qsizetype(head.size())),
+            QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+        if (decoded) {
+            // A character cut at the end of the head is not an error (the decoder holds it back).
+            QStringDecoder utf8(QStringDecoder::Utf8);
+            QString text = utf8.decode(*decoded);
+            if (!utf8.hasError()) {
+                if (text.size() > units) {
+                    text.truncate(units);
+                    if (text.back().isHighSurrogate()) text.chop(1);
+                }
+                return text;
+            }
+        }
+    }
+    return fieldlimits::decodeClipped(raw, units);
 }
 
 struct StringHash {
@@ -187,7 +228,10 @@ XtreamClient::XtreamClient(QString server, QString username, QString password,
     , password_(std::move(password))
     , http_(std::move(http))
     , liveExtension_(std::move(liveExtension))
-    , limits_(limits) {}
+    , limits_(limits) {
+    // Every stream address of this account carries both: no log line may show them.
+    LogMask::rememberAccount(username_, password_);
+}
 
 QString XtreamClient::normalizeServer(const QString& text) {
     static const QRegularExpression scheme(QStringLiteral("^https?://"));
@@ -550,18 +594,7 @@ QList<EpgEntry> XtreamClient::readShortEpg(const JsonValue& v) {
         const auto end = intOrEmptyOf(e["stop_timestamp"].raw());
         if (!start || !end) continue;
         std::string scratch;
-        const std::string_view raw = json::textOrEmpty(e["title"].raw(), scratch);
-        QString title = json::qs(raw);
-        const QByteArray bytes(raw.data(), qsizetype(raw.size()));
-        if (bytes.size() % 4 == 0) {
-            const auto decoded = QByteArray::fromBase64Encoding(
-                bytes, QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
-            if (decoded) {
-                QStringDecoder utf8(QStringDecoder::Utf8);
-                QString text = utf8.decode(*decoded);
-                if (!utf8.hasError()) title = std::move(text);
-            }
-        }
+        QString title = guideText(json::textOrEmpty(e["title"].raw(), scratch), fieldlimits::guideTitle);
         out.push_back(EpgEntry{std::move(title), json::fromSecs(*start), json::fromSecs(*end)});
     }
     return out;

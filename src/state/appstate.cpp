@@ -6,6 +6,7 @@
 #include "errors.h"
 #include "filekv.h"
 #include "httpfetch.h"
+#include "logmask.h"
 #include "prefsstore.h"
 #include "storageerror.h"
 #include "useragent.h"
@@ -119,6 +120,8 @@ void AppState::notify() {
     update(s.phase, phase_, &AppState::phaseChanged, this);
     update(s.error, error_, &AppState::errorChanged, this);
     update(s.offline, offline_, &AppState::offlineChanged, this);
+    // The accounts of every listed playlist are hidden in log lines from now on.
+    if (s.playlists != playlists_) LogMask::remember(playlists_);
     update(s.playlists, playlists_, &AppState::playlistsChanged, this);
     update(s.active, active_, &AppState::activeChanged, this);
     update(s.loading, loading_, &AppState::loadingChanged, this);

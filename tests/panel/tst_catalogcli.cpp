@@ -3,7 +3,10 @@
 #include "childpeak.h"
 #include "testpanel.h"
 
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QTimer>
+#include <functional>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -25,6 +28,7 @@ private Q_SLOTS:
     void usage();
     void overCapAnswersOneLine_data();
     void overCapAnswersOneLine();
+    void endlessAnswerManyRunsAtOnce();
     void namesOfLongWhiteSpace();
     void denseListsInProportion_data();
     void denseListsInProportion();
@@ -197,6 +201,40 @@ void TestCatalogCli::overCapAnswersOneLine() {
         QVERIFY(r.out.isEmpty());
         QCOMPARE(QString::fromUtf8(r.err), u"Sunucudan beklenmeyen bir yanıt geldi.\n"_qs);
     }
+}
+
+void TestCatalogCli::endlessAnswerManyRunsAtOnce() {
+    // The cap's abort once raced Qt's own end of the reply, and Qt then printed an English line
+    // before ours in about one run in four under load: a hundred runs, six at a time.
+    panel->setPath(u"/list.m3u"_qs, TestPanel::Reply{200, QByteArray("#EXTINF:-1,Kanal\nhttp://s/1.ts\n").repeated(2048),
+                                                     "audio/x-mpegurl", 0, TestPanel::Mode::endless});
+    const QString tool = qEnvironmentVariable("VELMOR_BUILD_DIR") + u"/tools/catalog/velmor-catalog"_qs;
+    const QStringList args{u"m3u"_qs, panel->baseUrl() + u"/list.m3u"_qs};
+    constexpr int runs = 100, together = 6;
+    int started = 0, ended = 0;
+    QStringList wrong;
+    std::vector<std::unique_ptr<QProcess>> done;
+    // A loop of its own rather than qWaitFor, whose pauses would slow the panel down.
+    QEventLoop loop;
+    std::function<void()> launch = [&] {
+        auto* p = new QProcess;
+        connect(p, &QProcess::finished, &loop, [&, p](int code) {
+            const QString err = QString::fromUtf8(p->readAllStandardError());
+            if (code != 1 || err != u"Sunucudan beklenmeyen bir yanıt geldi.\n"_qs)
+                wrong << u"exit %1: %2"_qs.arg(code).arg(err);
+            done.emplace_back(p);
+            if (++ended == runs) loop.quit();
+            else if (started < runs) launch();
+        });
+        p->start(tool, args);
+        ++started;
+    };
+    for (int i = 0; i < together; ++i)
+        launch();
+    QTimer::singleShot(240000, &loop, &QEventLoop::quit);
+    loop.exec();
+    QCOMPARE(ended, runs);
+    QVERIFY2(wrong.isEmpty(), qPrintable(u"%1 of %2 runs: "_qs.arg(wrong.size()).arg(runs) + wrong.value(0)));
 }
 
 void TestCatalogCli::namesOfLongWhiteSpace() {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Reading panel answers: the windowed list decoder, the lenient value readers and the record rules.
 #include "errors.h"
+#include "fieldlimits.h"
 #include "jsondecode.h"
 #include "xtreamclient.h"
 
@@ -24,6 +25,8 @@ private Q_SLOTS:
     void seriesInfoShapes();
     void movieInfoFallbacks();
     void shortEpgEntries();
+    void shortEpgLongTitles_data();
+    void shortEpgLongTitles();
     void addresses_data();
     void addresses();
     void credentialsInAddresses();
@@ -376,6 +379,30 @@ void TestPanelDecode::shortEpgEntries() {
     QCOMPARE(list[1].start.toSecsSinceEpoch(), -5);
     QCOMPARE(list[2].title, QStringLiteral("/w==")); // Base64 of a byte that is not UTF-8
     QVERIFY(XtreamClient::readShortEpg(JsonDecode::parse(R"({"epg_listings":{}})")).isEmpty());
+}
+
+void TestPanelDecode::shortEpgLongTitles_data() {
+    QTest::addColumn<QByteArray>("title"); // as the panel sends it
+    QTest::addColumn<QString>("expected");
+    const qsizetype limit = fieldlimits::guideTitle;
+    const QString cedillas(8 * 1024 * 1024 / 2, QChar(0x00C7)); // 8 MB of two-byte characters
+    QTest::newRow("8 MB, base64") << cedillas.toUtf8().toBase64() << cedillas.left(limit);
+    QTest::newRow("8 MB, plain") << QByteArray(8 * 1024 * 1024, 'a') << QString(limit, u'a');
+    // A character of four bytes (two units) across the cut is left out whole.
+    const QString emoji = QString(limit - 1, u'x') + QString::fromUtf8("\xF0\x9F\x93\xBA").repeated(1000);
+    QTest::newRow("surrogate pair at the cut, base64") << emoji.toUtf8().toBase64() << QString(limit - 1, u'x');
+    QTest::newRow("at the limit, base64") << QString(limit, u'b').toUtf8().toBase64() << QString(limit, u'b');
+}
+
+void TestPanelDecode::shortEpgLongTitles() {
+    QFETCH(QByteArray, title);
+    QFETCH(QString, expected);
+    const QByteArray answer =
+        R"({"epg_listings":[{"title":")" + title + R"(","start_timestamp":"100","stop_timestamp":"200"}]})";
+    const auto list = XtreamClient::readShortEpg(JsonDecode::parse(answer));
+    QCOMPARE(list.size(), 1);
+    QCOMPARE(list[0].title.size(), expected.size());
+    QCOMPARE(list[0].title, expected);
 }
 
 void TestPanelDecode::addresses_data() {

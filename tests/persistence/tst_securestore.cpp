@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "atomicfile.h"
 #include "datadir.h"
 #include "errors.h"
 #include "filekv.h"
@@ -7,6 +8,9 @@
 #include "testsupport.h"
 
 #include <QCoroTask>
+#include <QMutex>
+#include <atomic>
+#include <thread>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -142,7 +146,8 @@ private Q_SLOTS:
         QCOMPARE(int(st.st_mode & 0777), 0700);
         QCOMPARE(::stat(QFile::encodeName(s->file()).constData(), &st), 0);
         QCOMPARE(int(st.st_mode & 0777), 0600);
-        QVERIFY(!QFile::exists(s->file() + QStringLiteral(".tmp")));
+        // No temporary file left beside it.
+        QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(s->file()).fileName()});
         // A second run reads what the first wrote.
         auto again = open(dir, boxWith(fixedKey()));
         QCOMPARE(readNow(*again, QStringLiteral("b")), QStringLiteral("3"));
@@ -242,6 +247,36 @@ private Q_SLOTS:
         const QByteArray text = readAll(s->file());
         QCOMPARE(memberOrder(text),
                  (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+    }
+
+    // Two writers of one file (two threads here, two processes in the field): each write goes
+    // through a temporary file of its own, so none removes or renames another's.
+    void twoWritersOfOneFileBothSucceed() {
+        const QString dir = freshDir();
+        QVERIFY(QDir().mkpath(dir));
+        const QString path = dir + QStringLiteral("/secure.json");
+        std::atomic<int> failures{0};
+        QString firstFailure;
+        QMutex lock;
+        const auto writer = [&](char c) {
+            for (int i = 0; i < 300; ++i) {
+                try {
+                    atomicfile::replace(path, QByteArray(4096, c));
+                } catch (const StorageError& e) {
+                    if (failures++ == 0) {
+                        QMutexLocker locker(&lock);
+                        firstFailure = e.message();
+                    }
+                }
+            }
+        };
+        std::thread a(writer, 'a'), b(writer, 'b');
+        a.join();
+        b.join();
+        QVERIFY2(failures == 0, qPrintable(QStringLiteral("%1 of 600 writes failed: %2").arg(failures).arg(firstFailure)));
+        const QByteArray last = readAll(path);
+        QVERIFY(last == QByteArray(4096, 'a') || last == QByteArray(4096, 'b'));
+        QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("secure.json")});
     }
 
     void operationsCompleteInIssueOrder() {

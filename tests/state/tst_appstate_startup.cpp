@@ -231,6 +231,17 @@ private Q_SLOTS:
         QVERIFY(!device.stored(QStringLiteral("api_token")));
     }
 
+    // A store file that cannot be renamed into place (a folder stands under its name): the data
+    // folder is named, not the keyring.
+    void unwritableStoreNamesTheFolder() {
+        Device device;
+        QVERIFY(QDir(device.path()).mkpath(QStringLiteral("secure.json")));
+        auto state = device.boot(backend_.baseUrl());
+        QCOMPARE(state->phase(), Phase::fatal);
+        QCOMPARE(state->errorText(),
+                 storageFailureMessage(QDir::toNativeSeparators(QFileInfo(device.path() + QStringLiteral("/secure.json")).absolutePath())));
+    }
+
     void keyringWithoutKeyIsFatalAndKeepsTheIdentity() {
         Device device;
         QString code;

@@ -4,12 +4,15 @@
 #include "testpanel.h"
 
 #include "appstate.h"
+#include "instancelock.h"
 
 #include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTimer>
+#include <functional>
+#include <memory>
 #include <QtTest>
 
 using namespace velmor;
@@ -218,6 +221,81 @@ private Q_SLOTS:
         r = run({"add-playlist", "Yok", "file", dir.filePath(QStringLiteral("yok.m3u"))}, offline, {}, data);
         QCOMPARE(r.exitCode, 1);
         QVERIFY(r.error.startsWith("Liste dosyası bulunamadı: "));
+    // An M3U address with the account in it: "playlists" and the debug lines show it masked.
+    void accountOfAnM3uAddressIsMasked() {
+        QTemporaryDir device;
+        const QString url = panel_.baseUrl() + "/list.m3u?username=ali&password=s3cr3t";
+        QCOMPARE(run({"add-playlist", "Hesap", "m3u", url}, {}, {}, device.path()).exitCode, 0);
+        qputenv("VELMOR_DEBUG", "1");
+        const Run r = run({"playlists"}, {}, {}, device.path());
+        qunsetenv("VELMOR_DEBUG");
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.lines.size(), 1);
+        QCOMPARE(r.lines[0]["url"].toString(), panel_.baseUrl() + "/list.m3u?username=***&password=***");
+        QVERIFY(r.lines[0]["password"].isNull());
+        QVERIFY2(!r.error.contains(QStringLiteral("s3cr3t")), qPrintable(r.error));
+    }
+
+    // Two runs on one folder at once, each adding favourites of its own: every one of them stays,
+    // because the runs take the folder in turn.
+    void twoProcessesAddingFavouritesLoseNone() {
+        QTemporaryDir device;
+        QByteArray m3u = "#EXTM3U\n";
+        for (int i = 1; i <= 24; ++i)
+            m3u += "#EXTINF:-1 group-title=\"G\",Kanal " + QByteArray::number(i) + "\nhttp://media.invalid/" +
+                   QByteArray::number(i) + ".ts\n";
+        panel_.setPath(QStringLiteral("/many.m3u"), {200, m3u, "audio/x-mpegurl"});
+        QCOMPARE(run({"add-playlist", "Çok", "m3u", panel_.baseUrl() + "/many.m3u"}, {}, {}, device.path()).exitCode,
+                 0);
+        const QStringList ids = run({"channels"}, {}, {}, device.path()).column("id");
+        QCOMPARE(ids.size(), 24);
+        // Each side favourites its half, one run per channel, both sides at once.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VELMOR_API_BASE_URL"), backend_.baseUrl());
+        int running = 0;
+        QStringList failures;
+        QEventLoop loop;
+        std::vector<std::unique_ptr<QProcess>> processes;
+        std::function<void(int, int)> next = [&](int side, int k) {
+            if (k >= 12) {
+                if (--running == 0) loop.quit();
+                return;
+            }
+            auto* p = new QProcess;
+            processes.emplace_back(p);
+            p->setProcessEnvironment(env);
+            connect(p, &QProcess::finished, &loop, [&, p, side, k](int code) {
+                if (code != 0) failures << QString::fromUtf8(p->readAllStandardError());
+                next(side, k + 1);
+            });
+            p->start(program(), {QStringLiteral("--data-dir"), device.path(), QStringLiteral("favorite"),
+                                 ids[side * 12 + k]});
+        };
+        running = 2;
+        next(0, 0);
+        next(1, 0);
+        QTimer::singleShot(240'000, &loop, &QEventLoop::quit);
+        loop.exec();
+        QCOMPARE(running, 0);
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
+        const Run r = run({"channels"}, {}, {}, device.path());
+        QCOMPARE(r.lines.size(), 24);
+        const qsizetype lost = r.column("favorite").count(QStringLiteral("false"));
+        QVERIFY2(lost == 0, qPrintable(QStringLiteral("%1 of 24 acknowledged favourites lost").arg(lost)));
+    }
+
+    // A player holds the folder: the tool waits, then refuses with a sentence.
+    void folderOfARunningPlayerIsRefused() {
+        QTemporaryDir device;
+        InstanceLock player(device.path());
+        QVERIFY(player.acquire());
+        qputenv("VELMOR_FOLDER_WAIT_MS", "300");
+        const Run r = run({"status"}, {}, {}, device.path());
+        qunsetenv("VELMOR_FOLDER_WAIT_MS");
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY(r.lines.isEmpty());
+        QCOMPARE(r.error, QStringLiteral("Bu veri klasörü şu anda açık olan Velmor tarafından kullanılıyor. Önce "
+                                         "Velmor'u kapat, sonra tekrar dene."));
     }
 
     void errors_data() {

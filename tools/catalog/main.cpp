@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // velmor-catalog: looks inside provider playlists the way the player reads them.
 #include "jsonline.h"
+#include "logmask.h"
 #include "m3uparser.h"
 #include "naming.h"
 #include "programinfo.h"
@@ -170,6 +171,7 @@ int search(const QStringList& args) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    LogMask::install();
     QStringList args = app.arguments().mid(1);
     if (const std::optional<int> code = answerInformationRequest(args, "velmor-catalog", kUsage)) return *code;
     const QString command = args.isEmpty() ? QString() : args.takeFirst();

@@ -7,7 +7,9 @@
 #include "channel.h"
 #include "datadir.h"
 #include "errors.h"
+#include "instancelock.h"
 #include "jsonline.h"
+#include "logmask.h"
 #include "passwordprompt.h"
 #include "programinfo.h"
 
@@ -20,6 +22,9 @@
 using namespace velmor;
 
 namespace {
+
+// How long a folder another process holds is waited for (VELMOR_FOLDER_WAIT_MS for tests).
+constexpr int kFolderWaitMs = 10000;
 
 const char* const kUsage = "usage: velmor-state [--data-dir DIR] COMMAND\n"
                            "  status | playlists | test | categories\n"
@@ -191,6 +196,9 @@ QCoro::Task<int> run(AppState& s, QString command, QStringList args) {
         QByteArray out;
         for (PlaylistSource p : s.playlists()) {
             p.password.reset();
+            // An M3U address may carry the account itself: shown as the log shows it.
+            p.url = LogMask::apply(p.url);
+            if (p.epgUrl) p.epgUrl = LogMask::apply(*p.epgUrl);
             out += p.toJsonText() + '\n';
         }
         write(out);
@@ -282,6 +290,7 @@ QCoro::Task<void> execute(AppState& s, QString command, QStringList args, int& e
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     qInstallMessageHandler(quietDebug);
+    LogMask::install();
     QStringList args = app.arguments().mid(1);
     if (const std::optional<int> code = answerInformationRequest(args, "velmor-state", kUsage)) return *code;
     try {
@@ -297,6 +306,19 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QString command = args.takeFirst();
+
+    // A running player keeps the folder's files in memory and writes them whole: nothing else may
+    // write them meanwhile. Another run of this tool ends soon, so it is waited for.
+    InstanceLock folder(dataDir());
+    const int waitMs = qEnvironmentVariableIsSet("VELMOR_FOLDER_WAIT_MS")
+                           ? qEnvironmentVariableIntValue("VELMOR_FOLDER_WAIT_MS")
+                           : kFolderWaitMs;
+    if (!folder.lockOnly(waitMs)) {
+        std::fputs("Bu veri klasörü şu anda açık olan Velmor tarafından kullanılıyor. Önce Velmor'u kapat, "
+                   "sonra tekrar dene.\n",
+                   stderr);
+        return 1;
+    }
 
     AppStateOptions options;
     // The build's backend address unless the environment names another (a local or test service).

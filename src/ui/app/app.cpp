@@ -6,6 +6,8 @@
 #include "datadir.h"
 #include "imagecache.h"
 #include "pictureheaders.h"
+#include "instancelock.h"
+#include "logmask.h"
 #include "session.h"
 #include "toasthost.h"
 
@@ -17,6 +19,7 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #ifdef __linux__
 #include <ctime>
@@ -78,11 +81,44 @@ App* App::create(QQmlEngine*, QJSEngine*) {
 }
 
 void App::start(QQuickWindow* window, const QStringList& arguments) {
-    if (started_) return;
+    if (started_ || instance_) return;
     // Every store of this run lives in the --data-dir folder: settled before any store opens.
     setDataDirOverride(dataDirArgument(arguments));
-
     window_ = window;
+    // Every line the program, Qt and libmpv print has the known accounts hidden.
+    LogMask::install();
+    // One player per data folder: a later start hands its arguments to this one and ends.
+    instance_ = new InstanceLock(dataDir(), this);
+    connect(instance_, &InstanceLock::argumentsReceived, this, &App::openArguments);
+    // A start while this one closes must not hand over to it: it waits for the folder instead.
+    connect(qApp, &QCoreApplication::aboutToQuit, instance_, &InstanceLock::stopListening);
+    if (instance_->acquire()) {
+        proceed();
+        return;
+    }
+    qCDebug(lcBoot, "boot: the data folder is in use, handing the arguments over");
+    connect(instance_, &InstanceLock::acquiredLater, this, &App::proceed);
+    connect(instance_, &InstanceLock::handedOver, this, [](bool delivered) {
+        if (!delivered)
+            std::fputs("Bu veri klasörünü kullanan Velmor yanıt vermiyor. Onu kapatıp tekrar dene.\n", stderr);
+        QCoreApplication::exit(delivered ? 0 : 1);
+    });
+    instance_->handOver(arguments);
+}
+
+void App::openArguments(const QStringList& arguments) {
+    qCDebug(lcBoot, "boot: a second start handed over %d arguments", int(arguments.size()));
+    if (!window_ || !started_) return;
+    // To the front, as the user who started the program again expects.
+    window_->setWindowStates(window_->windowStates() & ~Qt::WindowMinimized);
+    window_->show();
+    window_->raise();
+    window_->requestActivate();
+}
+
+void App::proceed() {
+    if (started_ || !window_) return;
+    QQuickWindow* window = window_;
     // Before the first logo: pictures come through the disk cache.
     ImageCache::install(qmlEngine(window));
     // The toolkit's own words (none of the application's texts) follow the one supported locale.

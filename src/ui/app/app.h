@@ -20,6 +20,7 @@ class QQmlEngine;
 
 namespace velmor {
 class AppState;
+class InstanceLock;
 class Playback;
 } // namespace velmor
 
@@ -44,7 +45,12 @@ public:
     static App* create(QQmlEngine*, QJSEngine*);
 
     // detect, initDesktop, normal, then the state objects; arguments come without the program.
+    // When another player holds the data folder, the arguments go to it and this process ends
+    // (exit code 0 once they arrived).
     Q_INVOKABLE void start(QQuickWindow* window, const QStringList& arguments);
+    // The arguments of a later start on the same data folder (without the program): the window
+    // comes to the front. The one place where what they ask for is done.
+    void openArguments(const QStringList& arguments);
     bool started() const { return started_; }
     // The root view shows another screen: its first frame is logged with the monotonic clock, so a
     // benchmark can measure from process start.
@@ -76,8 +82,11 @@ Q_SIGNALS:
 
 private:
     explicit App(QObject* parent = nullptr);
+    // The start once this process holds the data folder.
+    void proceed();
 
     bool started_ = false;
+    QPointer<InstanceLock> instance_;
     QPointer<QQuickWindow> window_;
     QString lastView_;
     QString drawnView_;

@@ -104,7 +104,8 @@ FocusScope {
             id: logo
             anchors.fill: parent
             anchors.margins: 8
-            source: badge.source
+            source: ChannelLook.logoSource(badge.source)
+            cache: false
             sourceSize.width: 88
             sourceSize.height: 88
             fillMode: Image.PreserveAspectFit

@@ -9,7 +9,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
 #include <QNetworkRequest>
-#include <QQmlEngine>
 #include <QStandardPaths>
 
 namespace velmor::ui {
@@ -52,21 +51,21 @@ QString ImageCache::folder() {
 }
 
 void ImageCache::install(QQmlEngine* engine) {
-    static ImageCache factory;
-    if (engine && !engine->networkAccessManagerFactory()) engine->setNetworkAccessManagerFactory(&factory);
     PosterProvider::install(engine);
 }
 
-QNetworkAccessManager* ImageCache::create(QObject* parent) {
-    return makeAccess(parent);
+qint64 ImageCache::storedBytes(qint64 maxBytes, qint64 writingBytes, qint64 largestItem) {
+    // The cache trims itself only once it is past its own bound, so it may go one item beyond it.
+    return qMax<qint64>(0, maxBytes - writingBytes - largestItem);
 }
 
-QNetworkAccessManager* ImageCache::makeAccess(QObject* parent) {
+QNetworkAccessManager* ImageCache::makeAccess(QObject* parent, const QString& folder, qint64 maxBytes,
+                                              qint64 writingBytes, qint64 largestItem) {
     auto* access = new CachingAccess(parent);
     auto* cache = new PictureDiskCache(access);
-    QDir().mkpath(folder());
-    cache->setCacheDirectory(folder());
-    cache->setMaximumCacheSize(kMaxBytes);
+    QDir().mkpath(folder);
+    cache->setCacheDirectory(folder);
+    cache->setMaximumCacheSize(storedBytes(maxBytes, writingBytes, largestItem));
     access->setCache(cache);
     return access;
 }

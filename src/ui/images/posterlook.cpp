@@ -40,6 +40,8 @@ QColor PosterLook::shadeOf(const QColor& tint) const {
 }
 
 QString PosterLook::posterSource(const QString& url) const {
+    // Any engine that shows posters reads them through the provider, the application's and a tool's.
+    PosterProvider::install(qmlEngine(this));
     return PosterProvider::sourceFor(url);
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "posterprovider.h"
 
+#include "httpfetch.h"
 #include "imagecache.h"
 #include "useragent.h"
 
@@ -17,6 +18,7 @@
 #include <QQuickTextureFactory>
 #include <QThread>
 #include <QThreadPool>
+#include <QTimer>
 #include <atomic>
 #include <vector>
 
@@ -43,21 +45,33 @@ struct Ticket {
     std::atomic<bool> cancelled{false};
 };
 
-QImage decodePoster(const QByteArray& bytes, int width, QString* error) {
+// The size that fits within box (a height of 0: any height), the aspect kept; never larger than full.
+QSize fitted(const QSize& full, const QSize& box) {
+    double scale = 1.0;
+    if (full.width() > box.width()) scale = double(box.width()) / full.width();
+    if (box.height() > 0 && full.height() * scale > box.height()) scale = double(box.height()) / full.height();
+    if (scale >= 1.0) return full;
+    return QSize(qMax(1, qRound(full.width() * scale)), qMax(1, qRound(full.height() * scale)));
+}
+
+QImage decodePoster(const QByteArray& bytes, const QSize& box, QString* error) {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
     const QSize full = reader.size();
-    if (full.isValid() && full.width() > width)
-        reader.setScaledSize(QSize(width, qMax(1, qRound(full.height() * double(width) / full.width()))));
+    if (full.isValid()) {
+        const QSize want = fitted(full, box);
+        if (want != full) reader.setScaledSize(want);
+    }
     QImage image;
     if (!reader.read(&image)) {
         *error = reader.errorString();
         return {};
     }
-    if (image.width() > width) image = image.scaledToWidth(width, Qt::SmoothTransformation);
+    const QSize want = fitted(image.size(), box);
+    if (want != image.size()) image = image.scaled(want, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     // The formats the scene graph uploads as they are: no conversion on the render thread.
     const QImage::Format wanted =
         image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
@@ -129,13 +143,16 @@ private:
 // for good. Worker thread only, apart from the decodes it hands to the pool.
 class PosterFetcher : public QObject {
 public:
-    PosterFetcher(PosterMemoryCache* memory, QThreadPool* decoders)
+    static constexpr qint64 kReadAhead = 256 * 1024;
+
+    PosterFetcher(PosterMemoryCache* memory, QThreadPool* decoders, const PosterProvider::Limits& limits)
         : memory_(memory)
-        , decoders_(decoders) {
+        , decoders_(decoders)
+        , limits_(limits) {
         clock_.start();
     }
 
-    void request(const QString& key, const QUrl& url, int width, const std::shared_ptr<Ticket>& ticket) {
+    void request(const QString& key, const QUrl& url, QSize box, const std::shared_ptr<Ticket>& ticket) {
         if (stopping_) return;
         if (const auto it = failed_.constFind(url); it != failed_.cend()) {
             if (clock_.elapsed() < it.value())
@@ -146,7 +163,7 @@ public:
         if (auto image = memory_->find(key)) return deliver(ticket, *image, {});
         auto& fetch = byKey_[key];
         if (!fetch) {
-            fetch = std::make_shared<Fetch>(Fetch{key, url, width, {}, nullptr, false});
+            fetch = std::make_shared<Fetch>(Fetch{key, url, hostOf(url), box, {}, nullptr, false});
             pending_.push_back(fetch);
         }
         fetch->waiters.push_back(ticket);
@@ -184,10 +201,14 @@ private:
     struct Fetch {
         QString key;
         QUrl url;
-        int width;
+        QString host; // what shares the slots: scheme, host and port
+        QSize box;
         std::vector<std::shared_ptr<Ticket>> waiters;
         QNetworkReply* reply;
         bool decoding;
+        QByteArray body = {}; // what has come so far
+        bool tooLarge = false;
+        bool late = false;
     };
 
     static void prune(Fetch& fetch) {
@@ -209,31 +230,69 @@ private:
             deliver(ticket, image, error);
     }
 
+    static QString hostOf(const QUrl& url) {
+        return url.scheme() + QLatin1Char(' ') + url.host().toLower() + QLatin1Char(' ') +
+               QString::number(url.port(url.scheme() == QLatin1String("https") ? 443 : 80));
+    }
+
+    // The newest waiting download whose host is below its share, as long as slots are free.
     void pump() {
-        while (!stopping_ && active_ < PosterProvider::kMaxFetches && !pending_.empty()) {
-            const auto fetch = pending_.back();
-            pending_.pop_back();
-            prune(*fetch);
-            if (fetch->waiters.empty()) {
-                byKey_.remove(fetch->key);
-                continue;
+        while (!stopping_ && active_ < limits_.maxFetches) {
+            bool started = false;
+            for (auto i = qsizetype(pending_.size()) - 1; i >= 0; --i) {
+                const auto fetch = pending_[size_t(i)];
+                prune(*fetch);
+                if (fetch->waiters.empty()) {
+                    byKey_.remove(fetch->key);
+                    pending_.erase(pending_.begin() + i);
+                    continue;
+                }
+                if (perHost_.value(fetch->host) >= limits_.maxPerHost) continue;
+                pending_.erase(pending_.begin() + i);
+                start(fetch);
+                started = true;
+                break;
             }
-            start(fetch);
+            if (!started) return;
         }
     }
 
     void start(const std::shared_ptr<Fetch>& fetch) {
-        if (!access_) access_ = ImageCache::makeAccess(this);
+        if (!access_)
+            access_ = ImageCache::makeAccess(this, limits_.diskFolder, limits_.diskBytes,
+                                             limits_.maxFetches * limits_.maxDownloadBytes,
+                                             limits_.maxDownloadBytes);
         QNetworkRequest request(fetch->url);
-        request.setTransferTimeout(PosterProvider::kTimeoutMs);
+        request.setTransferTimeout(limits_.silenceMs);
         request.setHeader(QNetworkRequest::UserAgentHeader, velmor::userAgent());
         QNetworkReply* reply = access_->get(request);
+        // Without a bound Qt's network thread reads a fast body in one long run and hands it over
+        // whole, far past the limit; with it, it reads ahead this much and waits for us.
+        reply->setReadBufferSize(kReadAhead);
         fetch->reply = reply;
+        fetch->body.clear();
         ++active_;
+        ++perHost_[fetch->host];
         ++started_;
-        connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
-            if (received > PosterProvider::kMaxDownloadBytes) reply->abort();
+        const qint64 maxBytes = limits_.maxDownloadBytes;
+        connect(reply, &QIODevice::readyRead, reply, [fetch, reply, maxBytes] {
+            if (fetch->tooLarge) return;
+            fetch->body += reply->readAll();
+            if (fetch->body.size() <= maxBytes) return;
+            fetch->tooLarge = true;
+            fetch->body.clear();
+            // Not from inside the reply's own signal: Qt warns about that.
+            QMetaObject::invokeMethod(
+                reply, [reply] { HttpFetch::abortUnlessEnding(reply); }, Qt::QueuedConnection);
         });
+        // The silence limit alone lets a picture that drips a byte at a time run for ever.
+        auto* deadline = new QTimer(reply);
+        deadline->setSingleShot(true);
+        connect(deadline, &QTimer::timeout, reply, [fetch, reply] {
+            fetch->late = true;
+            HttpFetch::abortUnlessEnding(reply);
+        });
+        deadline->start(limits_.deadlineMs);
         connect(reply, &QNetworkReply::finished, this, [this, fetch] { done(fetch); });
     }
 
@@ -242,16 +301,23 @@ private:
         if (!reply) return;
         fetch->reply = nullptr;
         --active_;
+        if (--perHost_[fetch->host] <= 0) perHost_.remove(fetch->host);
         reply->deleteLater();
         const bool current = byKey_.value(fetch->key) == fetch;
         prune(*fetch);
         if (!current || fetch->waiters.empty()) {
             if (current) byKey_.remove(fetch->key);
-        } else if (reply->error() != QNetworkReply::NoError) {
+            fetch->body.clear();
+        } else if (fetch->tooLarge || fetch->late || reply->error() != QNetworkReply::NoError) {
+            fetch->body.clear();
             // The engine prints the text: no address in it.
             const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
             const QString why =
-                status > 0
+                fetch->tooLarge ? QStringLiteral("poster not available (larger than %1 bytes)")
+                                      .arg(limits_.maxDownloadBytes)
+                : fetch->late ? QStringLiteral("poster not available (not complete within %1 ms)")
+                                    .arg(limits_.deadlineMs)
+                : status > 0
                     ? QStringLiteral("poster not available (HTTP %1)").arg(status)
                     : QStringLiteral("poster not available (network error %1)").arg(int(reply->error()));
             qCDebug(lcPoster, "poster: %s", qPrintable(why));
@@ -259,15 +325,16 @@ private:
             deliverAll(fetch->key, {}, why);
         } else {
             fetch->decoding = true;
-            decode(fetch->key, reply->readAll(), fetch->width);
+            fetch->body += reply->readAll();
+            decode(fetch->key, std::exchange(fetch->body, QByteArray()), fetch->box);
         }
         pump();
     }
 
-    void decode(const QString& key, const QByteArray& bytes, int width) {
-        decoders_->start([this, key, bytes, width] {
+    void decode(const QString& key, const QByteArray& bytes, QSize box) {
+        decoders_->start([this, key, bytes, box] {
             QString error;
-            const QImage image = decodePoster(bytes, width, &error);
+            const QImage image = decodePoster(bytes, box, &error);
             if (!image.isNull()) memory_->insert(key, image);
             QMetaObject::invokeMethod(
                 this,
@@ -286,7 +353,9 @@ private:
 
     PosterMemoryCache* memory_;
     QThreadPool* decoders_;
+    const PosterProvider::Limits limits_;
     QNetworkAccessManager* access_ = nullptr;
+    QHash<QString, int> perHost_; // downloads running, by host
     QHash<QString, std::shared_ptr<Fetch>> byKey_;
     std::vector<std::shared_ptr<Fetch>> pending_; // newest last
     QHash<QUrl, qint64> failed_;                  // until, on clock_
@@ -296,22 +365,27 @@ private:
     bool stopping_ = false;
 };
 
-int decodeWidthFor(const QSize& requested) {
-    return requested.width() > 0 ? qMin(requested.width(), PosterProvider::kDecodeWidth)
-                                 : PosterProvider::kDecodeWidth;
+// The box a picture is decoded to fit: the requested width (at most kDecodeWidth) and, when asked,
+// height (at most twice that); a height of 0 leaves it free.
+QSize decodeBoxFor(const QSize& requested) {
+    const int width = requested.width() > 0 ? qMin(requested.width(), PosterProvider::kDecodeWidth)
+                                            : PosterProvider::kDecodeWidth;
+    const int height = requested.height() > 0 ? qMin(requested.height(), 2 * PosterProvider::kDecodeWidth) : 0;
+    return QSize(width, height);
 }
 
-QString keyFor(const QUrl& url, int width) {
-    return QString::number(width) + QLatin1Char(' ') + url.toString();
+QString keyFor(const QUrl& url, const QSize& box) {
+    return QString::number(box.width()) + QLatin1Char('x') + QString::number(box.height()) + QLatin1Char(' ') +
+           url.toString();
 }
 
 } // namespace
 
 struct PosterProvider::Core {
-    explicit Core(qint64 memoryBytes)
+    Core(qint64 memoryBytes, const Limits& limits)
         : memory(memoryBytes) {
         decoders.setMaxThreadCount(2);
-        fetcher = new PosterFetcher(&memory, &decoders);
+        fetcher = new PosterFetcher(&memory, &decoders, limits);
         fetcher->moveToThread(&thread);
         thread.setObjectName(QStringLiteral("posters"));
         thread.start(QThread::LowPriority);
@@ -348,8 +422,12 @@ void PosterResponse::cancel() {
     finishLater();
 }
 
-PosterProvider::PosterProvider(qint64 memoryBytes)
-    : core_(std::make_shared<Core>(memoryBytes)) {}
+PosterProvider::Limits::Limits()
+    : diskBytes(ImageCache::kMaxBytes)
+    , diskFolder(ImageCache::folder()) {}
+
+PosterProvider::PosterProvider(qint64 memoryBytes, Limits limits)
+    : core_(std::make_shared<Core>(memoryBytes, limits)) {}
 
 PosterProvider::~PosterProvider() = default;
 
@@ -374,17 +452,17 @@ QQuickImageResponse* PosterProvider::requestImageResponse(const QString& id, con
     // Provider addresses only: nothing from a catalogue reads local files.
     if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
         return new PosterResponse(QImage(), QStringLiteral("unsupported address"));
-    const int width = decodeWidthFor(requestedSize);
-    const QString key = keyFor(url, width);
+    const QSize box = decodeBoxFor(requestedSize);
+    const QString key = keyFor(url, box);
     if (auto image = core_->memory.find(key)) return new PosterResponse(*image, QString());
     auto ticket = std::make_shared<Ticket>();
     auto* response = new PosterResponse(ticket, core_, key);
-    core_->onWorker([f = core_->fetcher, key, url, width, ticket] { f->request(key, url, width, ticket); });
+    core_->onWorker([f = core_->fetcher, key, url, box, ticket] { f->request(key, url, box, ticket); });
     return response;
 }
 
 bool PosterProvider::holds(const QString& url, const QSize& requestedSize) {
-    return core_->memory.contains(keyFor(QUrl(url), decodeWidthFor(requestedSize)));
+    return core_->memory.contains(keyFor(QUrl(url), decodeBoxFor(requestedSize)));
 }
 
 PosterMemoryCache& PosterProvider::memory() {

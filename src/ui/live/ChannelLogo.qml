@@ -3,7 +3,8 @@ import QtQuick
 import Velmor
 
 // A channel's logo in a square, or its initials on a colour of its own when there is no usable
-// logo. The image is decoded at the pixels it is drawn with and comes through the disk cache.
+// logo. The image is decoded at the pixels it is drawn with and comes through the poster provider
+// (its byte and time limits, its disk and memory caches).
 Item {
     id: root
     property string logo
@@ -33,9 +34,10 @@ Item {
             anchors.fill: parent
             anchors.margins: 3
             visible: root.showImage && status === Image.Ready
-            source: root.logo
+            source: ChannelLook.logoSource(root.logo)
             asynchronous: true
-            cache: true
+            // The provider keeps the decoded copies; a second cache here would hold them twice.
+            cache: false
             smooth: false
             fillMode: Image.PreserveAspectFit
             readonly property int decoded: ChannelLook.decodeSize(root.size, Screen.devicePixelRatio)

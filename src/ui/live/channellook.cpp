@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "channellook.h"
 
+#include "posterprovider.h"
+
+#include <QQmlEngine>
+
 #include <cmath>
 
 namespace velmor::ui {
@@ -47,6 +51,12 @@ QString ChannelLook::favoriteAction(bool favorite) {
 
 int ChannelLook::decodeSize(qreal size, qreal devicePixelRatio) {
     return int(std::ceil(size * devicePixelRatio));
+}
+
+QString ChannelLook::logoSource(const QString& url) const {
+    // Any engine that shows logos reads them through the provider, the application's and a tool's.
+    PosterProvider::install(qmlEngine(this));
+    return PosterProvider::sourceFor(url);
 }
 
 } // namespace velmor::ui

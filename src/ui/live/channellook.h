@@ -32,6 +32,10 @@ public:
     Q_INVOKABLE static QString favoriteAction(bool favorite);
     // Logos are decoded at the pixels they are drawn with.
     Q_INVOKABLE static int decodeSize(qreal size, qreal devicePixelRatio);
+    // The Image source of a logo address: through the poster provider, with its limits on bytes and
+    // time and its bounded caches (installed on this singleton's engine when it has none yet);
+    // empty for an empty address.
+    Q_INVOKABLE QString logoSource(const QString& url) const;
 };
 
 } // namespace velmor::ui

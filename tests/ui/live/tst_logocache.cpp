@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Channel logos: loaded from the loopback panel at their drawn size, the initials tile when the
-// address fails, and one disk cache that a second engine (a restart) reads instead of the network.
+// address fails or never ends, and one disk cache that a second engine (a restart) reads instead of
+// the network.
 #include "cachehome.h"
 #include "imagecache.h"
 #include "m3uparser.h"
 #include "pictureheaders.h"
+#include "posterprovider.h"
+#include "posterserver.h"
 #include "testpanel.h"
 
 #include <QBuffer>
@@ -17,8 +20,11 @@
 #include <QTest>
 #include <functional>
 #include <memory>
+#include <optional>
 
 using namespace velmor;
+using velmor::test::folderBytes;
+using velmor::test::residentKb;
 using velmor::test::TestPanel;
 
 class TestLogoCache : public QObject {
@@ -31,9 +37,14 @@ class TestLogoCache : public QObject {
             n += r.path == path;
         return n;
     }
-    // One engine: a logo of size 42 for the address; returns {image shown, decoded width}.
-    std::pair<bool, int> show(const QString& url, int size = 42) {
+    // One engine: a logo of size 42 for the address; returns {image shown, decoded width}. With
+    // limits, the engine's picture provider has them.
+    std::pair<bool, int> show(const QString& url, int size = 42,
+                              std::optional<ui::PosterProvider::Limits> limits = std::nullopt) {
         QQmlEngine engine;
+        if (limits)
+            engine.addImageProvider(ui::PosterProvider::kName,
+                                    new ui::PosterProvider(ui::PosterProvider::kMemoryBytes, *limits));
         ui::ImageCache::install(&engine);
         engine.addImportPath(QStringLiteral(VELMOR_QML_DIR));
         QQmlComponent component(&engine);
@@ -113,6 +124,29 @@ private Q_SLOTS:
         QVERIFY(show(gated.baseUrl() + QStringLiteral("/logo/h.png")).first);
         QCOMPARE(gated.requests().last().header("user-agent"), QByteArray("Foo Bar"));
         PictureHeaders::setCatalog(nullptr);
+    // A logo that never ends, fast or a byte at a time: given up by its limits, the initials shown,
+    // the memory and the cache folder as they were.
+    void hostileLogoShowsInitials_data() {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("endless at speed, no length") << QStringLiteral("/endless/1.png");
+        QTest::newRow("a byte every 2 s") << QStringLiteral("/drip/1.png");
+    }
+    void hostileLogoShowsInitials() {
+        QFETCH(QString, path);
+        PosterServer hostile;
+        ui::PosterProvider::Limits limits;
+        limits.maxDownloadBytes = 2 * 1024 * 1024;
+        limits.deadlineMs = 3000; // the silence limit (20 s) never passes on a drip
+        const qint64 rss = residentKb();
+        const qint64 disk = folderBytes(ui::ImageCache::folder());
+        const auto [shown, decoded] = show(hostile.base() + path, 42, limits);
+        Q_UNUSED(decoded);
+        QVERIFY(!shown);
+        QTRY_COMPARE(hostile.dripping(), 0);
+        qInfo("%s: given up after %.1f MB sent; resident memory %+.1f MB, cache folder %+.1f MB",
+              qPrintable(path), hostile.endlessBytes() / 1048576.0, (residentKb() - rss) / 1024.0,
+              (folderBytes(ui::ImageCache::folder()) - disk) / 1048576.0);
+        QVERIFY(folderBytes(ui::ImageCache::folder()) <= disk + limits.maxDownloadBytes);
     }
 
     void brokenLogoShowsInitials() {

@@ -2,12 +2,15 @@
 // The poster provider against posters served over loopback: decoded at the asked width and then
 // answered from memory, failures without a picture, a cancelled request that never delivers and
 // whose download is dropped (also when the engine cancels for an Image that lets go), and the
-// memory cache within its byte bound after many distinct posters.
+// memory cache within its byte bound after many distinct posters; downloads that drip or never
+// end given up by their deadline and byte limit, a slow host that leaves the others their slots,
+// and the disk cache within its bound.
 #include "cachehome.h"
 #include "posterprovider.h"
 #include "posterserver.h"
 
 #include <QGuiApplication>
+#include <QTimer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickImageResponse>
@@ -19,6 +22,8 @@
 #include <memory>
 #include <optional>
 
+using velmor::test::folderBytes;
+using velmor::test::residentKb;
 using namespace velmor::ui;
 
 namespace {
@@ -49,6 +54,7 @@ struct Asked {
 Answer await(QQuickImageResponse* raw) {
     return Asked(raw).await();
 }
+
 } // namespace
 
 class TestPosterProvider : public QObject {
@@ -130,24 +136,25 @@ private Q_SLOTS:
         // The slots taken by held downloads, then more requests that wait for a slot.
         std::vector<Asked> running;
         std::vector<std::unique_ptr<QQuickImageResponse>> queued;
-        for (int i = 0; i < PosterProvider::kMaxFetches; ++i)
+        // One host: it takes its share of the slots, no more.
+        for (int i = 0; i < PosterProvider::kMaxPerHost; ++i)
             running.emplace_back(provider.requestImageResponse(
                 id(source(QStringLiteral("/hold/q%1.png").arg(i))), QSize(120, 0)));
-        QTRY_COMPARE(server_.held(), PosterProvider::kMaxFetches);
+        QTRY_COMPARE(server_.held(), PosterProvider::kMaxPerHost);
         for (int i = 0; i < 20; ++i)
             queued.emplace_back(provider.requestImageResponse(id(source(QStringLiteral("/p/q%1.png").arg(i))),
                                                               QSize(120, 0)));
         for (auto& r : queued)
             r->cancel();
-        QTRY_COMPARE(provider.fetchesInFlight(), PosterProvider::kMaxFetches);
+        QTRY_COMPARE(provider.fetchesInFlight(), PosterProvider::kMaxPerHost);
         // Slots free: nothing of the cancelled ones starts.
         server_.releaseHeld();
         for (auto& r : running)
             QCOMPARE(r.await().size, QSize(120, 180));
         QTRY_COMPARE(provider.fetchesInFlight(), 0);
         QTest::qWait(100);
-        QCOMPARE(server_.requests(), before + PosterProvider::kMaxFetches);
-        QCOMPARE(provider.downloadsStarted(), PosterProvider::kMaxFetches);
+        QCOMPARE(server_.requests(), before + PosterProvider::kMaxPerHost);
+        QCOMPARE(provider.downloadsStarted(), PosterProvider::kMaxPerHost);
     }
 
     // Through the engine: an Image that changes its source mid-download leaves nothing behind.
@@ -203,6 +210,101 @@ private Q_SLOTS:
         const auto second = show();
         QCOMPARE(asked(second.get()), std::optional<bool>(true));
         QTRY_VERIFY(second->property("ready").toBool());
+    }
+
+    // Six posters that drip a byte every two seconds on one host, forty on another: the forty load
+    // while the six still drip.
+    void slowHostLeavesOthersTheirShare() {
+        PosterServer slow;
+        PosterProvider provider;
+        std::vector<Asked> drips;
+        for (int i = 0; i < 6; ++i)
+            drips.emplace_back(provider.requestImageResponse(
+                id(PosterProvider::sourceFor(slow.base() + QStringLiteral("/drip/d%1.png").arg(i))), QSize(120, 0)));
+        QTRY_COMPARE(slow.dripping(), 6);
+        QElapsedTimer clock;
+        clock.start();
+        std::vector<Asked> others;
+        for (int i = 0; i < 40; ++i)
+            others.emplace_back(
+                provider.requestImageResponse(id(source(QStringLiteral("/p/s%1.png").arg(i))), QSize(120, 0)));
+        const auto delivered = [&] {
+            int n = 0;
+            for (auto& r : others)
+                n += r.finished->count() > 0;
+            return n;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(delivered(), 40, 30000);
+        qInfo("40 posters of another host in %lld ms while six drip", qint64(clock.elapsed()));
+        for (auto& r : others)
+            QCOMPARE(r.await().size, QSize(120, 180));
+        QCOMPARE(slow.dripping(), 6);
+        for (auto& d : drips)
+            QCOMPARE(d.finished->count(), 0);
+    }
+
+    // Whatever keeps a download alive (a byte now and then, or bytes without end), it ends.
+    void downloadsEndByTheirLimits_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("a byte every 100 ms, past the deadline")
+            << QStringLiteral("/drip/1.png") << QStringLiteral("not complete within 1500 ms");
+        QTest::newRow("endless at speed, past the byte limit")
+            << QStringLiteral("/endless/1.png") << QStringLiteral("larger than 2097152 bytes");
+    }
+    void downloadsEndByTheirLimits() {
+        QFETCH(QString, path);
+        QFETCH(QString, why);
+        PosterServer hostile(100);
+        PosterProvider::Limits limits;
+        limits.deadlineMs = 1500; // the silence limit (20 s) never passes
+        limits.maxDownloadBytes = 2 * 1024 * 1024;
+        PosterProvider provider(PosterProvider::kMemoryBytes, limits);
+        const qint64 rss = residentKb();
+        const Answer a =
+            await(provider.requestImageResponse(id(PosterProvider::sourceFor(hostile.base() + path)), QSize(120, 0)));
+        QVERIFY(a.finished);
+        QVERIFY2(a.error.contains(why), qPrintable(a.error));
+        QVERIFY(!a.size.isValid());
+        QTRY_COMPARE(hostile.dripping(), 0);
+        QTRY_COMPARE(provider.fetchesInFlight(), 0);
+        qInfo("%s: given up after %.1f MB sent, resident memory %+.1f MB",
+              qPrintable(path), hostile.endlessBytes() / 1048576.0, (residentKb() - rss) / 1024.0);
+        // The byte limit plus what the sockets hold on the way, not the 40 MB a second it sends.
+        QVERIFY(hostile.endlessBytes() < 24 * 1024 * 1024);
+    }
+
+    // Many pictures and endless downloads at once: the cache folder never passes its bound.
+    void diskCacheStaysWithinItsBound() {
+        QTemporaryDir folder;
+        PosterProvider::Limits limits;
+        limits.diskFolder = folder.path();
+        limits.diskBytes = 16 * 1024 * 1024;
+        limits.maxDownloadBytes = 1024 * 1024;
+        PosterProvider provider(PosterProvider::kMemoryBytes, limits);
+        qint64 largest = 0;
+        QTimer sampler;
+        connect(&sampler, &QTimer::timeout, this, [&] { largest = qMax(largest, folderBytes(folder.path())); });
+        sampler.start(5);
+        std::vector<Asked> answers;
+        for (int i = 0; i < 4; ++i)
+            answers.emplace_back(provider.requestImageResponse(
+                id(source(QStringLiteral("/endless/e%1.png").arg(i))), QSize(120, 0)));
+        for (int i = 0; i < 90; ++i)
+            answers.emplace_back(
+                provider.requestImageResponse(id(source(QStringLiteral("/noise/%1.png").arg(i))), QSize(120, 0)));
+        int pictures = 0;
+        for (auto& r : answers)
+            pictures += r.await().size == QSize(120, 120);
+        QTRY_COMPARE(provider.fetchesInFlight(), 0);
+        sampler.stop();
+        largest = qMax(largest, folderBytes(folder.path()));
+        qInfo("disk cache: at most %.1f MB of a %.1f MB bound, %.1f MB at the end",
+              largest / 1048576.0, limits.diskBytes / 1048576.0, folderBytes(folder.path()) / 1048576.0);
+        QCOMPARE(pictures, 90);
+        QVERIFY(largest <= limits.diskBytes);
+        // It still keeps pictures: what the bound leaves after the downloads' share.
+        QVERIFY(folderBytes(folder.path()) > 2 * 1024 * 1024);
     }
 
     void memoryStaysWithinItsBound() {
