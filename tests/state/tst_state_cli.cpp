@@ -221,6 +221,8 @@ private Q_SLOTS:
         r = run({"add-playlist", "Yok", "file", dir.filePath(QStringLiteral("yok.m3u"))}, offline, {}, data);
         QCOMPARE(r.exitCode, 1);
         QVERIFY(r.error.startsWith("Liste dosyası bulunamadı: "));
+    }
+
     // An M3U address with the account in it: "playlists" and the debug lines show it masked.
     void accountOfAnM3uAddressIsMasked() {
         QTemporaryDir device;

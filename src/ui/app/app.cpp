@@ -85,6 +85,7 @@ void App::start(QQuickWindow* window, const QStringList& arguments) {
     // Every store of this run lives in the --data-dir folder: settled before any store opens.
     setDataDirOverride(dataDirArgument(arguments));
     window_ = window;
+    arguments_ = arguments;
     // Every line the program, Qt and libmpv print has the known accounts hidden.
     LogMask::install();
     // One player per data folder: a later start hands its arguments to this one and ends.
@@ -103,7 +104,8 @@ void App::start(QQuickWindow* window, const QStringList& arguments) {
             std::fputs("Bu veri klasörünü kullanan Velmor yanıt vermiyor. Onu kapatıp tekrar dene.\n", stderr);
         QCoreApplication::exit(delivered ? 0 : 1);
     });
-    instance_->handOver(arguments);
+    // Files as absolute paths: the running player does not share this start's working folder.
+    instance_->handOver(fileArguments(arguments));
 }
 
 void App::openArguments(const QStringList& arguments) {
@@ -114,6 +116,16 @@ void App::openArguments(const QStringList& arguments) {
     window_->show();
     window_->raise();
     window_->requestActivate();
+    openFileArguments(arguments);
+}
+
+void App::openFileArguments(const QStringList& arguments) {
+    const QStringList files = fileArguments(arguments);
+    if (files.isEmpty()) return;
+    QList<QUrl> urls;
+    for (const QString& f : files)
+        urls.append(f.contains(QLatin1String("://")) ? QUrl(f) : QUrl::fromLocalFile(f));
+    openListFiles(urls);
 }
 
 void App::proceed() {
@@ -141,13 +153,7 @@ void App::proceed() {
         qCDebug(lcBoot, "boot: phase %s at %lld ms", qPrintable(state->phaseName()), qint64(sinceStartMs()));
     });
     // "velmor list.m3u": the list file is opened once the start has settled.
-    const QStringList files = fileArguments(arguments);
-    if (!files.isEmpty()) {
-        QList<QUrl> urls;
-        for (const QString& f : files)
-            urls.append(f.contains(QLatin1String("://")) ? QUrl(f) : QUrl::fromLocalFile(f));
-        openListFiles(urls);
-    }
+    openFileArguments(arguments_);
     connect(state, &AppState::catalogChanged, this,
             [state] { PictureHeaders::setCatalog(state->index()->catalog()); });
     connect(state, &AppState::loadingChanged, this, [state] {

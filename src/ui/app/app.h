@@ -81,6 +81,9 @@ Q_SIGNALS:
     void drawnViewChanged();
 
 private:
+    // List files named in a start's arguments become playlists (or select the one they are).
+    void openFileArguments(const QStringList& arguments);
+
     explicit App(QObject* parent = nullptr);
     // The start once this process holds the data folder.
     void proceed();
@@ -88,6 +91,7 @@ private:
     bool started_ = false;
     QPointer<InstanceLock> instance_;
     QPointer<QQuickWindow> window_;
+    QStringList arguments_;
     QString lastView_;
     QString drawnView_;
     QPointer<QObject> appState_;

@@ -124,6 +124,8 @@ private Q_SLOTS:
         QVERIFY(show(gated.baseUrl() + QStringLiteral("/logo/h.png")).first);
         QCOMPARE(gated.requests().last().header("user-agent"), QByteArray("Foo Bar"));
         PictureHeaders::setCatalog(nullptr);
+    }
+
     // A logo that never ends, fast or a byte at a time: given up by its limits, the initials shown,
     // the memory and the cache folder as they were.
     void hostileLogoShowsInitials_data() {
