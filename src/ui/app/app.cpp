@@ -109,7 +109,7 @@ void App::start(QQuickWindow* window, const QStringList& arguments) {
 }
 
 void App::openArguments(const QStringList& arguments) {
-    qCDebug(lcBoot, "boot: a second start handed over %d arguments", int(arguments.size()));
+    qCDebug(lcBoot, "boot: a second start handed over %d files", int(arguments.size()));
     if (!window_ || !started_) return;
     // To the front, as the user who started the program again expects.
     window_->setWindowStates(window_->windowStates() & ~Qt::WindowMinimized);

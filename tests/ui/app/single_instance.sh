@@ -65,7 +65,7 @@ for round in $(seq $rounds); do
     "$build/bin/velmor" --data-dir "$data" "Ev listesi.m3u" >"$dir/c$round.log" 2>&1
     code=$?
     [ "$code" -eq 0 ] || fail "round $round: the later start ended with $code"
-    waitfor 10 grep -q "boot: a second start handed over 3 arguments" "$keeplog" ||
+    waitfor 10 grep -q "boot: a second start handed over 1 files" "$keeplog" ||
         fail "round $round: the arguments did not reach the running player"
     alive "$keep" || fail "round $round: the running player went away"
     kill "$keep"
