@@ -3,6 +3,7 @@
 #include "category.h"
 
 #include <QList>
+#include <QStringList>
 #include <memory>
 
 namespace velmor {
@@ -13,6 +14,8 @@ template <class T> using Ptr = std::shared_ptr<const T>;
 template <class T> struct Catalog {
     QList<Ptr<Category>> categories;
     QList<Ptr<T>> items;
+    // Programme guide addresses the source names for itself (an M3U list's url-tvg / x-tvg-url).
+    QStringList guideUrls;
 
     bool isEmpty() const { return categories.isEmpty() && items.isEmpty(); }
     // The shared empty catalog.

@@ -2,6 +2,7 @@
 
 #include "naming.h"
 
+#include <algorithm>
 #include <cstring>
 #include <thread>
 #include <utility>
@@ -40,8 +41,8 @@ Channel::Channel(QString id, qint64 number, QString name, QByteArrayView logoUtf
 
 Channel::Channel(NumberedId id, qint64 number, QByteArrayView nameUtf8, QByteArrayView logoUtf8,
                  QString categoryId, QByteArrayView urlUtf8, std::optional<qint64> streamId,
-                 std::optional<QDateTime> addedAt)
-    : Channel(number, nameUtf8, logoUtf8, std::move(categoryId), urlUtf8, streamId, std::move(addedAt)) {
+                 std::optional<QDateTime> addedAt, const ChannelGuide& guide)
+    : Channel(number, nameUtf8, logoUtf8, std::move(categoryId), urlUtf8, streamId, std::move(addedAt), guide) {
     setId(id);
 }
 
@@ -57,18 +58,26 @@ void Channel::setId(NumberedId id) {
 }
 
 Channel::Channel(qint64 number, QByteArrayView nameUtf8, QByteArrayView logoUtf8, QString categoryId,
-                 QByteArrayView urlUtf8, std::optional<qint64> streamId, std::optional<QDateTime> addedAt)
+                 QByteArrayView urlUtf8, std::optional<qint64> streamId, std::optional<QDateTime> addedAt,
+                 const ChannelGuide& guide)
     : number_(number)
     , categoryId_(std::move(categoryId))
     , streamId_(streamId.value_or(kNone))
     , addedAtMs_(addedAt ? addedAt->toMSecsSinceEpoch() : kNone) {
     urlAt_ = qint32(nameUtf8.size());
     logoAt_ = qint32(nameUtf8.size() + urlUtf8.size());
-    // one exact-size buffer: name, url, then the logo when it is an http address
+    // one exact-size buffer: name, url, the logo when it is an http address, the guide id and the
+    // archive template (a field too long for its 16-bit size leads nowhere and is dropped)
     const qsizetype logoSize = logoUtf8.startsWith("http") ? logoUtf8.size() : 0;
-    texts_ = QByteArray(logoAt_ + logoSize, Qt::Uninitialized);
+    const QByteArrayView epg = guide.epgId.size() <= 0xFFFF ? guide.epgId : QByteArrayView();
+    const QByteArrayView source = guide.catchupSource.size() <= 0xFFFF ? guide.catchupSource : QByteArrayView();
+    epgSize_ = quint16(epg.size());
+    sourceSize_ = quint16(source.size());
+    catchup_ = guide.catchup;
+    catchupDays_ = (unsigned char)std::clamp(guide.catchupDays, 0, 255);
+    texts_ = QByteArray(logoAt_ + logoSize + epg.size() + source.size(), Qt::Uninitialized);
     char* out = texts_.data();
-    for (const QByteArrayView part : {QByteArrayView(nameUtf8), urlUtf8, logoUtf8.first(logoSize)}) {
+    for (const QByteArrayView part : {QByteArrayView(nameUtf8), urlUtf8, logoUtf8.first(logoSize), epg, source}) {
         if (!part.isEmpty()) std::memcpy(out, part.data(), size_t(part.size()));
         out += part.size();
     }
@@ -92,8 +101,8 @@ void Channel::makeId() const {
 }
 
 std::optional<QString> Channel::logo() const {
-    if (logoAt_ == texts_.size()) return std::nullopt;
-    return QString::fromUtf8(texts_.constData() + logoAt_, texts_.size() - logoAt_);
+    if (logoAt_ == epgAt()) return std::nullopt;
+    return QString::fromUtf8(texts_.constData() + logoAt_, epgAt() - logoAt_);
 }
 
 std::optional<qint64> Channel::streamId() const {

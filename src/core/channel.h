@@ -1,5 +1,6 @@
 #pragma once
 
+#include "channelguide.h"
 #include "lazy.h"
 #include "libraryitem.h"
 #include "parsedname.h"
@@ -31,7 +32,7 @@ public:
     };
     Channel(NumberedId id, qint64 number, QByteArrayView nameUtf8, QByteArrayView logoUtf8,
             QString categoryId, QByteArrayView urlUtf8, std::optional<qint64> streamId = std::nullopt,
-            std::optional<QDateTime> addedAt = std::nullopt);
+            std::optional<QDateTime> addedAt = std::nullopt, const ChannelGuide& guide = {});
 
     const QString& id() const override;
     qint64 number() const override { return number_; }
@@ -43,6 +44,14 @@ public:
     QByteArrayView urlUtf8() const { return QByteArrayView(texts_.constData() + urlAt_, logoAt_ - urlAt_); }
     std::optional<qint64> streamId() const;
     std::optional<QDateTime> addedAt() const;
+    // The guide's id for this channel (tvg-id, epg_channel_id); empty when it has none.
+    QByteArrayView epgId() const { return QByteArrayView(texts_.constData() + epgAt(), epgSize_); }
+    // The archive: how, the list's address template (empty when none), and how many days back.
+    CatchupKind catchup() const { return catchup_; }
+    QByteArrayView catchupSource() const {
+        return QByteArrayView(texts_.constData() + epgAt() + epgSize_, sourceSize_);
+    }
+    int catchupDays() const { return catchupDays_; }
 
     ParsedName parsed() const;
     const QString& displayName() const override { return derived().name; }
@@ -67,7 +76,7 @@ private:
     mutable QString id_;
     qint64 number_;
     QString categoryId_;
-    QByteArray texts_; // name, url, then logo
+    QByteArray texts_; // name, url, logo, then the guide id and the archive template
     qint32 urlAt_ = 0;
     qint32 logoAt_ = 0;
     // Written once with the derived values, before they are published.
@@ -77,6 +86,11 @@ private:
     mutable std::atomic<unsigned char> idState_{kIdReady};
     unsigned char idFrom_ = kFromStream;
     char idLetter_ = 0;
+    // The guide fields fill the record's padding: they cost a channel 8 bytes and their own text.
+    CatchupKind catchup_ = CatchupKind::none;
+    unsigned char catchupDays_ = 0;
+    quint16 epgSize_ = 0;
+    quint16 sourceSize_ = 0;
     qint64 streamId_ = kNone;
     qint64 addedAtMs_ = kNone;
     struct Derived {
@@ -92,7 +106,9 @@ private:
     Derived computeDerived() const;
     // Everything but the id.
     Channel(qint64 number, QByteArrayView nameUtf8, QByteArrayView logoUtf8, QString categoryId,
-            QByteArrayView urlUtf8, std::optional<qint64> streamId, std::optional<QDateTime> addedAt);
+            QByteArrayView urlUtf8, std::optional<qint64> streamId, std::optional<QDateTime> addedAt,
+            const ChannelGuide& guide = {});
+    qsizetype epgAt() const { return texts_.size() - epgSize_ - sourceSize_; }
     void setId(NumberedId id);
     void makeId() const;
     Lazy<std::unique_ptr<const Derived>> derived_;

@@ -1,5 +1,6 @@
 #include "m3uparser.h"
 
+#include "catchup.h"
 #include "decodestop.h"
 #include "fieldlimits.h"
 #include "naming.h"
@@ -66,9 +67,13 @@ Bytes trimmed(Bytes s) {
     return Bytes(b, e - b);
 }
 
-// The four attributes the catalog uses; a later one of the same name replaces an earlier one.
+// The attributes the catalog uses; a later one of the same name replaces an earlier one.
 struct Attributes {
     std::optional<Bytes> groupTitle, chno, name, logo;
+    // guide id and archive
+    std::optional<Bytes> tvgId, catchup, catchupSource, catchupDays;
+    // the #EXTM3U line's guide addresses
+    std::optional<Bytes> urlTvg;
 };
 
 bool isAttrNameChar(char c) {
@@ -124,6 +129,16 @@ Attributes scanAttributes(Bytes line, qsizetype& quotes) {
             a.name = value;
         else if (nameIs(name, "tvg-logo", 8))
             a.logo = value;
+        else if (nameIs(name, "tvg-id", 6))
+            a.tvgId = value;
+        else if (nameIs(name, "catchup", 7) || nameIs(name, "catchup-type", 12))
+            a.catchup = value;
+        else if (nameIs(name, "catchup-source", 14))
+            a.catchupSource = value;
+        else if (nameIs(name, "catchup-days", 12) || nameIs(name, "timeshift", 9) || nameIs(name, "tvg-rec", 7))
+            a.catchupDays = value;
+        else if (nameIs(name, "url-tvg", 7) || nameIs(name, "x-tvg-url", 9))
+            a.urlTvg = value;
         cur = close + 1;
     }
     return a;
@@ -153,6 +168,30 @@ std::optional<qint64> readInteger(Bytes text) {
 
 Bytes logoOf(const std::optional<Bytes>& logo) {
     return logo && logo->size() <= fieldlimits::address ? *logo : Bytes();
+}
+
+// A list's archive: a catchup kind it names, or tvg-rec / timeshift days alone (those lists mean the
+// provider's own shift form).
+ChannelGuide guideOf(const Attributes& a) {
+    ChannelGuide g;
+    if (a.tvgId) g.epgId = trimmed(*a.tvgId).first(std::min<qsizetype>(trimmed(*a.tvgId).size(), fieldlimits::name));
+    const std::optional<qint64> days = a.catchupDays ? readInteger(*a.catchupDays) : std::nullopt;
+    g.catchup = a.catchup ? catchupKindNamed(*a.catchup)
+                : days && *days > 0 ? CatchupKind::shift
+                                    : CatchupKind::none;
+    if (g.catchup == CatchupKind::none) return g;
+    g.catchupDays = days && *days > 0 ? int(std::min<qint64>(*days, 255)) : catchup::defaultDays;
+    if (a.catchupSource && a.catchupSource->size() <= fieldlimits::address) g.catchupSource = *a.catchupSource;
+    return g;
+}
+
+// One address or several, comma-separated; each kept once.
+void addGuideUrls(QStringList& out, Bytes value) {
+    if (value.size() > fieldlimits::address) return;
+    for (const QString& part : QString::fromUtf8(value).split(u',', Qt::SkipEmptyParts)) {
+        const QString url = part.trimmed();
+        if (!url.isEmpty() && !out.contains(url)) out.append(url);
+    }
 }
 
 const QString& other() {
@@ -285,7 +324,10 @@ ChannelCatalog M3uParser::read(QByteArrayView all, bool release) {
         pos = nl < 0 ? n + 1 : nl + 1;
         if (line.isEmpty()) continue;
         if (line[0] == '#') {
-            if (line.startsWith("#EXTINF")) {
+            if (line.startsWith("#EXTM3U")) {
+                qsizetype quotes = 0;
+                if (const auto urls = scanAttributes(line, quotes).urlTvg) addGuideUrls(catalog.guideUrls, *urls);
+            } else if (line.startsWith("#EXTINF")) {
                 pending = true;
                 qsizetype quotes = 0;
                 attrs = scanAttributes(line, quotes);
@@ -362,7 +404,8 @@ ChannelCatalog M3uParser::read(QByteArrayView all, bool release) {
                                            catalog.items.size() + catalog.items.size() / 8 + 16));
         catalog.items.append(std::make_shared<const Channel>(Channel::NumberedId{'m', position},
                                                              chno.value_or(position), name,
-                                                             logoOf(attrs.logo), cat->id(), line));
+                                                             logoOf(attrs.logo), cat->id(), line,
+                                                             std::nullopt, std::nullopt, guideOf(attrs)));
         if (catalog.items.size() % 4096 == 0) decodestop::check();
         // Nothing before the next line is looked at again.
         if (release && pos - released >= kReleaseEvery) {
