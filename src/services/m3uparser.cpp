@@ -73,7 +73,7 @@ struct Attributes {
     // guide id and archive
     std::optional<Bytes> tvgId, catchup, catchupSource, catchupDays;
     // the #EXTM3U line's guide addresses
-    std::optional<Bytes> urlTvg;
+    std::optional<Bytes> urlTvg, xTvgUrl;
 };
 
 bool isAttrNameChar(char c) {
@@ -137,8 +137,10 @@ Attributes scanAttributes(Bytes line, qsizetype& quotes) {
             a.catchupSource = value;
         else if (nameIs(name, "catchup-days", 12) || nameIs(name, "timeshift", 9) || nameIs(name, "tvg-rec", 7))
             a.catchupDays = value;
-        else if (nameIs(name, "url-tvg", 7) || nameIs(name, "x-tvg-url", 9))
+        else if (nameIs(name, "url-tvg", 7))
             a.urlTvg = value;
+        else if (nameIs(name, "x-tvg-url", 9))
+            a.xTvgUrl = value;
         cur = close + 1;
     }
     return a;
@@ -326,7 +328,9 @@ ChannelCatalog M3uParser::read(QByteArrayView all, bool release) {
         if (line[0] == '#') {
             if (line.startsWith("#EXTM3U")) {
                 qsizetype quotes = 0;
-                if (const auto urls = scanAttributes(line, quotes).urlTvg) addGuideUrls(catalog.guideUrls, *urls);
+                const Attributes header = scanAttributes(line, quotes);
+                for (const auto& urls : {header.urlTvg, header.xTvgUrl})
+                    if (urls) addGuideUrls(catalog.guideUrls, *urls);
             } else if (line.startsWith("#EXTINF")) {
                 pending = true;
                 qsizetype quotes = 0;

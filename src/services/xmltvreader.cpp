@@ -108,6 +108,7 @@ struct XmltvReader::Impl {
     Field field = Field::none;
     int fieldDepth = 0;
     bool episodeOnscreen = false;
+    bool inRating = false;
     std::string text; // the field being read
     size_t cap = 0;
     // the item being read
@@ -185,6 +186,7 @@ struct XmltvReader::Impl {
         }
         if (in != In::programme) return;
         if (depth == itemDepth + 1) {
+            inRating = is(name, "rating");
             if (is(name, "title")) beginField(Field::title, fieldlimits::text);
             else if (is(name, "sub-title")) beginField(Field::subTitle, fieldlimits::text);
             else if (is(name, "desc")) beginField(Field::desc, fieldlimits::text);
@@ -194,7 +196,7 @@ struct XmltvReader::Impl {
                 episodeOnscreen = !sys || !is(sys, "xmltv_ns");
                 beginField(Field::episode, fieldlimits::name);
             } else if (is(name, "icon")) takeIcon(atts);
-        } else if (depth == itemDepth + 2 && is(name, "value")) {
+        } else if (depth == itemDepth + 2 && inRating && is(name, "value")) {
             beginField(Field::ratingValue, fieldlimits::name);
         }
     }
@@ -305,8 +307,16 @@ struct XmltvReader::Impl {
         if (mode == Mode::gzip && xmlIn > (1 << 20) && xmlIn > limits.maxRatio * std::max<qint64>(compressedIn, 1))
             throw XtreamException(tooLargeMessage());
         if (!encodingChecked) {
+            // the declaration may come in several pieces: wait for its end
+            prolog.append(data, size);
+            const bool declared = prolog.startsWith("<?xml") || (prolog.size() < 5 && QByteArray("<?xml").startsWith(prolog));
+            if (declared && !prolog.contains("?>") && prolog.size() < 512) return;
             encodingChecked = true;
-            checkEncoding(QByteArrayView(data, size));
+            checkEncoding(prolog);
+            const QByteArray all = std::exchange(prolog, QByteArray());
+            xmlIn -= all.size();
+            xml(all.constData(), all.size());
+            return;
         }
         if (cleanUtf8) {
             clean(data, size);
@@ -436,6 +446,7 @@ struct XmltvReader::Impl {
         cleanUtf8 = enc.startsWith("utf-8") || enc.startsWith("utf8");
     }
     bool encodingChecked = false;
+    QByteArray prolog; // the first bytes, until the declaration is complete
 
     void input(QByteArrayView bytes) {
         if (mode == Mode::unknown) {
@@ -471,6 +482,12 @@ void XmltvReader::finish() {
     if (d->mode == Impl::Mode::unknown && !d->head.isEmpty()) {
         d->mode = Impl::Mode::plain;
         d->route(std::exchange(d->head, QByteArray()));
+    }
+    if (!d->encodingChecked && !d->prolog.isEmpty()) {
+        d->encodingChecked = true;
+        const QByteArray all = std::exchange(d->prolog, QByteArray());
+        d->xmlIn -= all.size();
+        d->xml(all.constData(), all.size());
     }
     if (!d->carry.isEmpty()) {
         d->cleaned = "\xEF\xBF\xBD";
