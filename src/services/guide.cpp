@@ -6,11 +6,14 @@
 
 namespace velmor {
 
-std::shared_ptr<const Guide> Guide::make(std::shared_ptr<const GuideFile> file, const ChannelCatalog& catalog) {
+std::shared_ptr<const Guide> Guide::make(std::shared_ptr<const GuideFile> file,
+                                         std::shared_ptr<const ChannelCatalog> catalog) {
     std::shared_ptr<Guide> g(new Guide);
     g->file_ = std::move(file);
-    if (!g->file_) return g;
-    for (const Ptr<Channel>& c : catalog.items) {
+    g->catalog_ = std::move(catalog);
+    if (!g->file_ || !g->catalog_) return g;
+    g->match_.reserve(g->catalog_->items.size());
+    for (const Ptr<Channel>& c : g->catalog_->items) {
         int at = c->epgId().isEmpty() ? -1 : g->file_->channelById(c->epgId());
         if (at < 0 || g->file_->programmesOf(at) == 0) {
             const int byName = g->file_->channelByKey(c->searchKey());

@@ -19,9 +19,12 @@ namespace velmor {
 // for the channel and the moment given.
 class Guide {
 public:
-    static std::shared_ptr<const Guide> make(std::shared_ptr<const GuideFile> file, const ChannelCatalog& catalog);
+    // The guide keeps the catalog: its lookups go by the records' addresses.
+    static std::shared_ptr<const Guide> make(std::shared_ptr<const GuideFile> file,
+                                             std::shared_ptr<const ChannelCatalog> catalog);
 
     const GuideFile& file() const { return *file_; }
+    const std::shared_ptr<const ChannelCatalog>& catalog() const { return catalog_; }
     qint64 fetchedAt() const { return file_->fetchedAt(); }
     // How many channels of the catalog have a guide channel, and how many by name only.
     qsizetype matched() const { return match_.size(); }
@@ -54,7 +57,7 @@ private:
     void markCatchup(const Channel& channel, Programme& p, qint64 now) const;
 
     std::shared_ptr<const GuideFile> file_;
-    // the catalog's records are kept alive by the catalog the owner holds with this guide
+    std::shared_ptr<const ChannelCatalog> catalog_;
     QHash<const Channel*, int> match_;
     qsizetype byName_ = 0;
 };

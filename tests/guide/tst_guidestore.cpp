@@ -151,10 +151,11 @@ private Q_SLOTS:
                              prog("show.tr", day0, day0 + H, "show") + prog("star.tr", day0, day0 + H, "star"),
                          day0);
         }
-        const ChannelCatalog catalog = M3uParser::parse(QString::fromUtf8("#EXTM3U\n" + extinf + "\nhttp://s/1.ts\n"));
-        QCOMPARE(catalog.items.size(), 1);
+        const auto catalog = std::make_shared<const ChannelCatalog>(
+            M3uParser::parse(QString::fromUtf8("#EXTM3U\n" + extinf + "\nhttp://s/1.ts\n")));
+        QCOMPARE(catalog->items.size(), 1);
         const auto guide = Guide::make(file, catalog);
-        const Channel& c = *catalog.items[0];
+        const Channel& c = *catalog->items[0];
         QCOMPARE(guide->has(c), !title.isEmpty());
         const auto p = guide->programmeAt(c, day0, day0);
         QCOMPARE(p ? p->title : QString(), title);
@@ -166,15 +167,15 @@ private Q_SLOTS:
             for (int h = 0; h < 24; ++h)
                 body += prog("a", day0 + d * 24 * H + h * H, day0 + d * 24 * H + (h + 1) * H, "p");
         const auto file = store(path("api.guide"), body, day0);
-        const ChannelCatalog catalog = M3uParser::parse(QStringLiteral(
+        const auto catalog = std::make_shared<const ChannelCatalog>(M3uParser::parse(QStringLiteral(
             "#EXTM3U url-tvg=\"http://g/1.xml, http://g/2.xml.gz\" x-tvg-url=\"http://g/1.xml\"\n"
             "#EXTINF:-1 tvg-id=\"a\" catchup=\"shift\" catchup-days=\"2\",A\nhttp://s/a.ts\n"
-            "#EXTINF:-1 tvg-id=\"a\",B\nhttp://s/b.ts\n"));
-        QCOMPARE(catalog.guideUrls, (QStringList{"http://g/1.xml", "http://g/2.xml.gz"}));
+            "#EXTINF:-1 tvg-id=\"a\",B\nhttp://s/b.ts\n")));
+        QCOMPARE(catalog->guideUrls, (QStringList{"http://g/1.xml", "http://g/2.xml.gz"}));
         const auto guide = Guide::make(file, catalog);
         QCOMPARE(guide->matched(), 2);
-        const Channel& archived = *catalog.items[0];
-        const Channel& plain = *catalog.items[1];
+        const Channel& archived = *catalog->items[0];
+        const Channel& plain = *catalog->items[1];
         const qint64 now = day0 + 12 * H + 600; // 12:10
         const auto nn = guide->nowNext(archived, now);
         QVERIFY(nn.now && nn.next);

@@ -180,6 +180,75 @@ private Q_SLOTS:
         QCOMPARE(r.last()["active"].toInt(), home);
     }
 
+    // The guide of a channel as JSON lines: from the list's own guide address (compressed, under a
+    // name that does not say so) and from a panel's XMLTV export; stored, so that the next start
+    // reads no guide again.
+    void guide() {
+        QTemporaryDir dir;
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        TestPanel host;
+        QVERIFY(host.listen());
+        host.loadDefaults();
+        host.setGuide(TestPanel::guideXml(now));
+        const QByteArray m3u = "#EXTM3U url-tvg=\"" + host.baseUrl().toUtf8() + "/guide\"\n"
+                               "#EXTINF:-1 tvg-id=\"show.tr\" catchup=\"shift\" catchup-days=\"2\",Show\nhttp://m.invalid/1.ts\n"
+                               "#EXTINF:-1,HABER\nhttp://m.invalid/2.ts\n"
+                               "#EXTINF:-1,Bilinmeyen\nhttp://m.invalid/3.ts\n";
+        host.setPath(QStringLiteral("/guided.m3u"), {200, m3u, "audio/x-mpegurl"});
+        Run r = run({"add-playlist", "Rehberli", "m3u", host.baseUrl() + "/guided.m3u"}, {}, {}, dir.path());
+        QCOMPARE(r.exitCode, 0);
+
+        r = run({"guide", "m1"}, {}, {}, dir.path());
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.lines.size(), 36); // hourly from 12 hours back; the guide reaches 23 hours past this one
+        QCOMPARE(r.last().keys(), QStringList({"catchup", "category", "description", "start", "stop", "title"}));
+        const qint64 hour = now - now % 3600;
+        QCOMPARE(qint64(r.lines[12]["start"].toDouble()), hour);
+        QCOMPARE(qint64(r.lines[12]["stop"].toDouble()), hour + 3600);
+        QCOMPARE(r.lines[12]["category"].toString(), QStringLiteral("Genel"));
+        QVERIFY(r.lines[12]["title"].toString().startsWith(QLatin1String("show ")));
+        QCOMPARE(r.lines[12]["catchup"].toBool(), true);  // on air
+        QCOMPARE(r.lines[0]["catchup"].toBool(), true);   // 12 hours back, within two days
+        QCOMPARE(r.lines[13]["catchup"].toBool(), false); // not begun
+        const auto fetches = [&] {
+            int n = 0;
+            for (const auto& q : host.requests())
+                n += q.path == QLatin1String("/guide");
+            return n;
+        };
+        const int fetched = fetches();
+        QVERIFY(fetched >= 1);
+
+        r = run({"guide", "m2", "--from", QString::number(hour), "--hours", "2"}, {}, {}, dir.path());
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.column("start"), QStringList({QString::number(hour), QString::number(hour + 3600)}));
+        QVERIFY2(r.lines[0]["description"].toString().startsWith(QStringLiteral("haber.tr kanalında")),
+                 qPrintable(r.lines[0]["description"].toString())); // by name
+        QCOMPARE(r.lines[0]["catchup"].toBool(), false);
+        r = run({"guide", "m3"}, {}, {}, dir.path());
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY(r.lines.isEmpty());
+        QCOMPARE(fetches(), fetched); // stored: read at once, not fetched again
+        QCOMPARE(run({"guide", "m9"}, {}, {}, dir.path()).exitCode, 1);
+        QCOMPARE(run({"guide", "m1", "--hours", "x"}, {}, {}, dir.path()).exitCode, 2);
+
+        // a panel account: its XMLTV export and its archive days
+        QTemporaryDir panelDir;
+        r = run({"add-playlist", "Panel", "xtream", host.baseUrl(), "user"}, {}, "pass", panelDir.path());
+        QCOMPARE(r.exitCode, 0);
+        r = run({"guide", "x101", "--from", QString::number(hour - 4 * 24 * 3600), "--hours", "120"}, {}, {},
+                panelDir.path());
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.lines.size(), 72); // the guide holds two days back and one ahead
+        int archived = 0;
+        for (const QJsonObject& o : r.lines)
+            archived += o["catchup"].toBool();
+        QCOMPARE(archived, r.lines.size() - 23); // all but the ones still to come
+        r = run({"guide", "x102", "--from", QString::number(hour), "--hours", "1"}, {}, {}, panelDir.path());
+        QCOMPARE(r.lines.size(), 1);
+        QCOMPARE(r.lines[0]["catchup"].toBool(), false); // no archive on this channel
+    }
+
     void errors_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("baseUrl");
