@@ -239,13 +239,15 @@ quint64 GuideWriter::put(QByteArrayView bytes) {
 }
 
 quint32 GuideWriter::channelIndex(QByteArrayView id) {
+    // guides list a channel's programmes together: the last one found is most often the one
+    if (!channels_.empty() && channels_[lastChannel_].id == id) return lastChannel_;
     const QByteArray key = id.toByteArray();
     const auto it = channelIds_.constFind(key);
-    if (it != channelIds_.cend()) return *it;
+    if (it != channelIds_.cend()) return lastChannel_ = *it;
     const auto index = quint32(channels_.size());
     channels_.push_back({key, {}});
     channelIds_.insert(key, index);
-    return index;
+    return lastChannel_ = index;
 }
 
 void GuideWriter::channel(const XmltvChannel& channel) {
@@ -271,7 +273,7 @@ void GuideWriter::programme(const XmltvProgramme& p) {
     field(p.episode);
     field(p.icon);
     field(p.rating);
-    field(p.categories.join('\x1F'));
+    field(p.categories);
     const quint32 ch = channelIndex(p.channel);
     const quint64 at = put(scratch_);
     records_.push_back({p.start, p.stop.value_or(-1), at, quint32(scratch_.size()), ch});
@@ -279,9 +281,11 @@ void GuideWriter::programme(const XmltvProgramme& p) {
 
 void GuideWriter::commit(qint64 fetchedAt) {
     // per channel in start order; equal starts keep the order of the file
-    std::stable_sort(records_.begin(), records_.end(), [](const Pending& a, const Pending& b) {
+    const auto before = [](const Pending& a, const Pending& b) {
         return a.channel != b.channel ? a.channel < b.channel : a.start < b.start;
-    });
+    };
+    if (!std::is_sorted(records_.begin(), records_.end(), before))
+        std::stable_sort(records_.begin(), records_.end(), before);
     const qint64 oldest = now_ - qint64(keepBack_) * 86400;
     std::vector<GuideFile::ChannelRecord> table(channels_.size(), GuideFile::ChannelRecord{});
     std::vector<GuideFile::Record> kept;

@@ -96,6 +96,8 @@ public:
     void commit(qint64 fetchedAt);
 
     qint64 programmesRead() const { return qint64(records_.size()); }
+    // Room for about this many programmes, when the caller knows the size of what comes.
+    void expect(qint64 programmes) { records_.reserve(size_t(std::max<qint64>(0, programmes))); }
 
 private:
     struct Pending {
@@ -121,6 +123,7 @@ private:
         QByteArray keys; // folded names, joined by U+001F
     };
     std::vector<ChannelInfo> channels_;
+    quint32 lastChannel_ = 0;
     std::vector<Pending> records_;
     QByteArray scratch_;
 };

@@ -9,6 +9,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QtConcurrent>
 
 namespace velmor {
@@ -53,6 +54,16 @@ bool GuideLoader::isStale(const GuideFile* file, qint64 now) const {
 
 void GuideLoader::store(const QStringList& files, const QString& path, qint64 now, XmltvLimits limits) {
     GuideWriter writer(path, now);
+    // about 230 bytes of XML a programme, ten times less when compressed
+    qint64 expected = 0;
+    for (const QString& f : files) {
+        QFile file(f);
+        char magic[2] = {};
+        const bool gz = file.open(QIODevice::ReadOnly) && file.read(magic, 2) == 2 && magic[0] == '\x1F' &&
+                        magic[1] == '\x8B';
+        expected += QFileInfo(f).size() * (gz ? 10 : 1) / 230;
+    }
+    writer.expect(std::min<qint64>(expected, 8'000'000));
     std::optional<XtreamException> first;
     int read = 0;
     for (const QString& f : files) {

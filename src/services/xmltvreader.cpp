@@ -115,7 +115,9 @@ struct XmltvReader::Impl {
     std::string channelAttr, idAttr, icon;
     std::optional<qint64> start, stop;
     std::string title, subTitle, desc, episode, episodeNs, rating;
-    QByteArrayList categories, names;
+    std::string categories;
+    int categoryCount = 0;
+    QByteArrayList names;
 
     Impl(XmltvSink& s, Limits l)
         : sink(s)
@@ -160,14 +162,17 @@ struct XmltvReader::Impl {
             if (is(name, "programme")) {
                 in = In::programme;
                 itemDepth = depth;
-                const char* c = attr(atts, "channel");
-                channelAttr = c ? c : "";
-                const char* a = attr(atts, "start");
-                start = a ? parseTime(QByteArrayView(a)) : std::nullopt;
-                const char* b = attr(atts, "stop");
-                stop = b ? parseTime(QByteArrayView(b)) : std::nullopt;
+                channelAttr.clear();
+                start.reset();
+                stop.reset();
+                for (const XML_Char** a = atts; *a; a += 2) {
+                    if (is(a[0], "start")) start = parseTime(QByteArrayView(a[1]));
+                    else if (is(a[0], "stop")) stop = parseTime(QByteArrayView(a[1]));
+                    else if (is(a[0], "channel")) channelAttr = a[1];
+                }
                 title.clear(), subTitle.clear(), desc.clear(), episode.clear(), episodeNs.clear();
                 rating.clear(), icon.clear(), categories.clear();
+                categoryCount = 0;
             } else if (is(name, "channel")) {
                 in = In::channel;
                 itemDepth = depth;
@@ -206,18 +211,24 @@ struct XmltvReader::Impl {
         if (src && icon.empty() && std::strlen(src) <= size_t(fieldlimits::address)) icon = src;
     }
 
-    // The field's text, trimmed and cut to its limit.
+    // The field's text, trimmed and cut to its limit (the input is well-formed UTF-8 by now, so a
+    // text within the limit's bytes is kept as it is).
     QByteArray fieldText(qsizetype units) const {
-        return fieldlimits::decodeClipped(QByteArrayView(text.data(), qsizetype(text.size())).trimmed(), units)
-            .toUtf8();
+        const QByteArrayView t = QByteArrayView(text.data(), qsizetype(text.size())).trimmed();
+        if (!fieldlimits::mayExceed(t.size(), units)) return t.toByteArray();
+        return fieldlimits::decodeClipped(t, units).toUtf8();
     }
 
     void end_(const XML_Char*) {
         if (field != Field::none && depth == fieldDepth) {
             const auto keepFirst = [this](std::string& into, qsizetype units) {
-                if (into.empty()) {
-                    const QByteArray t = fieldText(units);
-                    into.assign(t.constData(), size_t(t.size()));
+                if (!into.empty()) return;
+                const QByteArrayView t = QByteArrayView(text.data(), qsizetype(text.size())).trimmed();
+                if (!fieldlimits::mayExceed(t.size(), units)) {
+                    into.assign(t.data(), size_t(t.size()));
+                } else {
+                    const QByteArray cut = fieldText(units);
+                    into.assign(cut.constData(), size_t(cut.size()));
                 }
             };
             switch (field) {
@@ -225,9 +236,19 @@ struct XmltvReader::Impl {
             case Field::subTitle: keepFirst(subTitle, fieldlimits::text); break;
             case Field::desc: keepFirst(desc, fieldlimits::text); break;
             case Field::category:
-                if (categories.size() < 8) {
+                if (categoryCount < 8) {
                     const QByteArray t = fieldText(fieldlimits::name);
-                    if (!t.isEmpty() && !categories.contains(t)) categories.append(t);
+                    const std::string_view all(categories), one(t.constData(), size_t(t.size()));
+                    bool seen = false;
+                    for (size_t at = 0; at <= all.size() && !seen;) {
+                        const size_t sep = std::min(all.find('\x1F', at), all.size());
+                        seen = all.substr(at, sep - at) == one;
+                        at = sep + 1;
+                    }
+                    if (!t.isEmpty() && !seen) {
+                        if (categoryCount++) categories += '\x1F';
+                        categories.append(one);
+                    }
                 }
                 break;
             case Field::episode:
@@ -284,7 +305,7 @@ struct XmltvReader::Impl {
         p.episode = view(episode);
         p.icon = view(icon);
         p.rating = view(rating);
-        p.categories = categories;
+        p.categories = view(categories);
         ++count;
         sink.programme(p);
     }
@@ -318,7 +339,7 @@ struct XmltvReader::Impl {
             xml(all.constData(), all.size());
             return;
         }
-        if (cleanUtf8) {
+        if (cleanUtf8 && !(carry.isEmpty() && isClean(data, size))) {
             clean(data, size);
             parse(cleaned.constData(), cleaned.size(), false);
         } else {
@@ -333,6 +354,46 @@ struct XmltvReader::Impl {
             stopped = true;
             if (!sawGuide) throw XtreamException(notGuideMessage());
         }
+    }
+
+    // Whether the piece is well-formed UTF-8 ending on a whole character, without the control
+    // characters XML forbids: then it goes to expat as it is.
+    static bool isClean(const char* data, qsizetype size) {
+        const auto* p = reinterpret_cast<const unsigned char*>(data);
+        const auto* end = p + size;
+        while (p < end) {
+            // 16 bytes at a time while they are ASCII without control characters
+            while (p + 16 <= end) {
+                quint64 w0, w1;
+                std::memcpy(&w0, p, 8);
+                std::memcpy(&w1, p + 8, 8);
+                const quint64 high = (w0 | w1) & 0x8080808080808080ull;
+                const quint64 low = ((w0 - 0x2020202020202020ull) & ~w0) | ((w1 - 0x2020202020202020ull) & ~w1);
+                if (high | (low & 0x8080808080808080ull)) break;
+                p += 16;
+            }
+            if (p == end) break;
+            const unsigned char b = *p;
+            if (b < 0x80) {
+                if (b < 0x20 && b != '\t' && b != '\n' && b != '\r') return false;
+                ++p;
+                continue;
+            }
+            if (b >= 0xC2 && b < 0xE0) { // two bytes, the common case of Turkish letters
+                if (end - p < 2 || (p[1] & 0xC0) != 0x80) return false;
+                p += 2;
+                continue;
+            }
+            const int len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 0;
+            if (len == 0 || b > 0xF4 || end - p < len) return false;
+            for (int i = 1; i < len; ++i)
+                if ((p[i] & 0xC0) != 0x80) return false;
+            if ((b == 0xE0 && p[1] < 0xA0) || (b == 0xED && p[1] >= 0xA0) || (b == 0xF0 && p[1] < 0x90) ||
+                (b == 0xF4 && p[1] >= 0x90) || (b == 0xEF && p[1] == 0xBF && p[2] >= 0xBE))
+                return false;
+            p += len;
+        }
+        return true;
     }
 
     // UTF-8 with malformed sequences as U+FFFD and the control characters XML forbids as blanks;

@@ -16,7 +16,8 @@ struct XmltvProgramme {
     qint64 start = 0;            // Unix seconds, UTC
     std::optional<qint64> stop;  // absent when the file gives none
     QByteArrayView title, subTitle, description, episode, icon, rating;
-    QByteArrayList categories;
+    // up to eight, each once, joined by U+001F
+    QByteArrayView categories;
 };
 
 // One <channel>: its id and display names.

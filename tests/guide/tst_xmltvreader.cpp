@@ -26,9 +26,7 @@ public:
         channels << QString::fromUtf8(c.id) + u'=' + names.join(u'|');
     }
     void programme(const XmltvProgramme& p) override {
-        QStringList cats;
-        for (const QByteArray& c : p.categories)
-            cats << QString::fromUtf8(c);
+        const QStringList cats = QString::fromUtf8(p.categories).split(QChar(0x1F), Qt::SkipEmptyParts);
         programmes.append({QString::fromUtf8(p.channel), QString::fromUtf8(p.title), QString::fromUtf8(p.subTitle),
                            QString::fromUtf8(p.description), QString::fromUtf8(p.episode),
                            QString::fromUtf8(p.icon), QString::fromUtf8(p.rating), cats.join(u','), p.start,
