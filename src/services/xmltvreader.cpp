@@ -7,7 +7,13 @@
 #include <expat.h>
 #include <zlib.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
 #include <string>
 
 namespace velmor {
@@ -88,8 +94,13 @@ struct XmltvReader::Impl {
     XmltvSink& sink;
     Limits limits;
     XML_Parser parser = nullptr;
-    bool stopped = false; // a fault ended the XML; the rest of the input is passed over
+    // A fault ended the XML (set by the parsing side, read by the input side): the rest of the
+    // input is passed over.
+    std::atomic<bool> stopped = false;
+    bool inputBroken = false; // the compressed stream broke off: what came before stands
     bool sawGuide = false;
+    // Where the prepared XML goes: the parser, or the queue to the parsing thread.
+    std::function<void(const char*, qsizetype)> out;
     qint64 xmlIn = 0, compressedIn = 0, count = 0;
 
     // input: recognising gzip, inflating, cleaning UTF-8
@@ -322,7 +333,7 @@ struct XmltvReader::Impl {
     // --- input -----------------------------------------------------------------------------------
 
     void xml(const char* data, qsizetype size) {
-        if (stopped || size <= 0) return;
+        if (stopped || inputBroken || size <= 0) return;
         xmlIn += size;
         if (xmlIn > limits.maxBytes) throw XtreamException(tooLargeMessage());
         if (mode == Mode::gzip && xmlIn > (1 << 20) && xmlIn > limits.maxRatio * std::max<qint64>(compressedIn, 1))
@@ -341,10 +352,15 @@ struct XmltvReader::Impl {
         }
         if (cleanUtf8 && !(carry.isEmpty() && isClean(data, size))) {
             clean(data, size);
-            parse(cleaned.constData(), cleaned.size(), false);
+            deliver(cleaned.constData(), cleaned.size());
         } else {
-            parse(data, size, false);
+            deliver(data, size);
         }
+    }
+
+    void deliver(const char* data, qsizetype size) {
+        if (out) out(data, size);
+        else parse(data, size, false);
     }
 
     void parse(const char* data, qsizetype size, bool last) {
@@ -471,7 +487,7 @@ struct XmltvReader::Impl {
         z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
         z.avail_in = uInt(bytes.size());
         inflated.resize(256 * 1024);
-        while (z.avail_in > 0 && !stopped) {
+        while (z.avail_in > 0 && !stopped && !inputBroken) {
             z.next_out = reinterpret_cast<Bytef*>(inflated.data());
             z.avail_out = uInt(inflated.size());
             const int r = inflate(&z, Z_NO_FLUSH);
@@ -481,8 +497,8 @@ struct XmltvReader::Impl {
                 inflateReset(&z); // another member follows
             } else if (r != Z_OK) {
                 if (r == Z_BUF_ERROR && z.avail_in == 0) break;
-                if (!sawGuide) throw XtreamException(notGuideMessage());
-                stopped = true; // a damaged tail: what was read stands
+                if (xmlIn == 0) throw XtreamException(notGuideMessage());
+                inputBroken = true; // a damaged tail: what was read stands
             }
         }
     }
@@ -508,6 +524,9 @@ struct XmltvReader::Impl {
     }
     bool encodingChecked = false;
     QByteArray prolog; // the first bytes, until the declaration is complete
+
+    // The input's last bytes held back (the first bytes, the declaration, a cut character).
+    void flushInput();
 
     void input(QByteArrayView bytes) {
         if (mode == Mode::unknown) {
@@ -540,6 +559,13 @@ void XmltvReader::feed(QByteArrayView bytes) {
 }
 
 void XmltvReader::finish() {
+    d->flushInput();
+    d->parse(nullptr, 0, true);
+    if (!d->sawGuide) throw XtreamException(notGuideMessage());
+}
+
+void XmltvReader::Impl::flushInput() {
+    Impl* d = this;
     if (d->mode == Impl::Mode::unknown && !d->head.isEmpty()) {
         d->mode = Impl::Mode::plain;
         d->route(std::exchange(d->head, QByteArray()));
@@ -553,23 +579,80 @@ void XmltvReader::finish() {
     if (!d->carry.isEmpty()) {
         d->cleaned = "\xEF\xBF\xBD";
         d->carry.clear();
-        d->parse(d->cleaned.constData(), d->cleaned.size(), false);
+        d->deliver(d->cleaned.constData(), d->cleaned.size());
     }
-    d->parse(nullptr, 0, true);
-    if (!d->sawGuide) throw XtreamException(notGuideMessage());
 }
 
 void XmltvReader::readFile(const QString& path, XmltvSink& sink, Limits limits) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) throw XtreamException(notGuideMessage());
     XmltvReader reader(sink, limits);
-    QByteArray buffer(1 << 20, Qt::Uninitialized);
-    for (;;) {
-        const qint64 n = file.read(buffer.data(), buffer.size());
-        if (n <= 0) break;
-        reader.feed(QByteArrayView(buffer.constData(), n));
+    Impl& d = *reader.d;
+    // Two threads: this one parses and feeds the sink, a helper reads, inflates and checks the bytes
+    // (a fifth of the work), a few pieces ahead.
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<QByteArray> pieces;
+    bool inputDone = false, abandoned = false;
+    std::exception_ptr inputFailure;
+    d.out = [&](const char* data, qsizetype size) {
+        QByteArray piece(data, size);
+        std::unique_lock<std::mutex> hold(lock);
+        changed.wait(hold, [&] { return pieces.size() < 4 || abandoned; });
+        if (abandoned) return;
+        pieces.push_back(std::move(piece));
+        changed.notify_all();
+    };
+    std::thread input([&] {
+        try {
+            QByteArray buffer(1 << 20, Qt::Uninitialized);
+            for (;;) {
+                {
+                    std::lock_guard<std::mutex> hold(lock);
+                    if (abandoned) break;
+                }
+                const qint64 n = file.read(buffer.data(), buffer.size());
+                if (n <= 0) break;
+                d.input(QByteArrayView(buffer.constData(), n));
+            }
+            d.flushInput();
+        } catch (...) {
+            std::lock_guard<std::mutex> hold(lock);
+            inputFailure = std::current_exception();
+        }
+        std::lock_guard<std::mutex> hold(lock);
+        inputDone = true;
+        changed.notify_all();
+    });
+    const auto stopInput = [&] {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            abandoned = true;
+            changed.notify_all();
+        }
+        input.join();
+    };
+    try {
+        for (;;) {
+            QByteArray piece;
+            {
+                std::unique_lock<std::mutex> hold(lock);
+                changed.wait(hold, [&] { return !pieces.empty() || inputDone; });
+                if (pieces.empty()) break;
+                piece = std::move(pieces.front());
+                pieces.pop_front();
+                changed.notify_all();
+            }
+            d.parse(piece.constData(), piece.size(), false);
+        }
+    } catch (...) {
+        stopInput();
+        throw;
     }
-    reader.finish();
+    input.join();
+    if (inputFailure) std::rethrow_exception(inputFailure);
+    d.parse(nullptr, 0, true);
+    if (!d.sawGuide) throw XtreamException(notGuideMessage());
 }
 
 qint64 XmltvReader::xmlBytes() const {

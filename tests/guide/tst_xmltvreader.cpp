@@ -3,6 +3,7 @@
 #include "gzipped.h"
 #include "xmltvreader.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace velmor;
@@ -218,6 +219,41 @@ private Q_SLOTS:
     void notAGuide() {
         QFETCH(QByteArray, bytes);
         QCOMPARE(sentenceOf([&] { read(bytes); }), XmltvReader::notGuideMessage());
+    }
+
+    // Files are read by two threads (input and parsing): the same results and the same sentences.
+    void files_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("programmes");
+        QTest::addColumn<QString>("sentence");
+        QByteArray many = "<tv>";
+        for (int i = 0; i < 20000; ++i)
+            many += "<programme start=\"20270102183000\" channel=\"c" + QByteArray::number(i % 7) +
+                    "\"><title>Program \xC3\xA7\xFF " + QByteArray::number(i) + "</title></programme>\n";
+        many += "</tv>";
+        QTest::newRow("plain") << many << 20000 << QString();
+        QTest::newRow("gzip") << test::gzipped(many) << 20000 << QString();
+        QTest::newRow("cut gzip keeps its start") << test::gzipped(many).left(20000) << -1 << QString();
+        QTest::newRow("bomb") << test::gzipped("<tv>" + QByteArray(64 << 20, ' ') + "</tv>") << 0
+                              << XmltvReader::tooLargeMessage();
+        QTest::newRow("not a guide") << QByteArray("<html></html>") << 0 << XmltvReader::notGuideMessage();
+    }
+    void files() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, programmes);
+        QFETCH(QString, sentence);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("g");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        Collect c;
+        QCOMPARE(sentenceOf([&] { XmltvReader::readFile(path, c); }), sentence);
+        if (programmes >= 0) QCOMPARE(c.programmes.size(), programmes);
+        else QVERIFY(c.programmes.size() > 100 && c.programmes.size() < 20000);
+        if (!c.programmes.isEmpty())
+            QCOMPARE(c.programmes.last().title.left(10), QString::fromUtf8("Program \xC3\xA7\uFFFD"));
     }
 
     void latin1DeclaredEncoding() {
