@@ -1,5 +1,7 @@
 #include "playback.h"
 
+#include "catchup.h"
+
 #include "appstate.h"
 #include "mpvvideoitem.h"
 #include "trackprefs.h"
@@ -53,8 +55,23 @@ void Playback::notify() {
 QCoro::Task<void> Playback::play(Ptr<Channel> channel, std::optional<Channels> list) {
     if (disposed_ || !channel) co_return;
     if (list) stepList_ = std::move(*list);
-    if (current_ && current_->id() == channel->id() && !error_) co_return;
+    if (current_ && current_->id() == channel->id() && !error_ && !archive_) co_return;
+    auto opening = openChannel(std::move(channel), std::nullopt);
+    co_await opening;
+}
+
+QCoro::Task<bool> Playback::playCatchup(Ptr<Channel> channel, qint64 start, qint64 stop) {
+    if (disposed_ || !channel) co_return false;
+    const auto url = catchup::address(*channel, start, stop, QDateTime::currentSecsSinceEpoch());
+    if (!url) co_return false;
+    auto opening = openChannel(std::move(channel), Archive{start, stop, *url});
+    co_await opening;
+    co_return true;
+}
+
+QCoro::Task<void> Playback::openChannel(Ptr<Channel> channel, std::optional<Archive> archive) {
     current_ = channel;
+    archive_ = std::move(archive);
     error_.reset();
     timer_.stop();
     notify();
@@ -65,8 +82,18 @@ QCoro::Task<void> Playback::play(Ptr<Channel> channel, std::optional<Channels> l
     co_await prefs;
     if (!self || disposed_) co_return;
     startTimer_.start();
-    auto open = player_->open(channel->url());
+    auto open = player_->open(archive_ ? archive_->url : channel->url());
     co_await open;
+}
+
+void Playback::playProgramme(const QString& id, qint64 start, qint64 stop) {
+    const Ptr<Channel> channel = app_ ? app_->channelById(id) : nullptr;
+    auto t = playCatchup(channel, start, stop);
+}
+
+QVariantMap Playback::archiveMap() const {
+    if (!archive_) return {};
+    return {{QStringLiteral("start"), archive_->start}, {QStringLiteral("stop"), archive_->stop}};
 }
 
 QCoro::Task<Ptr<Channel>> Playback::step(int delta) {
@@ -88,6 +115,11 @@ QCoro::Task<Ptr<Channel>> Playback::step(int delta) {
 
 QCoro::Task<void> Playback::retry() {
     if (!current_) co_return;
+    if (archive_) {
+        auto again = openChannel(current_, archive_);
+        co_await again;
+        co_return;
+    }
     Ptr<Channel> channel = std::exchange(current_, nullptr);
     auto p = play(channel);
     co_await p;
@@ -95,6 +127,7 @@ QCoro::Task<void> Playback::retry() {
 
 QCoro::Task<void> Playback::stop() {
     current_ = nullptr;
+    archive_.reset();
     startTimer_.stop();
     QPointer<Playback> self(this);
     auto s = player_->stop();

@@ -2,6 +2,8 @@
 // libmpv (no sound device).
 #include "stateharness.h"
 
+#include "catchup.h"
+
 #include "mpvvideoitem.h"
 #include "playback.h"
 #include "testmedia.h"
@@ -96,6 +98,43 @@ private Q_SLOTS:
             QCOMPARE(playback.player()->url(), list[expected]->url());
         }
         QCOMPARE(playback.stepList().size(), 3); // the list stays
+        QTRY_VERIFY_WITH_TIMEOUT(showsPicture(playback), patience);
+        QVERIFY(!playback.error());
+    }
+
+    // A past programme from the panel's archive (tv_archive, three days): its start in the address,
+    // the archive's media playing, then the channel live again.
+    void playsAPastProgrammeFromTheArchive() {
+        panel_.serveArchive();
+        Playback playback(state_.get());
+        const Playback::Channels list = state_->catalog().items;
+        const Ptr<Channel> archived = list[0], plain = list[1];
+        QCOMPARE(archived->catchup(), CatchupKind::xc);
+        QCOMPARE(archived->catchupDays(), 3);
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        const qint64 start = now - now % 3600 - 5 * 3600, stop = start + 3600;
+        QVERIFY(wait(playback.playCatchup(archived, start, stop)));
+        QVERIFY2(playback.player()->url().contains(QLatin1String("/timeshift/user/pass/60/")),
+                 qPrintable(playback.player()->url()));
+        QCOMPARE(playback.archiveMap().value("start").toLongLong(), start);
+        QCOMPARE(playback.archiveMap().value("stop").toLongLong(), stop);
+        QTRY_VERIFY_WITH_TIMEOUT(showsPicture(playback), patience);
+        QVERIFY(panel_.archiveStarts().contains(start));
+        const QString picture = (start / 3600) % 2 == 0 ? "/archive-segment/a/" : "/archive-segment/b/";
+        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(panel_.requests().cbegin(), panel_.requests().cend(),
+                                             [&](const auto& r) { return r.path.startsWith(picture); }),
+                                 patience);
+        QTRY_VERIFY_WITH_TIMEOUT(playback.player()->position() > 1, patience);
+
+        // out of the archive's reach, or a channel without one: nothing changes
+        QVERIFY(!wait(playback.playCatchup(archived, now - 4 * 86400, now - 4 * 86400 + 3600)));
+        QVERIFY(!wait(playback.playCatchup(plain, start, stop)));
+        QCOMPARE(playback.current(), archived);
+        QVERIFY(!playback.archiveMap().isEmpty());
+
+        wait(playback.play(archived)); // the same channel live again
+        QVERIFY(playback.archiveMap().isEmpty());
+        QCOMPARE(playback.player()->url(), archived->url());
         QTRY_VERIFY_WITH_TIMEOUT(showsPicture(playback), patience);
         QVERIFY(!playback.error());
     }
