@@ -239,15 +239,18 @@ int rss(const QString& path) {
     const auto file = GuideFile::open(path);
     const auto guide = Guide::make(file, catalog);
     printRss("guide open and matched");
-    for (const Ptr<Channel>& c : catalog->items)
-        guide->nowNext(*c, now);
-    printRss("now/next of every channel read");
     for (int i = 0; i < 200; ++i)
         guide->programmes(*catalog->items[i], now - 12 * 3600, now + 12 * 3600, now);
-    printRss("a day of 200 channels read (the grid)");
+    printRss("the grid: a day of 200 channels");
+    for (int i = 0; i < 1000; ++i)
+        guide->shortGuide(*catalog->items[i * 10], now);
+    printRss("+ the short guide of 1 000 channels");
+    for (const Ptr<Channel>& c : catalog->items)
+        guide->nowNext(*c, now);
+    printRss("+ now/next of every channel");
     for (const Ptr<Channel>& c : catalog->items)
         guide->programmes(*c, now - 3 * 86400, now + 5 * 86400, now);
-    printRss("every programme read once");
+    printRss("+ every programme read once");
     return 0;
 }
 

@@ -7,6 +7,9 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cstring>
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace velmor {
 
@@ -59,16 +62,29 @@ void putSize(QByteArray& out, quint64 v) {
 
 GuideFile::~GuideFile() = default;
 
+bool GuideFile::readAt(quint64 at, void* into, quint64 size) const {
+    if (at > quint64(size_) || size > quint64(size_) - at) return false;
+#ifdef Q_OS_UNIX
+    auto* out = static_cast<char*>(into);
+    while (size > 0) {
+        const ssize_t n = ::pread(file_.handle(), out, size_t(size), off_t(at));
+        if (n <= 0) return false;
+        out += n, at += quint64(n), size -= quint64(n);
+    }
+    return true;
+#else
+    std::lock_guard<std::mutex> hold(readLock_);
+    return file_.seek(qint64(at)) && file_.read(static_cast<char*>(into), qint64(size)) == qint64(size);
+#endif
+}
+
 std::shared_ptr<const GuideFile> GuideFile::open(const QString& path) {
     std::shared_ptr<GuideFile> g(new GuideFile);
     g->file_.setFileName(path);
     if (!g->file_.open(QIODevice::ReadOnly)) return nullptr;
     g->size_ = g->file_.size();
-    if (g->size_ < qint64(sizeof(Header))) return nullptr;
-    g->data_ = g->file_.map(0, g->size_);
-    if (!g->data_) return nullptr;
     Header h;
-    std::memcpy(&h, g->data_, sizeof h);
+    if (!g->readAt(0, &h, sizeof h)) return nullptr;
     if (std::memcmp(h.magic, magic, 8) != 0) return nullptr;
     const auto size = quint64(g->size_);
     if (h.channelsAt > size || h.channelCount > (size - h.channelsAt) / sizeof(ChannelRecord)) return nullptr;
@@ -81,24 +97,24 @@ std::shared_ptr<const GuideFile> GuideFile::open(const QString& path) {
     g->channelCount_ = h.channelCount;
     g->programmesAt_ = h.programmesAt;
     g->programmeCount_ = h.programmeCount;
-    const auto* channels = reinterpret_cast<const ChannelRecord*>(g->data_ + h.channelsAt);
+    // The channel table is small (24 bytes a channel) and read by every query: it is kept in memory;
+    // programmes and their texts are read from the file as asked for, so only the system's file
+    // cache holds them.
+    g->channels_.resize(h.channelCount);
+    if (!g->readAt(h.channelsAt, g->channels_.data(), quint64(h.channelCount) * sizeof(ChannelRecord))) return nullptr;
     g->byId_.reserve(h.channelCount);
+    QByteArray names;
     for (quint32 i = 0; i < h.channelCount; ++i) {
-        const ChannelRecord& c = channels[i];
+        const ChannelRecord& c = g->channels_[i];
         if (c.first > h.programmeCount || c.count > h.programmeCount - c.first) return nullptr;
-        const QByteArrayView id = g->textAt(c.idAt, quint64(c.idSize) + c.keysSize);
-        if (id.size() != qsizetype(c.idSize) + qsizetype(c.keysSize)) return nullptr;
-        g->byId_.insert(id.first(c.idSize).toByteArray(), int(i));
+        names.resize(qsizetype(c.idSize) + qsizetype(c.keysSize));
+        if (!g->readAt(c.idAt, names.data(), quint64(names.size()))) return nullptr;
+        g->byId_.insert(names.first(c.idSize), int(i));
         if (c.count == 0 || c.keysSize == 0) continue;
-        for (const QByteArray& key : id.sliced(c.idSize).toByteArray().split('\x1F'))
+        for (const QByteArray& key : names.sliced(c.idSize).split('\x1F'))
             if (!key.isEmpty() && !g->byKey_.contains(key)) g->byKey_.insert(key, int(i));
     }
     return g;
-}
-
-QByteArrayView GuideFile::textAt(quint64 at, quint64 size) const {
-    if (at > quint64(size_) || size > quint64(size_) - at) return {};
-    return QByteArrayView(reinterpret_cast<const char*>(data_) + at, qsizetype(size));
 }
 
 int GuideFile::channelById(QByteArrayView id) const {
@@ -110,41 +126,63 @@ int GuideFile::channelByKey(QByteArrayView key) const {
 
 QByteArray GuideFile::channelId(int channel) const {
     if (channel < 0 || quint32(channel) >= channelCount_) return {};
-    const auto& c = reinterpret_cast<const ChannelRecord*>(data_ + channelsAt_)[channel];
-    return textAt(c.idAt, c.idSize).toByteArray();
+    const ChannelRecord& c = channels_[size_t(channel)];
+    QByteArray id(c.idSize, Qt::Uninitialized);
+    return readAt(c.idAt, id.data(), c.idSize) ? id : QByteArray();
 }
 
 int GuideFile::programmesOf(int channel) const {
-    qsizetype n = 0;
-    records(channel, n);
-    return int(n);
+    if (channel < 0 || quint32(channel) >= channelCount_) return 0;
+    return int(channels_[size_t(channel)].count);
 }
 
 std::pair<qint64, qint64> GuideFile::span(int channel) const {
-    qsizetype n = 0;
-    const Record* r = records(channel, n);
-    if (n == 0) return {0, 0};
-    return {r[0].start, r[n - 1].start + r[n - 1].length};
+    const qsizetype n = programmesOf(channel);
+    Record first{}, last{};
+    if (n == 0 || !record(channel, 0, first) || !record(channel, n - 1, last)) return {0, 0};
+    return {first.start, last.start + last.length};
 }
 
-const GuideFile::Record* GuideFile::records(int channel, qsizetype& count) const {
-    count = 0;
-    if (channel < 0 || quint32(channel) >= channelCount_) return nullptr;
-    const auto& c = reinterpret_cast<const ChannelRecord*>(data_ + channelsAt_)[channel];
-    count = c.count;
-    return reinterpret_cast<const Record*>(data_ + programmesAt_) + c.first;
+bool GuideFile::record(int channel, qsizetype i, Record& out) const {
+    const ChannelRecord& c = channels_[size_t(channel)];
+    return readAt(programmesAt_ + (quint64(c.first) + quint64(i)) * sizeof(Record), &out, sizeof(Record));
 }
 
-qsizetype GuideFile::firstEndingAfter(const Record* r, qsizetype count, qint64 t) const {
-    // stops rise with starts, as the records do not overlap
-    return std::partition_point(r, r + count, [t](const Record& x) { return x.start + x.length <= t; }) - r;
+qsizetype GuideFile::firstEndingAfter(int channel, qint64 t) const {
+    // stops rise with starts, as the records do not overlap: a binary search, one record read a step
+    qsizetype lo = 0, hi = programmesOf(channel);
+    while (lo < hi) {
+        const qsizetype mid = lo + (hi - lo) / 2;
+        Record r{};
+        if (!record(channel, mid, r)) return programmesOf(channel);
+        if (r.start + r.length <= t) lo = mid + 1;
+        else hi = mid;
+    }
+    return lo;
+}
+
+// Calls f on the records of the channel from index i on, read a few at a time, while f says so.
+template <class F> void GuideFile::walk(int channel, qsizetype i, F f) const {
+    const qsizetype n = programmesOf(channel);
+    Record batch[32];
+    while (i < n) {
+        const qsizetype k = std::min<qsizetype>(32, n - i);
+        const ChannelRecord& c = channels_[size_t(channel)];
+        if (!readAt(programmesAt_ + (quint64(c.first) + quint64(i)) * sizeof(Record), batch, quint64(k) * sizeof(Record)))
+            return;
+        for (qsizetype j = 0; j < k; ++j)
+            if (!f(batch[j])) return;
+        i += k;
+    }
 }
 
 Programme GuideFile::decode(const Record& r) const {
     Programme p;
     p.start = r.start;
     p.stop = r.start + r.length;
-    const QByteArrayView all = textAt(r.textAt, r.textSize);
+    QByteArray buffer(r.textSize, Qt::Uninitialized);
+    if (!readAt(r.textAt, buffer.data(), r.textSize)) return p;
+    const QByteArrayView all(buffer);
     qsizetype at = 0;
     for (int f = 0; f < fieldCount && at < all.size(); ++f) {
         quint64 n = 0;
@@ -173,27 +211,30 @@ Programme GuideFile::decode(const Record& r) const {
 
 QList<Programme> GuideFile::programmes(int channel, qint64 from, qint64 to) const {
     QList<Programme> out;
-    qsizetype n = 0;
-    const Record* r = records(channel, n);
-    for (qsizetype i = firstEndingAfter(r, n, from); i < n && r[i].start < to; ++i)
-        out.append(decode(r[i]));
+    if (programmesOf(channel) == 0) return out;
+    walk(channel, firstEndingAfter(channel, from), [&](const Record& r) {
+        if (r.start >= to) return false;
+        out.append(decode(r));
+        return true;
+    });
     return out;
 }
 
 std::optional<Programme> GuideFile::at(int channel, qint64 t) const {
-    qsizetype n = 0;
-    const Record* r = records(channel, n);
-    const qsizetype i = firstEndingAfter(r, n, t);
-    if (i < n && r[i].start <= t) return decode(r[i]);
+    if (programmesOf(channel) == 0) return std::nullopt;
+    Record r{};
+    const qsizetype i = firstEndingAfter(channel, t);
+    if (i < programmesOf(channel) && record(channel, i, r) && r.start <= t) return decode(r);
     return std::nullopt;
 }
 
 QList<Programme> GuideFile::from(int channel, qint64 t, int count) const {
     QList<Programme> out;
-    qsizetype n = 0;
-    const Record* r = records(channel, n);
-    for (qsizetype i = firstEndingAfter(r, n, t); i < n && out.size() < count; ++i)
-        out.append(decode(r[i]));
+    if (programmesOf(channel) == 0 || count <= 0) return out;
+    walk(channel, firstEndingAfter(channel, t), [&](const Record& r) {
+        out.append(decode(r));
+        return out.size() < count;
+    });
     return out;
 }
 

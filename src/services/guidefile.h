@@ -9,13 +9,15 @@
 #include <QList>
 #include <QString>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
 namespace velmor {
 
-// A playlist's stored programme guide: one file of our own, mapped read-only, so that only the
-// pages a query touches are in memory. Programmes are kept per guide channel in start order, without
+// A playlist's stored programme guide: one file of our own, read where a query asks (positioned
+// reads, no mapping), so that the guide costs the program its channel table and nothing more; the
+// rest stays in the system's file cache. Programmes are kept per guide channel in start order, without
 // overlaps, as fixed-size records; their texts lie beside them. Immutable once open: any thread.
 //
 // Layout (little-endian): a 64-byte header (magic, fetch time, table places and counts, the first
@@ -60,14 +62,18 @@ public:
 
 private:
     GuideFile() = default;
-    const Record* records(int channel, qsizetype& count) const;
+    bool readAt(quint64 at, void* into, quint64 size) const;
+    bool record(int channel, qsizetype i, Record& out) const;
     // index of the first record of the channel whose stop is after t
-    qsizetype firstEndingAfter(const Record* r, qsizetype count, qint64 t) const;
+    qsizetype firstEndingAfter(int channel, qint64 t) const;
+    template <class F> void walk(int channel, qsizetype i, F f) const;
     Programme decode(const Record& r) const;
-    QByteArrayView textAt(quint64 at, quint64 size) const;
 
-    QFile file_;
-    const uchar* data_ = nullptr;
+    mutable QFile file_;
+#ifndef Q_OS_UNIX
+    mutable std::mutex readLock_;
+#endif
+    std::vector<ChannelRecord> channels_;
     qint64 size_ = 0;
     qint64 fetchedAt_ = 0, firstStart_ = 0, lastStop_ = 0;
     quint64 channelsAt_ = 0, programmesAt_ = 0, programmeCount_ = 0;

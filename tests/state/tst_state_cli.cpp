@@ -4,6 +4,7 @@
 
 #include "appstate.h"
 
+#include <QDir>
 #include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -229,6 +230,20 @@ private Q_SLOTS:
         QCOMPARE(r.exitCode, 0);
         QVERIFY(r.lines.isEmpty());
         QCOMPARE(fetches(), fetched); // stored: read at once, not fetched again
+        {
+            // a guide stored 13 hours ago is read again (its fetch time is in the file's header)
+            const QStringList stored = QDir(dir.filePath("guide")).entryList({"*.vguide"});
+            QCOMPARE(stored.size(), 1);
+            QFile f(dir.filePath("guide/" + stored[0]));
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            const qint64 old = now - 13 * 3600;
+            QVERIFY(f.seek(8));
+            f.write(reinterpret_cast<const char*>(&old), sizeof old);
+        }
+        QCOMPARE(run({"guide", "m3"}, {}, {}, dir.path()).exitCode, 0);
+        QCOMPARE(fetches(), fetched + 1);
+        QCOMPARE(run({"guide", "m3"}, {}, {}, dir.path()).exitCode, 0);
+        QCOMPARE(fetches(), fetched + 1);
         QCOMPARE(run({"guide", "m9"}, {}, {}, dir.path()).exitCode, 1);
         QCOMPARE(run({"guide", "m1", "--hours", "x"}, {}, {}, dir.path()).exitCode, 2);
 
