@@ -23,7 +23,7 @@ namespace {
 const char* const kUsage = "usage: velmor-state [--data-dir DIR] COMMAND\n"
                            "  status | playlists | test | categories\n"
                            "  add-playlist NAME m3u URL | add-playlist NAME xtream SERVER USER   (password: "
-                           "VELMOR_PASSWORD or a prompt)\n"
+                           "VELMOR_PASSWORD or a prompt; --guide URL: the playlist's own guide address)\n"
                            "  select ID | delete ID\n"
                            "  channels [--category ID] [--search QUERY] [--limit N]\n"
                            "  favorite CHANNEL_ID | hide CATEGORY_ID | show CATEGORY_ID\n"
@@ -141,9 +141,11 @@ void printCategories(const AppState& s) {
     write(out);
 }
 
-PlaylistFields fieldsFrom(const QStringList& args) {
+PlaylistFields fieldsFrom(QStringList args) {
+    const QString guide = optionValue(args, QStringLiteral("--guide"));
     if (args.size() < 3) throw UsageError{};
     PlaylistFields f;
+    if (!guide.isEmpty()) f.epgUrl = guide;
     f.name = args[0];
     if (args[1] == u"m3u" && args.size() == 3) {
         f.type = SourceType::m3u;
@@ -159,7 +161,6 @@ PlaylistFields fieldsFrom(const QStringList& args) {
     return f;
 }
 
-// Runs a command whose failure the user reads; the backend's and the providers' errors are worded.
 // A moment given as Unix seconds or as an ISO 8601 date and time (UTC unless it says otherwise).
 qint64 momentArgument(const QString& text) {
     bool ok = false;
@@ -218,6 +219,7 @@ QCoro::Task<void> printGuide(AppState& s, QStringList args) {
     write(out);
 }
 
+// Runs a command whose failure the user reads; the backend's and the providers' errors are worded.
 template <class T> QCoro::Task<void> worded(QCoro::Task<T> task, QString fallback) {
     std::exception_ptr failure;
     try {
