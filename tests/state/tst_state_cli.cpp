@@ -247,6 +247,18 @@ private Q_SLOTS:
         QCOMPARE(run({"guide", "m9"}, {}, {}, dir.path()).exitCode, 1);
         QCOMPARE(run({"guide", "m1", "--hours", "x"}, {}, {}, dir.path()).exitCode, 2);
 
+        // a list without guide addresses of its own, given one by the user ("Rehber adresi (XMLTV)")
+        QTemporaryDir ownDir;
+        host.setPath(QStringLiteral("/plain.m3u"),
+                     {200, "#EXTM3U\n#EXTINF:-1 tvg-id=\"spor.tr\",Spor\nhttp://m.invalid/1.ts\n", "audio/x-mpegurl"});
+        r = run({"add-playlist", "Kendi", "m3u", host.baseUrl() + "/plain.m3u", "--guide", host.baseUrl() + "/guide.xml.gz"},
+                {}, {}, ownDir.path());
+        QCOMPARE(r.exitCode, 0);
+        r = run({"playlists"}, {}, {}, ownDir.path());
+        QCOMPARE(r.lines[0]["epg_url"].toString(), host.baseUrl() + "/guide.xml.gz");
+        r = run({"guide", "m1", "--from", QString::number(hour), "--hours", "1"}, {}, {}, ownDir.path());
+        QCOMPARE(r.column("title"), QStringList{"spor " + QDateTime::fromSecsSinceEpoch(hour, Qt::UTC).toString("HH:mm")});
+
         // a panel account: its XMLTV export and its archive days
         QTemporaryDir panelDir;
         r = run({"add-playlist", "Panel", "xtream", host.baseUrl(), "user"}, {}, "pass", panelDir.path());
