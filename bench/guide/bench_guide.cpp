@@ -4,6 +4,7 @@
 //   ui FILE        the background refresh from a loopback server: UI-thread stalls meanwhile
 //   reopen GUIDE   opening a stored guide after a restart, matching it and the first now/next of all
 //   rss GUIDE      resident memory before and after opening a stored guide and reading it as a screen
+//   sqlite FILE    the same guide stored in SQLite through Qt SQL: rate, size, reading, memory
 #include "guide.h"
 #include "guidefile.h"
 #include "guideloader.h"
@@ -12,6 +13,8 @@
 #include "xmltvreader.h"
 
 #include <QCoreApplication>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -159,8 +162,7 @@ int store(const QString& path) {
                     mb(size), stored, matched, mb(size) / (stored + matched), qlonglong(file->programmeCount()),
                     qlonglong(guide->matched()), mb(file->fileSize()));
     }
-    printRss("peak of this process (VmHWM)");
-    std::printf("  VmHWM %.1f MB\n", statusKb("VmHWM:") / 1024.0);
+    std::printf("  peak resident memory of this process (VmHWM) %.1f MB\n", statusKb("VmHWM:") / 1024.0);
     return 0;
 }
 
@@ -202,6 +204,89 @@ QCoro::Task<void> refreshWhileTicking(QString xml, int& code) {
         if (!file) code = 1;
     }
     QCoreApplication::quit();
+}
+
+// The same guide stored in SQLite through Qt SQL instead of our file, for the choice between them:
+// one table of programmes (channel, start, stop, texts), one transaction, the index made at the end.
+struct SqliteSink : XmltvSink {
+    QSqlQuery insert;
+    QHash<QByteArray, int> channels;
+    explicit SqliteSink(QSqlDatabase& db)
+        : insert(db) {
+        insert.prepare(QStringLiteral("INSERT INTO programme (channel, start, stop, title, description, category) "
+                                      "VALUES (?, ?, ?, ?, ?, ?)"));
+    }
+    void channel(const XmltvChannel&) override {}
+    void programme(const XmltvProgramme& p) override {
+        const QByteArray id = p.channel.toByteArray();
+        const int c = channels.value(id, int(channels.size()));
+        channels.insert(id, c);
+        insert.bindValue(0, c);
+        insert.bindValue(1, p.start);
+        insert.bindValue(2, p.stop.value_or(p.start));
+        insert.bindValue(3, QString::fromUtf8(p.title));
+        insert.bindValue(4, QString::fromUtf8(p.description));
+        insert.bindValue(5, QString::fromUtf8(p.categories));
+        insert.exec();
+    }
+};
+
+int sqlite(const QString& path) {
+    const qint64 size = QFileInfo(path).size();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("guide.sqlite"));
+    qint64 rows = 0;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("write"));
+        db.setDatabaseName(file);
+        if (!db.open()) return 1;
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("PRAGMA journal_mode=OFF"));
+        q.exec(QStringLiteral("PRAGMA synchronous=OFF"));
+        q.exec(QStringLiteral("CREATE TABLE programme (channel INTEGER, start INTEGER, stop INTEGER, title TEXT, "
+                              "description TEXT, category TEXT)"));
+        QElapsedTimer t;
+        t.start();
+        db.transaction();
+        {
+            SqliteSink sink(db);
+            XmltvReader::readFile(path, sink);
+        }
+        q.exec(QStringLiteral("CREATE INDEX programme_at ON programme (channel, start)"));
+        db.commit();
+        const double secs = t.nsecsElapsed() / 1e9;
+        q.exec(QStringLiteral("SELECT count(*) FROM programme"));
+        if (q.next()) rows = q.value(0).toLongLong();
+        std::printf("SQLite (Qt SQL) instead: parse + insert + index %.0f MB: %.2f s = %.0f MB/s, %lld rows, "
+                    "database %.0f MB\n",
+                    mb(size), secs, mb(size) / secs, rows, mb(QFileInfo(file).size()));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("write"));
+    {
+        printRss("before opening the database");
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("read"));
+        db.setDatabaseName(file);
+        db.open();
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT start, stop, title, description FROM programme WHERE channel = ? AND "
+                                 "stop > ? ORDER BY start LIMIT 2"));
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        QElapsedTimer t;
+        t.start();
+        int found = 0;
+        for (int c = 0; c < 10000; ++c) {
+            q.bindValue(0, c);
+            q.bindValue(1, now);
+            q.exec();
+            while (q.next())
+                found += !q.value(2).toString().isEmpty();
+        }
+        std::printf("  now/next of 10 000 channels from SQLite: %.1f ms (%d programmes)\n", t.nsecsElapsed() / 1e6,
+                    found);
+        printRss("after reading them");
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("read"));
+    return 0;
 }
 
 int reopen(const QString& path) {
@@ -260,7 +345,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() != 3) {
-        std::fputs("usage: velmor-bench-guide parsers|store|ui|reopen|rss FILE\n", stderr);
+        std::fputs("usage: velmor-bench-guide parsers|store|ui|reopen|rss|sqlite FILE\n", stderr);
         return 2;
     }
     const QString mode = args[1], path = args[2];
@@ -269,6 +354,7 @@ int main(int argc, char** argv) {
         if (mode == u"store") return store(path);
         if (mode == u"reopen") return reopen(path);
         if (mode == u"rss") return rss(path);
+        if (mode == u"sqlite") return sqlite(path);
         if (mode == u"ui") {
             int code = 0;
             QTimer::singleShot(0, [&] { auto t = refreshWhileTicking(path, code); });
