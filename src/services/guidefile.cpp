@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QUrl>
 #include <algorithm>
 #include <cstring>
 #ifdef Q_OS_UNIX
@@ -35,7 +36,7 @@ struct Header {
     qint64 fetchedAt;
     quint64 channelsAt;
     quint32 channelCount;
-    quint32 reserved;
+    quint32 sources; // sourcesKey() of the addresses it was read from
     quint64 programmesAt;
     quint64 programmeCount;
     qint64 firstStart;
@@ -91,6 +92,7 @@ std::shared_ptr<const GuideFile> GuideFile::open(const QString& path) {
     if (h.programmesAt > size || h.programmeCount > (size - h.programmesAt) / sizeof(Record)) return nullptr;
     if (h.channelsAt % 8 || h.programmesAt % 8) return nullptr;
     g->fetchedAt_ = h.fetchedAt;
+    g->sources_ = h.sources;
     g->firstStart_ = h.firstStart;
     g->lastStop_ = h.lastStop;
     g->channelsAt_ = h.channelsAt;
@@ -320,7 +322,17 @@ void GuideWriter::programme(const XmltvProgramme& p) {
     records_.push_back({p.start, p.stop.value_or(-1), at, quint32(scratch_.size()), ch});
 }
 
-void GuideWriter::commit(qint64 fetchedAt) {
+quint32 GuideFile::sourcesKey(const QStringList& urls) {
+    // FNV-1a over the addresses without their queries and user parts (a panel's export carries the
+    // account's password there, which has no place in the file): stable across runs, unlike qHash
+    quint32 h = 2166136261u;
+    for (const QString& u : urls)
+        for (const char c : QUrl(u).adjusted(QUrl::RemoveQuery | QUrl::RemoveUserInfo).toString().toUtf8() + '\n')
+            h = (h ^ quint8(c)) * 16777619u;
+    return h;
+}
+
+void GuideWriter::commit(qint64 fetchedAt, quint32 sources) {
     // per channel in start order; equal starts keep the order of the file
     const auto before = [](const Pending& a, const Pending& b) {
         return a.channel != b.channel ? a.channel < b.channel : a.start < b.start;
@@ -363,6 +375,7 @@ void GuideWriter::commit(qint64 fetchedAt) {
     Header h{};
     std::memcpy(h.magic, GuideFile::magic, 8);
     h.fetchedAt = fetchedAt;
+    h.sources = sources;
     h.channelsAt = written_;
     h.channelCount = quint32(table.size());
     put(QByteArrayView(reinterpret_cast<const char*>(table.data()), qsizetype(table.size() * sizeof table[0])));

@@ -32,6 +32,9 @@ public:
     static std::shared_ptr<const GuideFile> open(const QString& path);
 
     qint64 fetchedAt() const { return fetchedAt_; }
+    // Which addresses it was read from (sourcesKey of them), so that a changed address reads again.
+    quint32 sources() const { return sources_; }
+    static quint32 sourcesKey(const QStringList& urls);
     qint64 firstStart() const { return firstStart_; }
     qint64 lastStop() const { return lastStop_; }
     int channelCount() const { return int(channelCount_); }
@@ -76,6 +79,7 @@ private:
     std::vector<ChannelRecord> channels_;
     qint64 size_ = 0;
     qint64 fetchedAt_ = 0, firstStart_ = 0, lastStop_ = 0;
+    quint32 sources_ = 0;
     quint64 channelsAt_ = 0, programmesAt_ = 0, programmeCount_ = 0;
     quint32 channelCount_ = 0;
     QHash<QByteArray, int> byId_, byKey_;
@@ -99,7 +103,7 @@ public:
     void channel(const XmltvChannel& channel) override;
     void programme(const XmltvProgramme& programme) override;
     // Throws StorageError-like XtreamException when the disk refuses.
-    void commit(qint64 fetchedAt);
+    void commit(qint64 fetchedAt, quint32 sources = 0);
 
     qint64 programmesRead() const { return qint64(records_.size()); }
     // Room for about this many programmes, when the caller knows the size of what comes.

@@ -48,11 +48,13 @@ std::shared_ptr<const GuideFile> GuideLoader::stored(qint64 playlistId) const {
     return GuideFile::open(pathOf(playlistId));
 }
 
-bool GuideLoader::isStale(const GuideFile* file, qint64 now) const {
-    return !file || now - file->fetchedAt() >= limits_.refreshAfterSecs || file->fetchedAt() > now + 3600;
+bool GuideLoader::isStale(const GuideFile* file, qint64 now, const QStringList& urls) const {
+    return !file || now - file->fetchedAt() >= limits_.refreshAfterSecs || file->fetchedAt() > now + 3600 ||
+           file->sources() != GuideFile::sourcesKey(urls);
 }
 
-void GuideLoader::store(const QStringList& files, const QString& path, qint64 now, XmltvLimits limits) {
+void GuideLoader::store(const QStringList& files, const QString& path, qint64 now, XmltvLimits limits,
+                        quint32 sources) {
     GuideWriter writer(path, now);
     // about 230 bytes of XML a programme, ten times less when compressed
     qint64 expected = 0;
@@ -75,7 +77,7 @@ void GuideLoader::store(const QStringList& files, const QString& path, qint64 no
         }
     }
     if (read == 0) throw first.value_or(XtreamException(XmltvReader::notGuideMessage()));
-    writer.commit(now);
+    writer.commit(now, sources);
 }
 
 namespace {
@@ -113,9 +115,10 @@ QCoro::Task<std::shared_ptr<const GuideFile>> GuideLoader::refresh(qint64 playli
     }
     const QString path = self.pathOf(playlistId);
     const XmltvLimits xml = self.limits_.xml;
-    auto work = QtConcurrent::run([files, path, now, xml]() -> StoreResult {
+    const quint32 sources = GuideFile::sourcesKey(urls);
+    auto work = QtConcurrent::run([files, path, now, xml, sources]() -> StoreResult {
         try {
-            store(files, path, now, xml);
+            store(files, path, now, xml, sources);
             return {};
         } catch (const XtreamException& e) {
             return {e.message()};

@@ -41,7 +41,8 @@ public:
     QString pathOf(qint64 playlistId) const;
     // The stored guide, or nothing when none was stored (or it is damaged).
     std::shared_ptr<const GuideFile> stored(qint64 playlistId) const;
-    bool isStale(const GuideFile* file, qint64 now) const;
+    // Missing, older than the refresh age, from the future, or read from other addresses.
+    bool isStale(const GuideFile* file, qint64 now, const QStringList& urls) const;
 
     // Downloads every address and reads them into the playlist's guide file, then opens it. An
     // address that fails is passed over; when none gives a guide, throws the first failure (its
@@ -50,7 +51,8 @@ public:
 
     // Reads XMLTV files (plain or gzip) into a guide file; the worker's part of refresh(), also used
     // by the tools and benchmarks. Throws XtreamException.
-    static void store(const QStringList& files, const QString& path, qint64 now, XmltvLimits limits = {});
+    static void store(const QStringList& files, const QString& path, qint64 now, XmltvLimits limits = {},
+                      quint32 sources = 0);
 
     const GuideLimits& limits() const { return limits_; }
 

@@ -599,7 +599,7 @@ QCoro::Task<void> AppState::loadGuide() {
             }
         }
         const QStringList urls = GuideLoader::sourcesOf(source, *catalog);
-        if (current() && !urls.isEmpty() && guideLoader_.isStale(file.get(), at)) {
+        if (current() && !urls.isEmpty() && guideLoader_.isStale(file.get(), at, urls)) {
             const GuideLoader reader = guideLoader_;
             auto refreshing = reader.refresh(source.id, urls, at);
             std::shared_ptr<const GuideFile> fresh = co_await refreshing;

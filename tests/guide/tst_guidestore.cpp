@@ -1,5 +1,6 @@
 #include "guide.h"
 #include "guidefile.h"
+#include "guideloader.h"
 #include "m3uparser.h"
 #include "xmltvreader.h"
 
@@ -118,6 +119,41 @@ private Q_SLOTS:
         QVERIFY(!GuideFile::open(p));
         QVERIFY(!GuideFile::open(path("missing.guide")));
         QVERIFY(!QFile::exists(p + ".part"));
+    }
+
+    // When a stored guide is read again: its age, and the addresses it came from (without their
+    // queries, where a panel's export carries the password).
+    void staleness_data() {
+        QTest::addColumn<QStringList>("urls");
+        QTest::addColumn<qint64>("age");
+        QTest::addColumn<bool>("stale");
+        const QStringList same{"http://p/xmltv.php?username=u&password=1", "http://g/e.xml.gz"};
+        QTest::newRow("fresh") << same << qint64(3600) << false;
+        QTest::newRow("just under 12 hours") << same << qint64(12 * 3600 - 1) << false;
+        QTest::newRow("12 hours") << same << qint64(12 * 3600) << true;
+        QTest::newRow("from the future") << same << qint64(-2 * 3600) << true;
+        QTest::newRow("another password") << QStringList{"http://p/xmltv.php?username=u&password=2", "http://g/e.xml.gz"}
+                                          << qint64(60) << false;
+        QTest::newRow("an address added") << (same + QStringList{"http://x/y.xml"}) << qint64(60) << true;
+        QTest::newRow("an address changed") << QStringList{same[0], "http://g/other.xml.gz"} << qint64(60) << true;
+    }
+    void staleness() {
+        QFETCH(QStringList, urls);
+        QFETCH(qint64, age);
+        QFETCH(bool, stale);
+        const QString p = path("stale.guide");
+        {
+            GuideWriter w(p, day0);
+            XmltvReader r(w);
+            r.feed("<tv>" + prog("a", day0, day0 + H, "A") + "</tv>");
+            r.finish();
+            w.commit(day0, GuideFile::sourcesKey({"http://p/xmltv.php?username=u&password=1", "http://g/e.xml.gz"}));
+        }
+        const auto file = GuideFile::open(p);
+        QVERIFY(file);
+        const GuideLoader loader(nullptr, dir.path());
+        QCOMPARE(loader.isStale(file.get(), day0 + age, urls), stale);
+        QVERIFY(loader.isStale(nullptr, day0, urls));
     }
 
     // Catalog channels to guide channels: guide id first, then the clean name folded as search folds it.
