@@ -1,5 +1,6 @@
 #include "playback.h"
 
+#include "appstate.h"
 #include "catchup.h"
 
 #include "appstate.h"
@@ -29,8 +30,14 @@ Playback::Playback(AppState* app, Options options, QObject* parent)
     connect(player_, &MpvPlayer::errorOccurred, this, &Playback::onEngineError);
     connect(player_, &MpvPlayer::videoSizeChanged, this, &Playback::onVideoSize);
     // A live channel has no end: when its stream ends, it failed, even if libmpv saw no error.
+    // A past programme does end: the next one follows.
     connect(player_, &MpvPlayer::completedChanged, this, [this] {
-        if (player_->completed() && current_) onEngineError(QStringLiteral("the stream ended"));
+        if (!player_->completed() || !current_) return;
+        if (archive_) {
+            auto next = followArchive();
+            return;
+        }
+        onEngineError(QStringLiteral("the stream ended"));
     });
     if (app_) {
         // What is selected now counts as seen: only a later change of playlist stops playback.
@@ -84,6 +91,21 @@ QCoro::Task<void> Playback::openChannel(Ptr<Channel> channel, std::optional<Arch
     startTimer_.start();
     auto open = player_->open(archive_ ? archive_->url : channel->url());
     co_await open;
+}
+
+QCoro::Task<void> Playback::followArchive() {
+    const Ptr<Channel> channel = current_;
+    const qint64 after = archive_->stop, now = QDateTime::currentSecsSinceEpoch();
+    const std::shared_ptr<const Guide> guide = app_ ? app_->guide() : nullptr;
+    // the programme that begins where this one ended; the live stream when there is none (or it
+    // has not begun yet)
+    const std::optional<Programme> next = guide ? guide->programmeAt(*channel, after, now) : std::nullopt;
+    if (next && next->start < now) {
+        auto following = playCatchup(channel, next->start, next->stop);
+        if (co_await following) co_return;
+    }
+    auto live = openChannel(channel, std::nullopt);
+    co_await live;
 }
 
 void Playback::playProgramme(const QString& id, qint64 start, qint64 stop) {

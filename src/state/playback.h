@@ -60,7 +60,8 @@ public:
     QCoro::Task<Ptr<Channel>> step(int delta);
     // Plays a programme [start, stop) of the channel from its start, from the channel's archive
     // (catch-up; also a programme on air, from its beginning). False, and nothing changes, when the
-    // archive does not reach it.
+    // archive does not reach it. At its end the programme that follows in the stored guide plays
+    // from the archive, or the channel live when there is none (or it is the one on air now).
     QCoro::Task<bool> playCatchup(Ptr<Channel> channel, qint64 start, qint64 stop);
     QCoro::Task<void> retry();
     QCoro::Task<void> stop();
@@ -107,6 +108,8 @@ private:
         QString url;
     };
     QCoro::Task<void> openChannel(Ptr<Channel> channel, std::optional<Archive> archive);
+    // At the end of a past programme: the next one from the archive, else the channel live.
+    QCoro::Task<void> followArchive();
     std::optional<Archive> archive_;
     QPointer<AppState> app_;
     Options options_;

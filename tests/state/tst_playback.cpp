@@ -139,6 +139,39 @@ private Q_SLOTS:
         QVERIFY(!playback.error());
     }
 
+    // At the end of a past programme the next one of the stored guide follows from the archive; after
+    // the last one before now, the channel plays live.
+    void theNextProgrammeFollows() {
+        panel_.serveArchive();
+        panel_.setArchiveSeconds(3);
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        panel_.setGuide(TestPanel::guideXml(now));
+        wait(state_->loadGuide());
+        QVERIFY(state_->guide());
+        const Ptr<Channel> archived = state_->catalog().items[0];
+        QVERIFY(state_->guide()->has(*archived));
+        Playback playback(state_.get());
+        const qint64 hour = now - now % 3600;
+        const qint64 before = panel_.archiveStarts().size();
+        QVERIFY(wait(playback.playCatchup(archived, hour - 2 * 3600, hour - 3600)));
+        // two hours back: that one, then the one an hour back, then the one on air from its start (the
+        // player may ask for one playlist more than once)
+        const auto asked = [&] {
+            QList<qint64> out;
+            for (const qint64 s : panel_.archiveStarts().mid(before))
+                if (out.isEmpty() || out.last() != s) out.append(s);
+            return out;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(asked().size() >= 3, patience);
+        QCOMPARE(asked().mid(0, 3), (QList<qint64>{hour - 2 * 3600, hour - 3600, hour}));
+        QCOMPARE(playback.archiveMap().value("start").toLongLong(), hour);
+        // the one on air ends at the next hour, after now: then the channel plays live
+        QTRY_VERIFY_WITH_TIMEOUT(playback.archiveMap().isEmpty(), patience);
+        QCOMPARE(playback.player()->url(), archived->url());
+        QVERIFY(!playback.error());
+        panel_.setArchiveSeconds(60);
+    }
+
     // What QML calls: channels by id from the catalogue, the list by ids.
     void playsByIdForTheScreens() {
         Playback playback(state_.get());
