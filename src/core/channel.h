@@ -86,7 +86,7 @@ private:
     mutable std::atomic<unsigned char> idState_{kIdReady};
     unsigned char idFrom_ = kFromStream;
     char idLetter_ = 0;
-    // The guide fields fill the record's padding: they cost a channel 8 bytes and their own text.
+    // The guide fields take the record's last padding byte and 8 bytes more, plus their own text.
     CatchupKind catchup_ = CatchupKind::none;
     unsigned char catchupDays_ = 0;
     quint16 epgSize_ = 0;

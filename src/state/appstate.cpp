@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonArray>
 #include <QMetaMethod>
 #include <QNetworkAccessManager>
@@ -790,6 +791,7 @@ QCoro::Task<void> AppState::deletePlaylist(PlaylistSource source) {
     co_await deleting;
     if (!self) co_return;
     playlists_.removeIf([&](const PlaylistSource& p) { return p.id == source.id; });
+    QFile::remove(guideLoader_.pathOf(source.id)); // its stored guide goes with it
     keepActiveInList();
     auto caching = writeCache();
     co_await caching;

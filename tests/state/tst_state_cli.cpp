@@ -246,6 +246,10 @@ private Q_SLOTS:
         QCOMPARE(fetches(), fetched + 1);
         QCOMPARE(run({"guide", "m9"}, {}, {}, dir.path()).exitCode, 1);
         QCOMPARE(run({"guide", "m1", "--hours", "x"}, {}, {}, dir.path()).exitCode, 2);
+        // a playlist deleted takes its stored guide with it
+        QCOMPARE(run({"delete", QString::number(run({"status"}, {}, {}, dir.path()).last()["active"].toInt())}, {}, {},
+                     dir.path()).exitCode, 0);
+        QVERIFY(QDir(dir.filePath("guide")).entryList({"*.vguide"}).isEmpty());
 
         // a list without guide addresses of its own, given one by the user ("Rehber adresi (XMLTV)")
         QTemporaryDir ownDir;
