@@ -4,6 +4,7 @@
 #include "category.h"
 
 #include <QList>
+#include <QStringList>
 #include <memory>
 
 namespace velmor {
@@ -17,6 +18,8 @@ template <class T> struct Catalog {
     // Request headers the list gives all its items (RequestHeaders' encoded form), once for the list;
     // an item's own fields go over them.
     QByteArray requestHeaders;
+    // Programme guide addresses the source names for itself (an M3U list's url-tvg / x-tvg-url).
+    QStringList guideUrls;
 
     bool isEmpty() const { return categories.isEmpty() && items.isEmpty(); }
     // The shared empty catalog.

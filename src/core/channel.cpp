@@ -3,6 +3,7 @@
 
 #include "naming.h"
 
+#include <algorithm>
 #include <cstring>
 #include <thread>
 #include <utility>
@@ -41,8 +42,8 @@ Channel::Channel(QString id, qint64 number, QString name, QByteArrayView logoUtf
 
 Channel::Channel(NumberedId id, qint64 number, QByteArrayView nameUtf8, QByteArrayView logoUtf8,
                  QString categoryId, QByteArrayView urlUtf8, std::optional<qint64> streamId,
-                 std::optional<QDateTime> addedAt, QByteArrayView headers)
-    : Channel(number, nameUtf8, logoUtf8, std::move(categoryId), urlUtf8, streamId, std::move(addedAt),
+                 std::optional<QDateTime> addedAt, const ChannelGuide& guide, QByteArrayView headers)
+    : Channel(number, nameUtf8, logoUtf8, std::move(categoryId), urlUtf8, streamId, std::move(addedAt), guide,
               headers) {
     setId(id);
 }
@@ -60,38 +61,46 @@ void Channel::setId(NumberedId id) {
 
 Channel::Channel(qint64 number, QByteArrayView nameUtf8, QByteArrayView logoUtf8, QString categoryId,
                  QByteArrayView urlUtf8, std::optional<qint64> streamId, std::optional<QDateTime> addedAt,
-                 QByteArrayView headers)
+                 const ChannelGuide& guide, QByteArrayView headers)
     : number_(number)
     , categoryId_(std::move(categoryId))
     , streamId_(streamId.value_or(kNone))
     , addedAtMs_(addedAt ? addedAt->toMSecsSinceEpoch() : kNone) {
     urlAt_ = qint32(nameUtf8.size());
     logoAt_ = qint32(nameUtf8.size() + urlUtf8.size());
-    // one exact-size buffer: name, url, then the logo when it is an http address
+    // one exact-size buffer: name, url, the logo when it is an http address, the guide id, the
+    // archive template (a field too long for its 16-bit size leads nowhere and is dropped), then the
+    // request headers and their length
     const qsizetype logoSize = logoUtf8.startsWith("http") ? logoUtf8.size() : 0;
+    const QByteArrayView epg = guide.epgId.size() <= 0xFFFF ? guide.epgId : QByteArrayView();
+    const QByteArrayView source = guide.catchupSource.size() <= 0xFFFF ? guide.catchupSource : QByteArrayView();
+    epgSize_ = quint16(epg.size());
+    sourceSize_ = quint16(source.size());
+    catchup_ = guide.catchup;
+    catchupDays_ = (unsigned char)std::clamp(guide.catchupDays, 0, 255);
     hasHeaders_ = !headers.isEmpty();
     const quint32 headersSize = quint32(headers.size());
     const qsizetype tail = hasHeaders_ ? headers.size() + qsizetype(sizeof headersSize) : 0;
-    texts_ = QByteArray(logoAt_ + logoSize + tail, Qt::Uninitialized);
+    texts_ = QByteArray(logoAt_ + logoSize + epg.size() + source.size() + tail, Qt::Uninitialized);
     char* out = texts_.data();
-    for (const QByteArrayView part : {QByteArrayView(nameUtf8), urlUtf8, logoUtf8.first(logoSize), headers}) {
+    for (const QByteArrayView part : {QByteArrayView(nameUtf8), urlUtf8, logoUtf8.first(logoSize), epg, source, headers}) {
         if (!part.isEmpty()) std::memcpy(out, part.data(), size_t(part.size()));
         out += part.size();
     }
     if (hasHeaders_) std::memcpy(out, &headersSize, sizeof headersSize);
 }
 
-qsizetype Channel::logoEnd() const {
-    if (!hasHeaders_) return texts_.size();
+qsizetype Channel::tailSize() const {
+    if (!hasHeaders_) return 0;
     quint32 n = 0;
     std::memcpy(&n, texts_.constData() + texts_.size() - sizeof n, sizeof n);
-    return texts_.size() - qsizetype(sizeof n) - qsizetype(n);
+    return qsizetype(sizeof n) + qsizetype(n);
 }
 
 QByteArrayView Channel::requestHeaders() const {
     if (!hasHeaders_) return {};
-    const qsizetype from = logoEnd();
-    return QByteArrayView(texts_.constData() + from, texts_.size() - qsizetype(sizeof(quint32)) - from);
+    const qsizetype from = texts_.size() - tailSize();
+    return QByteArrayView(texts_.constData() + from, tailSize() - qsizetype(sizeof(quint32)));
 }
 
 const QString& Channel::id() const {
@@ -112,9 +121,8 @@ void Channel::makeId() const {
 }
 
 std::optional<QString> Channel::logo() const {
-    const qsizetype end = logoEnd();
-    if (logoAt_ == end) return std::nullopt;
-    return QString::fromUtf8(texts_.constData() + logoAt_, end - logoAt_);
+    if (logoAt_ == epgAt()) return std::nullopt;
+    return QString::fromUtf8(texts_.constData() + logoAt_, epgAt() - logoAt_);
 }
 
 std::optional<qint64> Channel::streamId() const {

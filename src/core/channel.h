@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "channelguide.h"
 #include "lazy.h"
 #include "libraryitem.h"
 #include "parsedname.h"
@@ -33,7 +34,8 @@ public:
     // headers: the request headers the list gives this channel, in RequestHeaders' encoded form.
     Channel(NumberedId id, qint64 number, QByteArrayView nameUtf8, QByteArrayView logoUtf8,
             QString categoryId, QByteArrayView urlUtf8, std::optional<qint64> streamId = std::nullopt,
-            std::optional<QDateTime> addedAt = std::nullopt, QByteArrayView headers = {});
+            std::optional<QDateTime> addedAt = std::nullopt, const ChannelGuide& guide = {},
+            QByteArrayView headers = {});
 
     const QString& id() const override;
     qint64 number() const override { return number_; }
@@ -47,6 +49,14 @@ public:
     std::optional<QDateTime> addedAt() const;
     // The channel's own request headers (RequestHeaders' encoded form); empty for most channels.
     QByteArrayView requestHeaders() const;
+    // The guide's id for this channel (tvg-id, epg_channel_id); empty when it has none.
+    QByteArrayView epgId() const { return QByteArrayView(texts_.constData() + epgAt(), epgSize_); }
+    // The archive: how, the list's address template (empty when none), and how many days back.
+    CatchupKind catchup() const { return catchup_; }
+    QByteArrayView catchupSource() const {
+        return QByteArrayView(texts_.constData() + epgAt() + epgSize_, sourceSize_);
+    }
+    int catchupDays() const { return catchupDays_; }
 
     ParsedName parsed() const;
     const QString& displayName() const override { return derived().name; }
@@ -71,7 +81,8 @@ private:
     mutable QString id_;
     qint64 number_;
     QString categoryId_;
-    QByteArray texts_; // name, url, logo, then (when hasHeaders_) the headers and their length
+    QByteArray texts_; // name, url, logo, the guide id, the archive template, then (when hasHeaders_)
+                       // the headers and their length
     qint32 urlAt_ = 0;
     qint32 logoAt_ = 0;
     // Written once with the derived values, before they are published.
@@ -81,8 +92,13 @@ private:
     mutable std::atomic<unsigned char> idState_{kIdReady};
     unsigned char idFrom_ = kFromStream;
     char idLetter_ = 0;
-    // In the padding before streamId_: a channel without headers pays nothing for them.
+    // The guide fields take the record's last padding byte and 8 bytes more, plus their own text.
+    CatchupKind catchup_ = CatchupKind::none;
+    unsigned char catchupDays_ = 0;
+    // A channel without request headers pays nothing for them.
     bool hasHeaders_ = false;
+    quint16 epgSize_ = 0;
+    quint16 sourceSize_ = 0;
     qint64 streamId_ = kNone;
     qint64 addedAtMs_ = kNone;
     struct Derived {
@@ -99,8 +115,10 @@ private:
     // Everything but the id.
     Channel(qint64 number, QByteArrayView nameUtf8, QByteArrayView logoUtf8, QString categoryId,
             QByteArrayView urlUtf8, std::optional<qint64> streamId, std::optional<QDateTime> addedAt,
-            QByteArrayView headers = {});
-    qsizetype logoEnd() const;
+            const ChannelGuide& guide = {}, QByteArrayView headers = {});
+    // Where the guide id starts: after the logo, before the archive template and the headers.
+    qsizetype epgAt() const { return texts_.size() - tailSize() - epgSize_ - sourceSize_; }
+    qsizetype tailSize() const;
     void setId(NumberedId id);
     void makeId() const;
     Lazy<std::unique_ptr<const Derived>> derived_;

@@ -64,6 +64,7 @@ enum Observed : quint64 {
     obsSlang,
     obsSid,
     obsAid,
+    obsCacheState,
 };
 
 QString nodeString(const mpv_node* n) {
@@ -138,6 +139,10 @@ mpv_handle* createHandle(const PlayerConfig& c) {
     // One address, one stream: when ffmpeg cannot read it, libmpv must not go on to read the
     // address as a playlist of its own and open the entries one by one.
     if (c.streamsOnly) setOption(h, "demuxer", "lavf");
+    if (c.backBuffer) {
+        setOption(h, "cache", "yes");
+        setOption(h, "demuxer-seekable-cache", "yes");
+    }
     setOption(h, "user-agent", MpvPlayer::userAgent());
     const QByteArray whitelist = MpvPlayer::protocolWhitelist().toUtf8();
     setMapOption(h, "demuxer-lavf-o", "protocol_whitelist", whitelist);
@@ -177,6 +182,7 @@ mpv_handle* createHandle(const PlayerConfig& c) {
     mpv_observe_property(h, obsSlang, "slang", MPV_FORMAT_STRING);
     mpv_observe_property(h, obsSid, "sid", MPV_FORMAT_STRING);
     mpv_observe_property(h, obsAid, "aid", MPV_FORMAT_STRING);
+    mpv_observe_property(h, obsCacheState, "demuxer-cache-state", MPV_FORMAT_NODE);
     return h;
 }
 
@@ -481,6 +487,45 @@ void MpvPlayer::seek(double seconds) {
     command({"seek", QByteArray::number(qMax(0.0, seconds), 'f', 3), "absolute"});
 }
 
+void MpvPlayer::seekBy(double delta) {
+    if (bufferEnd_ <= bufferStart_) {
+        command({"seek", QByteArray::number(delta, 'f', 3), "relative"});
+        return;
+    }
+    // A little inside the ends: at the very end the demuxer would wait for data that is not there yet.
+    const double target = qBound(bufferStart_ + 0.1, position_ + delta, qMax(bufferStart_ + 0.1, bufferEnd_ - 1.0));
+    command({"seek", QByteArray::number(target, 'f', 3), "absolute"});
+}
+
+void MpvPlayer::returnToLive() {
+    // playing first, then the seek: the audio output then restarts once, from the new place
+    setPaused(false);
+    if (bufferEnd_ > bufferStart_)
+        command({"seek", QByteArray::number(qMax(bufferStart_, bufferEnd_ - 1.0), 'f', 3), "absolute"});
+}
+
+void MpvPlayer::readCacheState(const mpv_node* state) {
+    // the seekable range that holds the position, else the last one
+    double start = 0, end = 0;
+    const mpv_node* ranges = member(state, "seekable-ranges");
+    if (ranges && ranges->format == MPV_FORMAT_NODE_ARRAY) {
+        for (int i = 0; i < ranges->u.list->num; ++i) {
+            const mpv_node* r = &ranges->u.list->values[i];
+            const mpv_node* a = member(r, "start");
+            const mpv_node* b = member(r, "end");
+            if (!a || !b || a->format != MPV_FORMAT_DOUBLE || b->format != MPV_FORMAT_DOUBLE) continue;
+            start = a->u.double_;
+            end = b->u.double_;
+            if (start <= position_ && position_ <= end) break;
+        }
+    }
+    if (start != bufferStart_ || end != bufferEnd_) {
+        bufferStart_ = start;
+        bufferEnd_ = end;
+        Q_EMIT bufferChanged();
+    }
+}
+
 void MpvPlayer::setTrackProperty(const QString& name, const QString& value) {
     command({"set", name.toUtf8(), value.toUtf8()});
 }
@@ -609,6 +654,7 @@ void MpvPlayer::handleProperty(const char* name, const mpv_node* value) {
         if (v != position_) {
             position_ = v;
             Q_EMIT positionChanged();
+            if (bufferEnd_ > bufferStart_) Q_EMIT bufferChanged(); // behindLive moved with it
         }
     } else if (n == "duration") {
         if (!value || value->format != MPV_FORMAT_DOUBLE) return;
@@ -634,6 +680,8 @@ void MpvPlayer::handleProperty(const char* name, const mpv_node* value) {
         setVideoSize(int(nodeInt(member(value, "w"))), int(nodeInt(member(value, "h"))));
     } else if (n == "track-list") {
         readTracks(value);
+    } else if (n == "demuxer-cache-state") {
+        readCacheState(value);
     } else {
         trackProps_.insert(QString::fromLatin1(n), nodeString(value));
     }
@@ -710,6 +758,10 @@ void MpvPlayer::setVideoSize(int width, int height) {
 
 void MpvPlayer::resetMediaState() {
     setCompleted(false);
+    if (bufferStart_ != 0 || bufferEnd_ != 0) {
+        bufferStart_ = bufferEnd_ = 0;
+        Q_EMIT bufferChanged();
+    }
     if (position_ != 0) {
         position_ = 0;
         Q_EMIT positionChanged();

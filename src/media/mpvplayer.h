@@ -36,6 +36,9 @@ struct PlayerConfig {
     double analyzeSeconds = 0.5;
     // Read every address with ffmpeg's demuxers only (live channels: no playlist expansion).
     bool streamsOnly = true;
+    // Keep what was played in the demuxer cache and let seeks land in it (a live channel's pause and
+    // rewind); its size is cacheBytes.
+    bool backBuffer = true;
     // Further libmpv options, set last (tuning and benchmarks).
     QList<std::pair<QByteArray, QByteArray>> extraOptions;
 
@@ -94,6 +97,12 @@ class MpvPlayer : public QObject {
     Q_PROPERTY(QString selectedSubtitle READ selectedSubtitle NOTIFY tracksChanged)
     Q_PROPERTY(QString url READ url NOTIFY urlChanged)
     Q_PROPERTY(bool disposed READ disposed NOTIFY disposedChanged)
+    // The back buffer: the stretch of the stream libmpv's demuxer cache holds around the position,
+    // on the position's time line (0 and 0 while it holds none), and how far behind its end playback
+    // is, in seconds. A live channel's end is its live edge (the cache keeps reading while paused).
+    Q_PROPERTY(double bufferStart READ bufferStart NOTIFY bufferChanged)
+    Q_PROPERTY(double bufferEnd READ bufferEnd NOTIFY bufferChanged)
+    Q_PROPERTY(double behindLive READ behindLive NOTIFY bufferChanged)
 
 public:
     explicit MpvPlayer(PlayerConfig config = PlayerConfig::live(), QObject* parent = nullptr);
@@ -123,6 +132,10 @@ public:
     Q_INVOKABLE void resume();
     Q_INVOKABLE void togglePause();
     Q_INVOKABLE void seek(double seconds); // absolute
+    // Within the back buffer: by delta seconds, kept inside what the cache holds.
+    Q_INVOKABLE void seekBy(double delta);
+    // Plays on from the end of the back buffer (a live channel's live edge).
+    Q_INVOKABLE void returnToLive();
     // "alang", "slang", "sid", "aid" and the other libmpv properties, as text.
     Q_INVOKABLE void setTrackProperty(const QString& name, const QString& value);
     Q_INVOKABLE void selectAudio(const QString& id) { setTrackProperty(QStringLiteral("aid"), id); }
@@ -154,6 +167,9 @@ public:
     const QString& url() const { return url_; }
     bool disposed() const { return !core_; }
     const PlayerConfig& config() const { return config_; }
+    double bufferStart() const { return bufferStart_; }
+    double bufferEnd() const { return bufferEnd_; }
+    double behindLive() const { return bufferEnd_ > bufferStart_ ? qMax(0.0, bufferEnd_ - position_) : 0.0; }
 
     // The core, for applyTrackPrefs and the video item; null once disposed.
     mpv_handle* handle() const;
@@ -179,6 +195,7 @@ Q_SIGNALS:
     void tracksChanged();
     void urlChanged();
     void disposedChanged();
+    void bufferChanged();
     // A file was opened and its first frame (or, without video, its playback) is under way.
     void playbackStarted();
 
@@ -187,6 +204,7 @@ private:
     void handleEvent(const mpv_event& event);
     void handleProperty(const char* name, const mpv_node* value);
     void readTracks(const mpv_node* list);
+    void readCacheState(const mpv_node* state);
     void setBuffering(bool value);
     void setCompleted(bool value);
     void setError(const QString& text);
@@ -206,6 +224,7 @@ private:
     QHash<quint64, int> results_;
 
     double position_ = 0;
+    double bufferStart_ = 0, bufferEnd_ = 0;
     double duration_ = 0;
     bool paused_ = false;
     bool loaded_ = false;

@@ -12,6 +12,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QFile>
 #include <QTimer>
 #include <memory>
 #include <optional>
@@ -115,6 +116,34 @@ QByteArray HttpAnswer::takeBody() {
 QCoro::Task<HttpAnswer> HttpFetch::get(QPointer<QNetworkAccessManager> http, QUrl url,
                                        std::chrono::milliseconds limit, qint64 maxBody,
                                        QPointer<HttpCancel> cancel) {
+    auto answer = std::make_shared<HttpAnswer>();
+    auto fetching = fetch(std::move(http), std::move(url), limit, maxBody, std::move(cancel),
+                          [answer](QByteArray piece) {
+                              answer->size += piece.size();
+                              answer->chunks.push_back(std::move(piece));
+                          });
+    answer->status = co_await fetching;
+    co_return std::move(*answer);
+}
+
+QCoro::Task<int> HttpFetch::toFile(QPointer<QNetworkAccessManager> http, QUrl url, std::chrono::milliseconds limit,
+                                   qint64 maxBody, QString path) {
+    auto file = std::make_shared<QFile>(path);
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw FormatError(QStringLiteral("cannot write the download"));
+    auto failed = std::make_shared<bool>(false);
+    auto fetching = fetch(std::move(http), std::move(url), limit, maxBody, nullptr, [file, failed](QByteArray piece) {
+        if (!*failed && file->write(piece) != piece.size()) *failed = true;
+    });
+    const int status = co_await fetching;
+    file->close();
+    if (*failed) throw FormatError(QStringLiteral("cannot write the download"));
+    co_return status;
+}
+
+QCoro::Task<int> HttpFetch::fetch(QPointer<QNetworkAccessManager> http, QUrl url, std::chrono::milliseconds limit,
+                                  qint64 maxBody, QPointer<HttpCancel> cancel,
+                                  std::function<void(QByteArray)> sink) {
     if (!url.isValid() || url.host().isEmpty()) throw FormatError(QStringLiteral("invalid address"));
     if (!http) throw NetworkError(NetworkError::Kind::other, QStringLiteral("no HTTP client"));
     if (cancel && cancel->isCancelled())
@@ -127,7 +156,7 @@ QCoro::Task<HttpAnswer> HttpFetch::get(QPointer<QNetworkAccessManager> http, QUr
     const ReplyGuard guard{http->get(request)};
     QNetworkReply* r = guard.reply;
     struct State {
-        HttpAnswer answer;
+        qint64 size = 0;
         bool timedOut = false;
         bool tooLarge = false;
         bool cancelled = false;
@@ -151,19 +180,21 @@ QCoro::Task<HttpAnswer> HttpFetch::get(QPointer<QNetworkAccessManager> http, QUr
             abortSoon(r);
         }
     });
-    const auto drain = [r, st, maxBody] {
+    // shared with the reply's handlers, which may outlive this frame until the reply is deleted
+    auto deliver = std::make_shared<std::function<void(QByteArray)>>(std::move(sink));
+    const auto drain = [r, st, maxBody, deliver] {
         if (st->tooLarge || st->timedOut || st->cancelled) return;
         const qint64 n = r->bytesAvailable();
         if (n <= 0) return;
-        if (st->answer.size + n > maxBody) {
+        if (st->size + n > maxBody) {
             st->tooLarge = true;
             abortSoon(r);
             return;
         }
         // readAll hands over the reply's own buffer piece when it holds one, without copying.
         QByteArray piece = r->readAll();
-        st->answer.size += piece.size();
-        st->answer.chunks.push_back(std::move(piece));
+        st->size += piece.size();
+        (*deliver)(std::move(piece));
     };
     QObject::connect(r, &QIODevice::readyRead, r, drain);
     auto finishing = finish(guard, timer, limit);
@@ -181,8 +212,7 @@ QCoro::Task<HttpAnswer> HttpFetch::get(QPointer<QNetworkAccessManager> http, QUr
     if (err != QNetworkReply::NoError && !isErrorStatus(statusAttr))
         throwTransport(err, redacted(r->errorString(), url));
 
-    st->answer.status = statusAttr.toInt();
-    co_return std::move(st->answer);
+    co_return statusAttr.toInt();
 }
 
 QCoro::Task<int> HttpFetch::status(QPointer<QNetworkAccessManager> http, QUrl url,

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QUrl>
 #include <chrono>
+#include <functional>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -66,6 +67,11 @@ public:
                                        std::chrono::milliseconds limit, qint64 maxBody = defaultMaxBody,
                                        QPointer<HttpCancel> cancel = nullptr);
 
+    // The same GET with the body written to a file as it comes (the file holds only what arrived;
+    // on a throw it may hold part of the body). Returns the status.
+    static QCoro::Task<int> toFile(QPointer<QNetworkAccessManager> http, QUrl url,
+                                   std::chrono::milliseconds limit, qint64 maxBody, QString path);
+
     // The status of a GET, read from the status line after any redirects (followed as get() follows
     // them); the request is dropped once the headers are in, so an endless or huge body costs
     // nothing. Extra headers are sent as given. Throws as get().
@@ -77,6 +83,12 @@ public:
     // reply in a later event; an abort in between reports a second error, which Qt answers with
     // an English warning on standard error). Never from inside one of the reply's own signals.
     static void abortUnlessEnding(QNetworkReply* reply);
+
+private:
+    // One GET with its limits; every piece of the body goes to the sink (UI thread) as it comes.
+    static QCoro::Task<int> fetch(QPointer<QNetworkAccessManager> http, QUrl url, std::chrono::milliseconds limit,
+                                  qint64 maxBody, QPointer<HttpCancel> cancel,
+                                  std::function<void(QByteArray)> sink);
 };
 
 } // namespace velmor

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "m3uparser.h"
 
+#include "catchup.h"
 #include "decodestop.h"
 #include "fieldlimits.h"
 #include "naming.h"
@@ -70,10 +71,14 @@ Bytes trimmed(Bytes s) {
     return Bytes(b, e - b);
 }
 
-// The four attributes the catalog uses; a later one of the same name replaces an earlier one.
+// The attributes the catalog uses; a later one of the same name replaces an earlier one.
 struct Attributes {
     std::optional<Bytes> groupTitle, chno, name, logo;
     std::optional<Bytes> userAgent, referrer; // request headers, on an entry or the list's header
+    // guide id and archive
+    std::optional<Bytes> tvgId, catchup, catchupSource, catchupDays;
+    // the #EXTM3U line's guide addresses
+    std::optional<Bytes> urlTvg, xTvgUrl;
 };
 
 bool isAttrNameChar(char c) {
@@ -133,6 +138,18 @@ Attributes scanAttributes(Bytes line, qsizetype& quotes) {
             a.userAgent = value;
         else if (nameIs(name, "referrer", 8) || nameIs(name, "referer", 7))
             a.referrer = value;
+        else if (nameIs(name, "tvg-id", 6))
+            a.tvgId = value;
+        else if (nameIs(name, "catchup", 7) || nameIs(name, "catchup-type", 12))
+            a.catchup = value;
+        else if (nameIs(name, "catchup-source", 14))
+            a.catchupSource = value;
+        else if (nameIs(name, "catchup-days", 12) || nameIs(name, "timeshift", 9) || nameIs(name, "tvg-rec", 7))
+            a.catchupDays = value;
+        else if (nameIs(name, "url-tvg", 7))
+            a.urlTvg = value;
+        else if (nameIs(name, "x-tvg-url", 9))
+            a.xTvgUrl = value;
         cur = close + 1;
     }
     return a;
@@ -186,6 +203,30 @@ void addHttpObject(RequestHeaders::Fields& fields, Bytes json) {
     const QJsonObject o = QJsonDocument::fromJson(json.toByteArray()).object();
     for (auto it = o.begin(); it != o.end(); ++it)
         if (it.value().isString()) RequestHeaders::set(fields, it.key().toUtf8(), it.value().toString().toUtf8());
+}
+
+// A list's archive: a catchup kind it names, or tvg-rec / timeshift days alone (those lists mean the
+// provider's own shift form).
+ChannelGuide guideOf(const Attributes& a) {
+    ChannelGuide g;
+    if (a.tvgId) g.epgId = trimmed(*a.tvgId).first(std::min<qsizetype>(trimmed(*a.tvgId).size(), fieldlimits::name));
+    const std::optional<qint64> days = a.catchupDays ? readInteger(*a.catchupDays) : std::nullopt;
+    g.catchup = a.catchup ? catchupKindNamed(*a.catchup)
+                : days && *days > 0 ? CatchupKind::shift
+                                    : CatchupKind::none;
+    if (g.catchup == CatchupKind::none) return g;
+    g.catchupDays = days && *days > 0 ? int(std::min<qint64>(*days, 255)) : catchup::defaultDays;
+    if (a.catchupSource && a.catchupSource->size() <= fieldlimits::address) g.catchupSource = *a.catchupSource;
+    return g;
+}
+
+// One address or several, comma-separated; each kept once.
+void addGuideUrls(QStringList& out, Bytes value) {
+    if (value.size() > fieldlimits::address) return;
+    for (const QString& part : QString::fromUtf8(value).split(u',', Qt::SkipEmptyParts)) {
+        const QString url = part.trimmed();
+        if (!url.isEmpty() && !out.contains(url)) out.append(url);
+    }
 }
 
 const QString& other() {
@@ -321,7 +362,19 @@ ChannelCatalog M3uParser::read(QByteArrayView all, bool release) {
         pos = nl < 0 ? n + 1 : nl + 1;
         if (line.isEmpty()) continue;
         if (line[0] == '#') {
-            if (line.startsWith("#EXTINF")) {
+            if (line.startsWith("#EXTM3U")) {
+                qsizetype quotes = 0;
+                const Attributes header = scanAttributes(line, quotes);
+                for (const auto& urls : {header.urlTvg, header.xTvgUrl})
+                    if (urls) addGuideUrls(catalog.guideUrls, *urls);
+                // The list-wide request headers come from its first header line.
+                if (!headerSeen) {
+                    headerSeen = true;
+                    RequestHeaders::Fields listWide;
+                    addAttributeHeaders(listWide, header);
+                    catalog.requestHeaders = RequestHeaders::encode(listWide);
+                }
+            } else if (line.startsWith("#EXTINF")) {
                 pending = true;
                 qsizetype quotes = 0;
                 attrs = scanAttributes(line, quotes);
@@ -334,12 +387,6 @@ ChannelCatalog M3uParser::read(QByteArrayView all, bool release) {
                 addVlcOption(lineHeaders, line.sliced(11));
             } else if (line.startsWith("#EXTHTTP:")) {
                 addHttpObject(lineHeaders, line.sliced(9));
-            } else if (!headerSeen && line.startsWith("#EXTM3U")) {
-                headerSeen = true;
-                qsizetype quotes = 0;
-                RequestHeaders::Fields listWide;
-                addAttributeHeaders(listWide, scanAttributes(line, quotes));
-                catalog.requestHeaders = RequestHeaders::encode(listWide);
             }
             continue;
         }
@@ -419,7 +466,8 @@ ChannelCatalog M3uParser::read(QByteArrayView all, bool release) {
         catalog.items.append(std::make_shared<const Channel>(Channel::NumberedId{'m', position},
                                                              chno.value_or(position), name,
                                                              logoOf(attrs.logo), cat->id(), line,
-                                                             std::nullopt, std::nullopt, entryHeaders));
+                                                             std::nullopt, std::nullopt, guideOf(attrs),
+                                                             entryHeaders));
         if (catalog.items.size() % 4096 == 0) decodestop::check();
         // Nothing before the next line is looked at again.
         if (release && pos - released >= kReleaseEvery) {

@@ -238,7 +238,7 @@ QCoro::Task<PlaylistSource> VelmorApi::addPlaylist(PlaylistFields f) {
                                       {"url", f.url},
                                       {"username", orNull(f.username)},
                                       {"password", orNull(f.password)},
-                                      {"epg_url", std::nullopt}});
+                                      {"epg_url", f.epgUrl && !f.epgUrl->isEmpty() ? f.epgUrl : std::nullopt}});
     co_return playlistFrom(co_await send("POST", QStringLiteral("/playlists"), body));
 }
 

@@ -30,6 +30,8 @@ struct PlaylistFields {
     SourceType type = SourceType::m3u;
     QString url;
     std::optional<QString> username;
+    // The playlist's own programme guide address ("Rehber adresi (XMLTV)"); absent or empty: none.
+    std::optional<QString> epgUrl;
 };
 
 // Client of the device and playlist service. Every failure of a call is an ApiException whose

@@ -385,6 +385,8 @@ struct LivePart {
         QByteArray logo;
         std::optional<qint64> number;
         std::optional<QDateTime> addedAt;
+        QByteArray epgId;
+        int archiveDays = 0;
     };
     std::vector<Ptr<Channel>> channels;
     std::vector<Late> late;
@@ -405,14 +407,21 @@ ChannelCatalog XtreamClient::decodeLive(QByteArray categories, QByteArray stream
         buf.append(suffix.constData(), size_t(suffix.size()));
         return QByteArrayView(buf.data(), qsizetype(buf.size()));
     };
-    static constexpr std::array<std::string_view, 6> keys{"stream_id",   "name", "category_id",
-                                                          "stream_icon", "num",  "added"};
+    static constexpr std::array<std::string_view, 9> keys{
+        "stream_id", "name", "category_id", "stream_icon", "num", "added", "epg_channel_id", "tv_archive",
+        "tv_archive_duration"};
+    // The guide id, and the panel's archive (tv_archive 1, tv_archive_duration days) as its timeshift form.
+    const auto guideOf = [](QByteArrayView epgId, int archiveDays) {
+        return ChannelGuide{.epgId = epgId,
+                            .catchup = archiveDays > 0 ? CatchupKind::xc : CatchupKind::none,
+                            .catchupDays = archiveDays};
+    };
     auto parts = readWindows<LivePart>(streams, [&](simdjson::dom::array items, LivePart& out) {
         Interner ids;
         std::string url;
         out.channels.reserve(items.size());
         for (simdjson::dom::element e : items) {
-            Fields<6> f;
+            Fields<9> f;
             json::pick(e, keys, f);
             const auto sid = intOf(f[0]);
             if (!sid) continue;
@@ -430,15 +439,23 @@ ChannelCatalog XtreamClient::decodeLive(QByteArray categories, QByteArray stream
             const std::optional<qint64> number = intOf(f[4]);
             std::optional<QDateTime> addedAt;
             if (const auto added = intOrEmptyOf(f[5]); added && *added >= 1) addedAt = json::fromSecs(*added);
+            std::string epgScratch;
+            std::string_view epgId = json::textOrEmpty(f[6], epgScratch);
+            if (qsizetype(epgId.size()) > fieldlimits::name) epgId = {};
+            const auto archived = intOrEmptyOf(f[7]);
+            const auto archiveDays = intOrEmptyOf(f[8]);
+            const int days = archived && *archived == 1 ? int(std::clamp<qint64>(archiveDays.value_or(1), 1, 255)) : 0;
+            const QByteArrayView epgView(epgId.data(), qsizetype(epgId.size()));
             if (number && !name.isEmpty()) {
-                out.channels.push_back(
-                    std::make_shared<const Channel>(Channel::NumberedId{'x', *sid}, *number, nameUtf8,
-                                                    QByteArrayView(icon.data(), qsizetype(icon.size())),
-                                                    categoryId, urlOf(*sid, url), *sid, addedAt));
+                out.channels.push_back(std::make_shared<const Channel>(
+                    Channel::NumberedId{'x', *sid}, *number, nameUtf8,
+                    QByteArrayView(icon.data(), qsizetype(icon.size())), categoryId, urlOf(*sid, url), *sid,
+                    addedAt, guideOf(epgView, days)));
             } else {
                 out.channels.emplace_back();
                 out.late.push_back({*sid, std::move(name), categoryId,
-                                    QByteArray(icon.data(), qsizetype(icon.size())), number, addedAt});
+                                    QByteArray(icon.data(), qsizetype(icon.size())), number, addedAt,
+                                    epgView.toByteArray(), days});
             }
         }
     });
@@ -460,7 +477,7 @@ ChannelCatalog XtreamClient::decodeLive(QByteArray categories, QByteArray stream
                 channel = std::make_shared<const Channel>(
                     Channel::NumberedId{'x', entry.streamId}, entry.number.value_or(i),
                     QByteArrayView(name.toUtf8()), entry.logo, entry.categoryId, urlOf(entry.streamId, url),
-                    entry.streamId, entry.addedAt);
+                    entry.streamId, entry.addedAt, guideOf(entry.epgId, entry.archiveDays));
             }
             table.attach(channel->categoryId());
             out.items.push_back(std::move(channel));

@@ -2,6 +2,7 @@
 #include "appstate.h"
 
 #include "appconfig.h"
+#include "datadir.h"
 #include "channel.h"
 #include "errors.h"
 #include "filekv.h"
@@ -86,6 +87,9 @@ AppState::AppState(AppStateOptions options, QObject* parent)
     , store_(options_.secureKv ? SecureStore(options_.secureKv) : SecureStore())
     , loaderHttp_(new QNetworkAccessManager(this))
     , loader_(loaderHttp_, options_.catalogLimits)
+    , guideLoader_(loaderHttp_,
+                   options_.guideFolder.isEmpty() ? dataDir() + QStringLiteral("/guide") : options_.guideFolder,
+                   options_.guideLimits)
     , syncTimer_(new QTimer(this))
     , index_(new CatalogIndex(this)) {
     api_->setTimeout(options_.apiTimeout);
@@ -572,6 +576,10 @@ void AppState::keepActiveInList() {
 
 // The index frees the old catalog and its lookups off the UI thread itself.
 void AppState::setCatalog(std::shared_ptr<const CatalogIndex::Built> built) {
+    if (guide_) {
+        guide_.reset(); // it matched the catalog that goes
+        Q_EMIT guideChanged();
+    }
     ++updating_;
     index_->setIndexed(std::move(built), CatalogIndex::Selection::all);
     --updating_;
@@ -584,6 +592,86 @@ void AppState::releaseOffThread(std::shared_ptr<const ChannelCatalog>&& catalog)
     std::shared_ptr<const ChannelCatalog> last = std::move(catalog);
     if (last && last.use_count() == 1 && last->items.size() > backgroundBelow)
         QThreadPool::globalInstance()->start([last = std::move(last)]() mutable { last.reset(); });
+}
+
+// ---- the programme guide ----
+
+namespace {
+QCoro::Task<QList<EpgEntry>> noGuide() {
+    co_return QList<EpgEntry>{};
+}
+
+// The stored guide matched to the catalog; a large catalog is matched on a worker.
+QCoro::Task<std::shared_ptr<const Guide>> matched(std::shared_ptr<const GuideFile> file,
+                                                  std::shared_ptr<const ChannelCatalog> catalog) {
+    if (!file) co_return std::shared_ptr<const Guide>();
+    if (catalog->items.size() <= CatalogIndex::backgroundFrom) co_return Guide::make(std::move(file), std::move(catalog));
+    auto work = QtConcurrent::run([file, catalog] { return Guide::make(file, catalog); });
+    co_return co_await work;
+}
+} // namespace
+
+QCoro::Task<QList<EpgEntry>> AppState::shortGuide(PlaylistSource source, Ptr<Channel> channel) {
+    if (guide_ && channel && guide_->has(*channel)) {
+        QList<EpgEntry> stored = guide_->shortGuide(*channel, now().toSecsSinceEpoch());
+        if (!stored.isEmpty()) co_return stored;
+    }
+    auto asking = loader_.epgFor(source, *channel);
+    co_return co_await asking;
+}
+
+QCoro::Task<void> AppState::loadGuide() {
+    QPointer<AppState> self(this);
+    const bool waited = guideBusy_;
+    while (guideBusy_) {
+        co_await qCoro(this, &AppState::guideSettled);
+        if (!self) co_return;
+    }
+    // the one waited for may have been for an older catalog
+    if (waited && guide_ && guide_->catalog() == index_->catalog()) co_return;
+    if (!active_ || index_->catalog()->items.isEmpty()) co_return;
+    guideBusy_ = true;
+    const int generation = loadGeneration_;
+    const PlaylistSource source = *active_;
+    const std::shared_ptr<const ChannelCatalog> catalog = index_->catalog();
+    const auto current = [&] { return self && loadGeneration_ == generation && index_->catalog() == catalog; };
+    try {
+        const qint64 at = now().toSecsSinceEpoch();
+        std::shared_ptr<const GuideFile> file = guideLoader_.stored(source.id);
+        if (file) {
+            auto matching = matched(file, catalog);
+            auto guide = co_await matching;
+            if (current()) {
+                guide_ = std::move(guide);
+                Q_EMIT guideChanged();
+            }
+        }
+        const QStringList urls = GuideLoader::sourcesOf(source, *catalog);
+        if (current() && !urls.isEmpty() && guideLoader_.isStale(file.get(), at, urls)) {
+            const GuideLoader reader = guideLoader_;
+            auto refreshing = reader.refresh(source.id, urls, at);
+            std::shared_ptr<const GuideFile> fresh = co_await refreshing;
+            if (current() && fresh) {
+                auto matching = matched(std::move(fresh), catalog);
+                auto guide = co_await matching;
+                if (current()) {
+                    guide_ = std::move(guide);
+                    guideError_.reset();
+                    qDebug().noquote() << "guide:" << guide_->file().programmeCount() << "programmes,"
+                                       << guide_->matched() << "channels matched";
+                    Q_EMIT guideChanged();
+                }
+            }
+        }
+    } catch (const std::exception& e) {
+        if (self) {
+            guideError_ = friendlyError(e, QStringLiteral("Rehber yüklenemedi"));
+            qDebug().noquote() << "guide:" << *guideError_;
+        }
+    }
+    if (!self) co_return;
+    guideBusy_ = false;
+    Q_EMIT guideSettled();
 }
 
 // The personal lists of the playlist a load is for; a newer load brings its own.
@@ -617,8 +705,9 @@ QCoro::Task<void> AppState::loadCatalog(bool force) {
 
     const int generation = ++loadGeneration_;
     const PlaylistSource source = *active_;
-    index_->setGuideSource(
-        [loader = loader_, source](const Ptr<Channel>& channel) { return loader.epgFor(source, *channel); });
+    index_->setGuideSource([self, source](const Ptr<Channel>& channel) {
+        return self ? self->shortGuide(source, channel) : QCoro::Task<QList<EpgEntry>>(noGuide());
+    });
     setCatalog(nullptr);
     account_.reset();
     listExpired_ = false;
@@ -664,6 +753,7 @@ QCoro::Task<void> AppState::loadCatalog(bool force) {
             setCatalog(std::move(built));
             if (empty) catalogError_ = emptyCatalogMessage;
             auto accountRequest = fetchAccount(source, generation, true);
+            auto guideRequest = loadGuide();
         }
     } catch (...) {
         failure = std::current_exception();
@@ -810,6 +900,8 @@ QCoro::Task<void> AppState::deletePlaylist(PlaylistSource source) {
         auto caching = writeCache();
         co_await caching;
     }
+    if (!self) co_return;
+    QFile::remove(guideLoader_.pathOf(source.id)); // its stored guide goes with it
     if (!self) co_return;
     decidePhase();
     if (phase_ == Phase::ready && !active_) {

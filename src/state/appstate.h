@@ -8,6 +8,8 @@
 #include "connectionresult.h"
 #include "enums.h"
 #include "errors.h"
+#include "guide.h"
+#include "guideloader.h"
 #include "libraryprefs.h"
 #include "playlistsource.h"
 #include "requestheaders.h"
@@ -43,6 +45,8 @@ struct AppStateOptions {
     std::chrono::milliseconds apiTimeout = VelmorApi::defaultTimeout;
     std::chrono::milliseconds connectionTestTimeout{std::chrono::seconds(15)};
     CatalogLimits catalogLimits;
+    GuideLimits guideLimits;
+    QString guideFolder; // empty: "guide" in the data folder
 };
 
 // The application's central state: the device's standing with the backend, the playlists, the
@@ -147,6 +151,19 @@ public:
     const std::optional<AppPrefs>& prefs() const { return prefs_; }
     const QString& baseUrl() const { return baseUrl_; }
 
+    // ---- the programme guide of the selected playlist ----
+    // The stored guide matched to the current catalog; null while none is stored (the short guide
+    // then asks the panel). Replaced wholesale with guideChanged().
+    const std::shared_ptr<const Guide>& guide() const { return guide_; }
+    // The last guide refresh's failure, worded for the user; absent after a good one.
+    const std::optional<QString>& guideError() const { return guideError_; }
+    // Opens the stored guide of the selected playlist and, when it is older than the refresh age or
+    // missing, reads it again from the playlist's guide addresses in the background. Started by
+    // every catalog load; a call while one runs waits for that one. Never throws.
+    QCoro::Task<void> loadGuide();
+    // The short guide of a channel: the stored guide when it knows the channel, else the panel.
+    QCoro::Task<QList<EpgEntry>> shortGuide(PlaylistSource source, Ptr<Channel> channel);
+
     // ---- the live catalog, personal lists and parental lock (kept by the index) ----
     // The index itself, for the list models (ChannelListModel, CategoryListModel).
     CatalogIndex* index() const { return index_; }
@@ -248,6 +265,9 @@ Q_SIGNALS:
     void showAdultChanged();
     void hasPinChanged();
     void liveSortChanged();
+    void guideChanged();
+    // loadGuide() has finished (with or without a guide).
+    void guideSettled();
 
 private:
     struct Snapshot;
@@ -279,6 +299,10 @@ private:
     SecureStore store_;
     QNetworkAccessManager* loaderHttp_;
     CatalogLoader loader_;
+    GuideLoader guideLoader_;
+    std::shared_ptr<const Guide> guide_;
+    std::optional<QString> guideError_;
+    bool guideBusy_ = false;
     std::optional<AppPrefs> prefs_;
     QTimer* syncTimer_;
     CatalogIndex* index_;

@@ -2,6 +2,9 @@
 #include "playback.h"
 
 #include "appstate.h"
+#include "catchup.h"
+
+#include "appstate.h"
 #include "mpvvideoitem.h"
 #include "trackprefs.h"
 
@@ -28,8 +31,14 @@ Playback::Playback(AppState* app, Options options, QObject* parent)
     connect(player_, &MpvPlayer::errorOccurred, this, &Playback::onEngineError);
     connect(player_, &MpvPlayer::videoSizeChanged, this, &Playback::onVideoSize);
     // A live channel has no end: when its stream ends, it failed, even if libmpv saw no error.
+    // A past programme does end: the next one follows.
     connect(player_, &MpvPlayer::completedChanged, this, [this] {
-        if (player_->completed() && current_) onEngineError(QStringLiteral("the stream ended"));
+        if (!player_->completed() || !current_) return;
+        if (archive_) {
+            auto next = followArchive();
+            return;
+        }
+        onEngineError(QStringLiteral("the stream ended"));
     });
     if (app_) {
         // What is selected now counts as seen: only a later change of playlist stops playback.
@@ -54,8 +63,23 @@ void Playback::notify() {
 QCoro::Task<void> Playback::play(Ptr<Channel> channel, std::optional<Channels> list) {
     if (disposed_ || !channel) co_return;
     if (list) stepList_ = std::move(*list);
-    if (current_ && current_->id() == channel->id() && !error_) co_return;
+    if (current_ && current_->id() == channel->id() && !error_ && !archive_) co_return;
+    auto opening = openChannel(std::move(channel), std::nullopt);
+    co_await opening;
+}
+
+QCoro::Task<bool> Playback::playCatchup(Ptr<Channel> channel, qint64 start, qint64 stop) {
+    if (disposed_ || !channel) co_return false;
+    const auto url = catchup::address(*channel, start, stop, QDateTime::currentSecsSinceEpoch());
+    if (!url) co_return false;
+    auto opening = openChannel(std::move(channel), Archive{start, stop, *url});
+    co_await opening;
+    co_return true;
+}
+
+QCoro::Task<void> Playback::openChannel(Ptr<Channel> channel, std::optional<Archive> archive) {
     current_ = channel;
+    archive_ = std::move(archive);
     error_.reset();
     timer_.stop();
     notify();
@@ -66,8 +90,34 @@ QCoro::Task<void> Playback::play(Ptr<Channel> channel, std::optional<Channels> l
     co_await prefs;
     if (!self || disposed_) co_return;
     startTimer_.start();
-    auto open = player_->open(channel->url(), app_ ? app_->requestHeaders(*channel) : RequestHeaders::Fields{});
+    auto open = player_->open(archive_ ? archive_->url : channel->url(),
+                              app_ ? app_->requestHeaders(*channel) : RequestHeaders::Fields{});
     co_await open;
+}
+
+QCoro::Task<void> Playback::followArchive() {
+    const Ptr<Channel> channel = current_;
+    const qint64 after = archive_->stop, now = QDateTime::currentSecsSinceEpoch();
+    const std::shared_ptr<const Guide> guide = app_ ? app_->guide() : nullptr;
+    // the programme that begins where this one ended; the live stream when there is none (or it
+    // has not begun yet)
+    const std::optional<Programme> next = guide ? guide->programmeAt(*channel, after, now) : std::nullopt;
+    if (next && next->start < now) {
+        auto following = playCatchup(channel, next->start, next->stop);
+        if (co_await following) co_return;
+    }
+    auto live = openChannel(channel, std::nullopt);
+    co_await live;
+}
+
+void Playback::playProgramme(const QString& id, qint64 start, qint64 stop) {
+    const Ptr<Channel> channel = app_ ? app_->channelById(id) : nullptr;
+    auto t = playCatchup(channel, start, stop);
+}
+
+QVariantMap Playback::archiveMap() const {
+    if (!archive_) return {};
+    return {{QStringLiteral("start"), archive_->start}, {QStringLiteral("stop"), archive_->stop}};
 }
 
 QCoro::Task<Ptr<Channel>> Playback::step(int delta) {
@@ -89,6 +139,11 @@ QCoro::Task<Ptr<Channel>> Playback::step(int delta) {
 
 QCoro::Task<void> Playback::retry() {
     if (!current_) co_return;
+    if (archive_) {
+        auto again = openChannel(current_, archive_);
+        co_await again;
+        co_return;
+    }
     Ptr<Channel> channel = std::exchange(current_, nullptr);
     auto p = play(channel);
     co_await p;
@@ -96,6 +151,7 @@ QCoro::Task<void> Playback::retry() {
 
 QCoro::Task<void> Playback::stop() {
     current_ = nullptr;
+    archive_.reset();
     startTimer_.stop();
     QPointer<Playback> self(this);
     auto s = player_->stop();

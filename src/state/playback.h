@@ -30,6 +30,9 @@ class Playback : public QObject {
     Q_PROPERTY(QString currentId READ currentId NOTIFY changed)
     Q_PROPERTY(QString error READ errorText NOTIFY changed)
     Q_PROPERTY(bool hasError READ hasError NOTIFY changed)
+    // The past programme playing from the channel's archive: {start, stop} in Unix seconds, or empty
+    // while the channel plays live.
+    Q_PROPERTY(QVariantMap archive READ archiveMap NOTIFY changed)
 
 public:
     static inline const QString failedMessage = QStringLiteral("Yayın açılamadı");
@@ -56,6 +59,11 @@ public:
     QCoro::Task<void> play(Ptr<Channel> channel, std::optional<Channels> list = std::nullopt);
     // The channel now playing, or null without a list or a current channel.
     QCoro::Task<Ptr<Channel>> step(int delta);
+    // Plays a programme [start, stop) of the channel from its start, from the channel's archive
+    // (catch-up; also a programme on air, from its beginning). False, and nothing changes, when the
+    // archive does not reach it. At its end the programme that follows in the stored guide plays
+    // from the archive, or the channel live when there is none (or it is the one on air now).
+    QCoro::Task<bool> playCatchup(Ptr<Channel> channel, qint64 start, qint64 stop);
     QCoro::Task<void> retry();
     QCoro::Task<void> stop();
     // Ends the timer and the player; the object notifies no more. The window's close guard runs it.
@@ -64,6 +72,7 @@ public:
     // The same for QML, by channel id from the application state's catalog (not waited for).
     Q_INVOKABLE void playChannel(const QString& id, const QStringList& listIds = {});
     Q_INVOKABLE void stepBy(int delta);
+    Q_INVOKABLE void playProgramme(const QString& id, qint64 start, qint64 stop);
     Q_INVOKABLE void retryCurrent();
     Q_INVOKABLE void stopPlayback();
 
@@ -80,6 +89,8 @@ public:
     QString currentId() const { return current_ ? current_->id() : QString(); }
     QString errorText() const { return error_.value_or(QString()); }
     bool hasError() const { return error_.has_value(); }
+    QVariantMap archiveMap() const;
+    bool playsArchive() const { return archive_.has_value(); }
 
 Q_SIGNALS:
     void changed();
@@ -92,6 +103,15 @@ private:
     void onVideoSize();
     void notify();
 
+    struct Archive {
+        qint64 start;
+        qint64 stop;
+        QString url;
+    };
+    QCoro::Task<void> openChannel(Ptr<Channel> channel, std::optional<Archive> archive);
+    // At the end of a past programme: the next one from the archive, else the channel live.
+    QCoro::Task<void> followArchive();
+    std::optional<Archive> archive_;
     QPointer<AppState> app_;
     Options options_;
     MpvPlayer* player_;

@@ -202,6 +202,41 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("peak %1 MB for %2 MB").arg(run.peakBytes >> 20).arg(size >> 20)));
     }
 
+    // A guide file read as the player reads it: its counts and span, and how a list's channels match.
+    void guide() {
+        const QString xml = dir.filePath(QStringLiteral("guide.xml"));
+        QFile f(xml);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("<tv><channel id=\"haber24\"><display-name>Haber 24</display-name></channel>"
+                "<channel id=\"global\"><display-name>Haber Global</display-name></channel>"
+                "<programme start=\"20270102180000 +0300\" stop=\"20270102190000 +0300\" channel=\"haber24\"><title>A</title></programme>"
+                "<programme start=\"20270102190000 +0300\" stop=\"20270102200000 +0300\" channel=\"haber24\"><title>B</title></programme>"
+                "<programme start=\"20270102180000 +0300\" stop=\"20270102190000 +0300\" channel=\"global\"><title>C</title></programme>"
+                "</tv>");
+        f.close();
+        const QString stored = dir.filePath(QStringLiteral("g.vguide"));
+        const Run r = inspect({"guide", xml, "--m3u", file, "--store", stored});
+        QCOMPARE(r.code, 0);
+        const QList<QJsonObject> lines = objects(r.out);
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines[0]["kind"].toString(), QStringLiteral("guide"));
+        QCOMPARE(lines[0]["channels"].toInt(), 2);
+        QCOMPARE(lines[0]["programmes"].toInt(), 3);
+        QCOMPARE(qint64(lines[0]["firstStart"].toDouble()), 1798902000); // 15:00 UTC
+        QCOMPARE(qint64(lines[0]["lastStop"].toDouble()), 1798909200);
+        QCOMPARE(lines[1]["kind"].toString(), QStringLiteral("match"));
+        QCOMPARE(lines[1]["channels"].toInt(), 3);
+        QCOMPARE(lines[1]["matched"].toInt(), 2); // both by name: the list has no guide ids
+        QCOMPARE(lines[1]["byName"].toInt(), 2);
+        QCOMPARE(lines[2]["name"].toString(), QStringLiteral("Gece"));
+        QVERIFY(QFileInfo(stored).size() > 64);
+        // not a guide: the user's sentence and exit code 1
+        const Run bad = inspect({"guide", file});
+        QCOMPARE(bad.code, 1);
+        QCOMPARE(QString::fromUtf8(bad.err.trimmed()),
+                 QStringLiteral("Rehber adresi bir program rehberi (XMLTV) vermedi. Adresi kontrol et."));
+    }
+
     void badInput_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QByteArray>("input");
@@ -209,6 +244,8 @@ private Q_SLOTS:
         QTest::newRow("invalid UTF-8") << QStringList{"m3u", "-"} << QByteArray("#EXTM3U\n\xff\xfe\n");
         QTest::newRow("unknown command") << QStringList{"frobnicate"} << QByteArray();
         QTest::newRow("search without query") << QStringList{"search", "-"} << QByteArray();
+        QTest::newRow("guide: missing file") << QStringList{"guide", "/nonexistent/guide.xml"} << QByteArray();
+        QTest::newRow("guide without a source") << QStringList{"guide"} << QByteArray();
     }
     void badInput() {
         QFETCH(QStringList, args);

@@ -172,14 +172,19 @@ private Q_SLOTS:
         QCOMPARE(c.items[0]->url().left(9), QStringLiteral("http://h/"));
     }
 
-    // Headers live behind the logo in the record's one buffer; the logo and address stay whole.
+    // Headers live behind the logo and the guide fields in the record's one buffer; the logo, the
+    // address and the guide fields stay whole.
     void aRecordKeepsLogoAndHeadersApart() {
         const QByteArray h = RequestHeaders::encode({{"User-Agent", "UA"}});
+        const ChannelGuide guide{"kanal.tr", "http://a/{utc}", CatchupKind::append, 3};
         const Channel with(Channel::NumberedId{'m', 1}, 1, "Ad", "http://l/1.png", QStringLiteral("g"),
-                           "http://h/a", std::nullopt, std::nullopt, h);
+                           "http://h/a", std::nullopt, std::nullopt, guide, h);
         QCOMPARE(with.logo(), std::optional<QString>(QStringLiteral("http://l/1.png")));
         QCOMPARE(with.url(), QStringLiteral("http://h/a"));
         QCOMPARE(with.requestHeaders(), QByteArrayView(h));
+        QCOMPARE(with.epgId(), QByteArrayView("kanal.tr"));
+        QCOMPARE(with.catchupSource(), QByteArrayView("http://a/{utc}"));
+        QCOMPARE(with.catchupDays(), 3);
         const Channel without(Channel::NumberedId{'m', 2}, 2, "Ad", "", QStringLiteral("g"), "http://h/b");
         QVERIFY(!without.logo());
         QVERIFY(without.requestHeaders().isEmpty());

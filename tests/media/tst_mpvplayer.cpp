@@ -280,6 +280,48 @@ private Q_SLOTS:
         QVERIFY(live.playing());
     }
 
+    // Live pause and rewind: the demuxer cache keeps what was played and reads on while paused, so
+    // the player falls behind the live edge, steps back within the buffer, and returns to the edge.
+    void pausesAndRewindsALiveChannel() {
+        TestPanel demo;
+        demo.serveMedia(*TestMedia::folder());
+        demo.serveAnyStream();
+        QVERIFY(demo.listen());
+        MpvPlayer live;
+        QSignalSpy errors(&live, &MpvPlayer::errorOccurred);
+        wait(live.open(demo.baseUrl() + QStringLiteral("/live/user/pass/1002.m3u8")));
+        QTRY_VERIFY_WITH_TIMEOUT(live.position() > 6, patience); // six seconds in the back buffer
+        QVERIFY(live.bufferEnd() > live.bufferStart());
+        QVERIFY(live.bufferStart() <= live.position() && live.position() <= live.bufferEnd());
+        const double atLive = live.behindLive();
+        QVERIFY2(atLive < 4, qPrintable(QString::number(atLive)));
+
+        wait(live.setPaused(true));
+        const double pausedAt = live.position();
+        // the channel goes on while we wait: the buffer's end moves away from the position
+        QTRY_VERIFY_WITH_TIMEOUT(live.behindLive() > atLive + 4, patience);
+        QVERIFY(qAbs(live.position() - pausedAt) < 0.5);
+        QVERIFY(live.paused());
+
+        live.seekBy(-4);
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(live.position() - (pausedAt - 4)) < 1.0, patience);
+        const double behind = live.behindLive();
+        QVERIFY(behind > atLive + 7);
+        live.seekBy(-1000); // no further back than the buffer holds
+        QTRY_VERIFY_WITH_TIMEOUT(live.position() < pausedAt - 4.5, patience);
+        QVERIFY(live.position() >= live.bufferStart());
+
+        live.returnToLive();
+        QTRY_VERIFY_WITH_TIMEOUT(!live.paused(), patience);
+        QTRY_VERIFY_WITH_TIMEOUT(live.behindLive() < 4, patience);
+        const double resumed = live.position();
+        QTRY_VERIFY_WITH_TIMEOUT(live.position() > resumed + 1, patience); // and plays on
+        // libmpv's null audio output (no sound device here) reports a seek while paused as an
+        // "illegal state" of its own; the stream itself must report nothing
+        for (const QList<QVariant>& e : errors)
+            QVERIFY2(e.value(0).toString().startsWith(QLatin1String("ao/null:")), qPrintable(e.value(0).toString()));
+    }
+
     void refusesAddressesOtherThanNetworkStreams_data() {
         QTest::addColumn<QString>("url");
         QTest::addColumn<bool>("allowed");

@@ -3,6 +3,8 @@
 // libmpv (no sound device).
 #include "stateharness.h"
 
+#include "catchup.h"
+
 #include "mpvvideoitem.h"
 #include "playback.h"
 #include "testmedia.h"
@@ -99,6 +101,76 @@ private Q_SLOTS:
         QCOMPARE(playback.stepList().size(), 3); // the list stays
         QTRY_VERIFY_WITH_TIMEOUT(showsPicture(playback), patience);
         QVERIFY(!playback.error());
+    }
+
+    // A past programme from the panel's archive (tv_archive, three days): its start in the address,
+    // the archive's media playing, then the channel live again.
+    void playsAPastProgrammeFromTheArchive() {
+        panel_.serveArchive();
+        Playback playback(state_.get());
+        const Playback::Channels list = state_->catalog().items;
+        const Ptr<Channel> archived = list[0], plain = list[1];
+        QCOMPARE(archived->catchup(), CatchupKind::xc);
+        QCOMPARE(archived->catchupDays(), 3);
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        const qint64 start = now - now % 3600 - 5 * 3600, stop = start + 3600;
+        QVERIFY(wait(playback.playCatchup(archived, start, stop)));
+        QVERIFY2(playback.player()->url().contains(QLatin1String("/timeshift/user/pass/60/")),
+                 qPrintable(playback.player()->url()));
+        QCOMPARE(playback.archiveMap().value("start").toLongLong(), start);
+        QCOMPARE(playback.archiveMap().value("stop").toLongLong(), stop);
+        QTRY_VERIFY_WITH_TIMEOUT(showsPicture(playback), patience);
+        QVERIFY(panel_.archiveStarts().contains(start));
+        const QString picture = (start / 3600) % 2 == 0 ? "/archive-segment/a/" : "/archive-segment/b/";
+        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(panel_.requests().cbegin(), panel_.requests().cend(),
+                                             [&](const auto& r) { return r.path.startsWith(picture); }),
+                                 patience);
+        QTRY_VERIFY_WITH_TIMEOUT(playback.player()->position() > 1, patience);
+
+        // out of the archive's reach, or a channel without one: nothing changes
+        QVERIFY(!wait(playback.playCatchup(archived, now - 4 * 86400, now - 4 * 86400 + 3600)));
+        QVERIFY(!wait(playback.playCatchup(plain, start, stop)));
+        QCOMPARE(playback.current(), archived);
+        QVERIFY(!playback.archiveMap().isEmpty());
+
+        wait(playback.play(archived)); // the same channel live again
+        QVERIFY(playback.archiveMap().isEmpty());
+        QCOMPARE(playback.player()->url(), archived->url());
+        QTRY_VERIFY_WITH_TIMEOUT(showsPicture(playback), patience);
+        QVERIFY(!playback.error());
+    }
+
+    // At the end of a past programme the next one of the stored guide follows from the archive; after
+    // the last one before now, the channel plays live.
+    void theNextProgrammeFollows() {
+        panel_.serveArchive();
+        panel_.setArchiveSeconds(3);
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        panel_.setGuide(TestPanel::guideXml(now));
+        wait(state_->loadGuide());
+        QVERIFY(state_->guide());
+        const Ptr<Channel> archived = state_->catalog().items[0];
+        QVERIFY(state_->guide()->has(*archived));
+        Playback playback(state_.get());
+        const qint64 hour = now - now % 3600;
+        const qint64 before = panel_.archiveStarts().size();
+        QVERIFY(wait(playback.playCatchup(archived, hour - 2 * 3600, hour - 3600)));
+        // two hours back: that one, then the one an hour back, then the one on air from its start (the
+        // player may ask for one playlist more than once)
+        const auto asked = [&] {
+            QList<qint64> out;
+            for (const qint64 s : panel_.archiveStarts().mid(before))
+                if (out.isEmpty() || out.last() != s) out.append(s);
+            return out;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(asked().size() >= 3, patience);
+        QCOMPARE(asked().mid(0, 3), (QList<qint64>{hour - 2 * 3600, hour - 3600, hour}));
+        QCOMPARE(playback.archiveMap().value("start").toLongLong(), hour);
+        // the one on air ends at the next hour, after now: then the channel plays live
+        QTRY_VERIFY_WITH_TIMEOUT(playback.archiveMap().isEmpty(), patience);
+        QCOMPARE(playback.player()->url(), archived->url());
+        QVERIFY(!playback.error());
+        panel_.setArchiveSeconds(60);
     }
 
     // What QML calls: channels by id from the catalogue, the list by ids.

@@ -6,6 +6,7 @@
 #include "appstate.h"
 #include "instancelock.h"
 
+#include <QDir>
 #include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -298,6 +299,105 @@ private Q_SLOTS:
         QVERIFY(r.lines.isEmpty());
         QCOMPARE(r.error, QStringLiteral("Bu veri klasörü şu anda açık olan Velmor tarafından kullanılıyor. Önce "
                                          "Velmor'u kapat, sonra tekrar dene."));
+    }
+
+    // The guide of a channel as JSON lines: from the list's own guide address (compressed, under a
+    // name that does not say so) and from a panel's XMLTV export; stored, so that the next start
+    // reads no guide again.
+    void guide() {
+        QTemporaryDir dir;
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        TestPanel host;
+        QVERIFY(host.listen());
+        host.loadDefaults();
+        host.setGuide(TestPanel::guideXml(now));
+        const QByteArray m3u = "#EXTM3U url-tvg=\"" + host.baseUrl().toUtf8() + "/guide\"\n"
+                               "#EXTINF:-1 tvg-id=\"show.tr\" catchup=\"shift\" catchup-days=\"2\",Show\nhttp://m.invalid/1.ts\n"
+                               "#EXTINF:-1,HABER\nhttp://m.invalid/2.ts\n"
+                               "#EXTINF:-1,Bilinmeyen\nhttp://m.invalid/3.ts\n";
+        host.setPath(QStringLiteral("/guided.m3u"), {200, m3u, "audio/x-mpegurl"});
+        Run r = run({"add-playlist", "Rehberli", "m3u", host.baseUrl() + "/guided.m3u"}, {}, {}, dir.path());
+        QCOMPARE(r.exitCode, 0);
+
+        r = run({"guide", "m1"}, {}, {}, dir.path());
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.lines.size(), 36); // hourly from 12 hours back; the guide reaches 23 hours past this one
+        QCOMPARE(r.last().keys(), QStringList({"catchup", "category", "description", "start", "stop", "title"}));
+        const qint64 hour = now - now % 3600;
+        QCOMPARE(qint64(r.lines[12]["start"].toDouble()), hour);
+        QCOMPARE(qint64(r.lines[12]["stop"].toDouble()), hour + 3600);
+        QCOMPARE(r.lines[12]["category"].toString(), QStringLiteral("Genel"));
+        QVERIFY(r.lines[12]["title"].toString().startsWith(QLatin1String("show ")));
+        QCOMPARE(r.lines[12]["catchup"].toBool(), true);  // on air
+        QCOMPARE(r.lines[0]["catchup"].toBool(), true);   // 12 hours back, within two days
+        QCOMPARE(r.lines[13]["catchup"].toBool(), false); // not begun
+        const auto fetches = [&] {
+            int n = 0;
+            for (const auto& q : host.requests())
+                n += q.path == QLatin1String("/guide");
+            return n;
+        };
+        const int fetched = fetches();
+        QVERIFY(fetched >= 1);
+
+        r = run({"guide", "m2", "--from", QString::number(hour), "--hours", "2"}, {}, {}, dir.path());
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.column("start"), QStringList({QString::number(hour), QString::number(hour + 3600)}));
+        QVERIFY2(r.lines[0]["description"].toString().startsWith(QStringLiteral("haber.tr kanalında")),
+                 qPrintable(r.lines[0]["description"].toString())); // by name
+        QCOMPARE(r.lines[0]["catchup"].toBool(), false);
+        r = run({"guide", "m3"}, {}, {}, dir.path());
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY(r.lines.isEmpty());
+        QCOMPARE(fetches(), fetched); // stored: read at once, not fetched again
+        {
+            // a guide stored 13 hours ago is read again (its fetch time is in the file's header)
+            const QStringList stored = QDir(dir.filePath("guide")).entryList({"*.vguide"});
+            QCOMPARE(stored.size(), 1);
+            QFile f(dir.filePath("guide/" + stored[0]));
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            const qint64 old = now - 13 * 3600;
+            QVERIFY(f.seek(8));
+            f.write(reinterpret_cast<const char*>(&old), sizeof old);
+        }
+        QCOMPARE(run({"guide", "m3"}, {}, {}, dir.path()).exitCode, 0);
+        QCOMPARE(fetches(), fetched + 1);
+        QCOMPARE(run({"guide", "m3"}, {}, {}, dir.path()).exitCode, 0);
+        QCOMPARE(fetches(), fetched + 1);
+        QCOMPARE(run({"guide", "m9"}, {}, {}, dir.path()).exitCode, 1);
+        QCOMPARE(run({"guide", "m1", "--hours", "x"}, {}, {}, dir.path()).exitCode, 2);
+        // a playlist deleted takes its stored guide with it
+        QCOMPARE(run({"delete", QString::number(run({"status"}, {}, {}, dir.path()).last()["active"].toInt())}, {}, {},
+                     dir.path()).exitCode, 0);
+        QVERIFY(QDir(dir.filePath("guide")).entryList({"*.vguide"}).isEmpty());
+
+        // a list without guide addresses of its own, given one by the user ("Rehber adresi (XMLTV)")
+        QTemporaryDir ownDir;
+        host.setPath(QStringLiteral("/plain.m3u"),
+                     {200, "#EXTM3U\n#EXTINF:-1 tvg-id=\"spor.tr\",Spor\nhttp://m.invalid/1.ts\n", "audio/x-mpegurl"});
+        r = run({"add-playlist", "Kendi", "m3u", host.baseUrl() + "/plain.m3u", "--guide", host.baseUrl() + "/guide.xml.gz"},
+                {}, {}, ownDir.path());
+        QCOMPARE(r.exitCode, 0);
+        r = run({"playlists"}, {}, {}, ownDir.path());
+        QCOMPARE(r.lines[0]["epg_url"].toString(), host.baseUrl() + "/guide.xml.gz");
+        r = run({"guide", "m1", "--from", QString::number(hour), "--hours", "1"}, {}, {}, ownDir.path());
+        QCOMPARE(r.column("title"), QStringList{"spor " + QDateTime::fromSecsSinceEpoch(hour, Qt::UTC).toString("HH:mm")});
+
+        // a panel account: its XMLTV export and its archive days
+        QTemporaryDir panelDir;
+        r = run({"add-playlist", "Panel", "xtream", host.baseUrl(), "user"}, {}, "pass", panelDir.path());
+        QCOMPARE(r.exitCode, 0);
+        r = run({"guide", "x101", "--from", QString::number(hour - 4 * 24 * 3600), "--hours", "120"}, {}, {},
+                panelDir.path());
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.lines.size(), 72); // the guide holds two days back and one ahead
+        int archived = 0;
+        for (const QJsonObject& o : r.lines)
+            archived += o["catchup"].toBool();
+        QCOMPARE(archived, r.lines.size() - 23); // all but the ones still to come
+        r = run({"guide", "x102", "--from", QString::number(hour), "--hours", "1"}, {}, {}, panelDir.path());
+        QCOMPARE(r.lines.size(), 1);
+        QCOMPARE(r.lines[0]["catchup"].toBool(), false); // no archive on this channel
     }
 
     void errors_data() {

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // velmor-catalog: looks inside provider playlists the way the player reads them.
+#include "guidecommand.h"
 #include "jsonline.h"
 #include "logmask.h"
 #include "m3uparser.h"
@@ -20,7 +21,8 @@ namespace {
 const char* const kUsage = "usage: velmor-catalog m3u FILE|-|http(s)://ADDRESS\n"
                            "       velmor-catalog names            (raw names on standard input)\n"
                            "       velmor-catalog search FILE QUERY [--favorites ID,ID...]\n"
-                           "       velmor-catalog xtream SERVER USER COMMAND [ID]\n";
+                           "       velmor-catalog xtream SERVER USER COMMAND [ID]\n"
+                           "       velmor-catalog guide FILE|http(s)://ADDRESS [--m3u LIST] [--store PATH]\n";
 
 struct InputError {
     QString message;
@@ -180,6 +182,7 @@ int main(int argc, char** argv) {
         if (command == QLatin1String("names")) return names();
         if (command == QLatin1String("search")) return search(args);
         if (command == QLatin1String("xtream")) return runXtreamCommand(args);
+        if (command == QLatin1String("guide")) return runGuideCommand(args);
         std::fputs(kUsage, stderr);
         return 2;
     } catch (const InputError& e) {

@@ -192,6 +192,8 @@ QCoro::Task<void> printSeriesInfo(XtreamClient x, qint64 seriesId) {
 
 // Runs body on the application's event loop and returns the exit code: 0, or 1 with the user's
 // sentence on standard error.
+} // namespace
+
 int runOnLoop(std::function<QCoro::Task<void>()> body) {
     QTimer::singleShot(0, qApp, [body = std::move(body)]() {
         [](std::function<QCoro::Task<void>()> f) -> QCoro::Task<void> {
@@ -210,8 +212,6 @@ int runOnLoop(std::function<QCoro::Task<void>()> body) {
     });
     return QCoreApplication::exec();
 }
-
-} // namespace
 
 bool isWebAddress(const QString& text) {
     return text.startsWith(QLatin1String("http://")) || text.startsWith(QLatin1String("https://"));

@@ -4,6 +4,7 @@
 #include "catalog.h"
 #include "channel.h"
 
+#include <QCoroTask>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -18,3 +19,7 @@ int runXtreamCommand(const QStringList& args);
 int runM3uUrl(const QString& url, const std::function<void(velmor::ChannelCatalog&)>& print);
 
 bool isWebAddress(const QString& text);
+
+// Runs body on the application's event loop to its end; a failure prints the user's sentence on
+// standard error. Returns the exit code.
+int runOnLoop(std::function<QCoro::Task<void>()> body);

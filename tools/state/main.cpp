@@ -3,6 +3,7 @@
 // backend, runs one command and prints JSON lines.
 #include "appconfig.h"
 #include "appstate.h"
+#include "catchup.h"
 #include "category.h"
 #include "channel.h"
 #include "datadir.h"
@@ -29,12 +30,14 @@ constexpr int kFolderWaitMs = 10000;
 const char* const kUsage = "usage: velmor-state [--data-dir DIR] COMMAND\n"
                            "  status | playlists | test | categories\n"
                            "  add-playlist NAME m3u URL | add-playlist NAME xtream SERVER USER   (password: "
-                           "VELMOR_PASSWORD or a prompt)\n"
+                           "VELMOR_PASSWORD or a prompt; --guide URL: the playlist's own guide address)\n"
                            "  add-playlist NAME file PATH   (a list file on this computer, kept on this device)\n"
                            "  select ID | delete ID\n"
                            "  channels [--category ID] [--search QUERY] [--limit N]\n"
                            "  favorite CHANNEL_ID | hide CATEGORY_ID | show CATEGORY_ID\n"
-                           "  set-pin PIN | adult on [PIN] | adult off\n";
+                           "  set-pin PIN | adult on [PIN] | adult off\n"
+                           "  guide CHANNEL_ID [--from T] [--hours N]   (T: Unix seconds or ISO 8601; "
+                           "default 12 hours back, 36 hours)\n";
 
 // A failure the user reads: the sentence goes to standard error, the exit code is 1.
 struct Refusal {
@@ -146,9 +149,11 @@ void printCategories(const AppState& s) {
     write(out);
 }
 
-PlaylistFields fieldsFrom(const QStringList& args) {
+PlaylistFields fieldsFrom(QStringList args) {
+    const QString guide = optionValue(args, QStringLiteral("--guide"));
     if (args.size() < 3) throw UsageError{};
     PlaylistFields f;
+    if (!guide.isEmpty()) f.epgUrl = guide;
     f.name = args[0];
     if (args[1] == u"m3u" && args.size() == 3) {
         f.type = SourceType::m3u;
@@ -165,6 +170,64 @@ PlaylistFields fieldsFrom(const QStringList& args) {
         throw UsageError{};
     }
     return f;
+}
+
+// A moment given as Unix seconds or as an ISO 8601 date and time (UTC unless it says otherwise).
+qint64 momentArgument(const QString& text) {
+    bool ok = false;
+    const qint64 secs = text.toLongLong(&ok);
+    if (ok) return secs;
+    QDateTime t = QDateTime::fromString(text, Qt::ISODate);
+    if (!t.isValid()) throw UsageError{};
+    if (t.timeSpec() == Qt::LocalTime) t.setTimeSpec(Qt::UTC);
+    return t.toSecsSinceEpoch();
+}
+
+// The channel's programmes from the stored guide (after opening or refreshing it), else the short
+// guide the panel gives.
+QCoro::Task<void> printGuide(AppState& s, QStringList args) {
+    needCatalog(s);
+    if (args.isEmpty()) throw UsageError{};
+    const QString id = args.takeFirst();
+    const QString fromText = optionValue(args, QStringLiteral("--from"));
+    const QString hoursText = optionValue(args, QStringLiteral("--hours"));
+    if (!args.isEmpty()) throw UsageError{};
+    const Ptr<Channel> channel = s.channelById(id);
+    if (!channel) throw Refusal{QStringLiteral("Bu kanal listede yok: %1").arg(id)};
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const qint64 from = fromText.isEmpty() ? now - 12 * 3600 : momentArgument(fromText);
+    qint64 hours = 36;
+    if (!hoursText.isEmpty()) {
+        bool ok = false;
+        hours = hoursText.toLongLong(&ok);
+        if (!ok || hours <= 0 || hours > 24 * 31) throw UsageError{};
+    }
+    auto loading = s.loadGuide();
+    co_await loading;
+    QList<Programme> list;
+    if (s.guide() && s.guide()->has(*channel)) {
+        list = s.guide()->programmes(*channel, from, from + hours * 3600, now);
+    } else {
+        auto asking = s.shortGuide(*s.active(), channel);
+        for (const EpgEntry& e : co_await asking) {
+            Programme p{.start = e.start.toSecsSinceEpoch(), .stop = e.end.toSecsSinceEpoch(), .title = e.title};
+            p.catchup = catchup::reaches(*channel, p.start, now);
+            if (p.stop > from && p.start < from + hours * 3600) list.append(p);
+        }
+        if (list.isEmpty() && s.guideError()) throw Refusal{*s.guideError()};
+    }
+    QByteArray out;
+    for (const Programme& p : list) {
+        JsonLine j;
+        j.add("title", p.title)
+            .add("start", p.start)
+            .add("stop", p.stop)
+            .add("description", p.description)
+            .add("category", p.categories.join(QStringLiteral(", ")))
+            .add("catchup", p.catchup);
+        out += j.line();
+    }
+    write(out);
 }
 
 // Runs a command whose failure the user reads; the backend's and the providers' errors are worded.
@@ -225,6 +288,10 @@ QCoro::Task<int> run(AppState& s, QString command, QStringList args) {
         co_return r.ok ? 0 : 1;
     } else if (command == u"channels") {
         printChannels(s, args);
+        co_return 0;
+    } else if (command == u"guide") {
+        auto printing = printGuide(s, args);
+        co_await printing;
         co_return 0;
     } else if (command == u"categories") {
         expect(0);
