@@ -28,9 +28,10 @@ void MediaControls::setVolume(double volume) {
     Q_EMIT volumeChanged();
 }
 
-void MediaControls::setCanStep(bool can) {
-    if (can == canStep_) return;
-    canStep_ = can;
+void MediaControls::setCanStep(bool next, bool previous) {
+    if (next == canNext_ && previous == canPrevious_) return;
+    canNext_ = next;
+    canPrevious_ = previous;
     Q_EMIT capabilitiesChanged();
 }
 

@@ -31,14 +31,15 @@ public:
     Status status() const { return status_; }
     const Metadata& metadata() const { return metadata_; }
     double volume() const { return volume_; }
-    bool canGoNext() const { return canStep_; }
-    bool canGoPrevious() const { return canStep_; }
+    bool canGoNext() const { return canNext_; }
+    bool canGoPrevious() const { return canPrevious_; }
     bool canPlay() const { return !metadata_.trackId.isEmpty(); }
 
     void setStatus(Status status);
     void setMetadata(const Metadata& metadata);
     void setVolume(double volume); // 0 … 1
-    void setCanStep(bool can);
+    // Live channels step both ways; a series only goes on to its next episode.
+    void setCanStep(bool next, bool previous);
 
     // The desktop's requests.
     void request(Action action) { Q_EMIT requested(action); }
@@ -58,7 +59,8 @@ private:
     Status status_ = Status::stopped;
     Metadata metadata_;
     double volume_ = 1.0;
-    bool canStep_ = false;
+    bool canNext_ = false;
+    bool canPrevious_ = false;
 };
 
 } // namespace velmor::platform

@@ -3,6 +3,7 @@
 #include "appconfig.h"
 #include "apporientation.h"
 #include "datadir.h"
+#include "desktopbridge.h"
 #include "imagecache.h"
 #include "session.h"
 
@@ -66,6 +67,12 @@ void App::start(QQuickWindow* window, const QStringList& arguments) {
     orientation->normal();
     QObject::connect(orientation, &AppOrientation::closed, qApp, &QCoreApplication::quit,
                      Qt::QueuedConnection);
+    // Media keys, the desktop's media widgets and the screen-saver hold (nothing without a bus).
+    DesktopBridge::install(window, this);
+    orientation->addBeforeClose([](std::function<void()> done) {
+        if (DesktopBridge* desktop = DesktopBridge::instance()) desktop->close();
+        done();
+    });
 
 #ifdef VELMOR_HAVE_STATE
     // Tests and the demo point a run at their own backend; people use the build's address.
@@ -119,6 +126,7 @@ QObject* App::playback() {
     if (!playback_ && appState()) {
         auto* playback = new Playback(appState(), this);
         playback_ = playback;
+        DesktopBridge::watchLive(playback);
         // The live player goes before the window does; its disposal is synchronous.
         AppOrientation::instance()->addBeforeClose(
             [guard = QPointer<Playback>(playback)](std::function<void()> done) {

@@ -1,5 +1,7 @@
 #include "vodplayersession.h"
 
+#include "desktopbridge.h"
+
 #include "app.h"
 #include "apporientation.h"
 #include "trackprefs.h"
@@ -55,6 +57,7 @@ VodPlayerSession::~VodPlayerSession() {
 }
 
 void VodPlayerSession::start() {
+    DesktopBridge::watchVod(this);
     if (feed_) {
         auto [items, start] = feed_->takePending();
         model_.setItems(std::move(items), start);

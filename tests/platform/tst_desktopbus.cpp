@@ -146,7 +146,7 @@ private Q_SLOTS:
                           this, SLOT(onPropertiesChanged(QDBusMessage))));
         changes_.clear();
 
-        controls.setCanStep(true);
+        controls.setCanStep(true, true);
         controls.setMetadata({.trackId = QStringLiteral("live/ch-7"),
                               .title = QStringLiteral("Kanal 7 HD"),
                               .subtitle = QStringLiteral("Akşam Haberleri"),
