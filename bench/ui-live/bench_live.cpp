@@ -183,7 +183,7 @@ int main(int argc, char** argv) {
     auto* vm =
         findItem(window->contentItem(), QStringLiteral("live"))->property("vm").value<ui::LiveViewModel*>();
     vm->tapChannel(QStringLiteral("z0"), QStringLiteral("channels"));
-    MpvVideoItem* video = playback.video();
+    MpvVideoItem* video = playback.videoItem();
     waitUntil([&] { return video->framesRendered() > 5; }, 20000);
     vm->tapChannel(QStringLiteral("z0"), QStringLiteral("channels")); // full screen
     QTest::qWait(500);

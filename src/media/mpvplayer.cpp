@@ -220,6 +220,14 @@ PlayerConfig PlayerConfig::live() {
     return PlayerConfig{};
 }
 
+PlayerConfig PlayerConfig::ready() {
+    PlayerConfig c;
+    c.cacheBytes = kReadyCacheBytes;
+    // Silent until it is swapped in; its sound is decoded all the same, so that it starts at once.
+    c.extraOptions.append(std::pair<QByteArray, QByteArray>("mute", "yes"));
+    return c;
+}
+
 PlayerConfig PlayerConfig::vod() {
     PlayerConfig c;
     c.cacheBytes = 64 * 1024 * 1024;

@@ -143,6 +143,15 @@ void AccountViewModel::setAudioLang(const QString& key) {
 void AccountViewModel::setSubtitleLang(const QString& key) {
     if (state_) state_->setSubtitleLang(key);
 }
+bool AccountViewModel::fastZap() const {
+    return state_ && state_->fastZap();
+}
+bool AccountViewModel::fastZapShown() const {
+    return state_ && state_->active() && state_->active()->type == SourceType::m3u;
+}
+void AccountViewModel::setFastZap(bool on) {
+    if (state_) state_->setFastZap(on);
+}
 #else
 QList<InfoRow> AccountViewModel::rows() const {
     return subscriptionRows(std::nullopt, std::nullopt, now());
@@ -170,6 +179,13 @@ QString AccountViewModel::subtitleLang() const {
 }
 void AccountViewModel::setAudioLang(const QString&) {}
 void AccountViewModel::setSubtitleLang(const QString&) {}
+bool AccountViewModel::fastZap() const {
+    return false;
+}
+bool AccountViewModel::fastZapShown() const {
+    return false;
+}
+void AccountViewModel::setFastZap(bool) {}
 #endif
 
 QVariantList AccountViewModel::rowsVariant() const {

@@ -127,6 +127,15 @@ QObject* App::playback() {
         auto* playback = new Playback(appState(), this);
         playback_ = playback;
         DesktopBridge::watchLive(playback);
+        // Minimised, the window lets the ready neighbour channels go.
+        if (window_) {
+            auto minimised = [w = window_, playback] {
+                playback->setWindowMinimised(w->visibility() == QWindow::Minimized ||
+                                             w->visibility() == QWindow::Hidden);
+            };
+            connect(window_, &QWindow::visibilityChanged, playback, minimised);
+            minimised();
+        }
         // The live player goes before the window does; its disposal is synchronous.
         AppOrientation::instance()->addBeforeClose(
             [guard = QPointer<Playback>(playback)](std::function<void()> done) {

@@ -54,6 +54,7 @@ void DesktopBridge::watchLive(Playback* playback) {
     bridge->live_ = playback;
 #ifdef VELMOR_HAVE_STATE
     connect(playback, &Playback::changed, bridge, &DesktopBridge::update);
+    connect(playback, &Playback::playerChanged, bridge, &DesktopBridge::update);
 #endif
     bridge->update();
 }
