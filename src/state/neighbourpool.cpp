@@ -66,13 +66,23 @@ NeighbourPool::Channels NeighbourPool::neighboursOf(const Ptr<Channel>& current,
     return out;
 }
 
+bool NeighbourPool::started(const Ready& r) const {
+    return r.player && !r.player->disposed() && r.player->videoWidth() > 0 && r.player->error().isEmpty() &&
+           started_.value(r.player) == r.player->url();
+}
+
+bool NeighbourPool::allStarted() const {
+    if (ready_.isEmpty()) return false;
+    for (const Ready& r : ready_)
+        if (!started(r)) return false;
+    return true;
+}
+
 std::optional<NeighbourPool::Ready> NeighbourPool::take(const QString& channelId) {
     for (qsizetype k = 0; k < ready_.size(); ++k) {
         const Ready& r = ready_[k];
         if (!r.channel || r.channel->id() != channelId) continue;
-        if (!r.player || r.player->disposed() || r.player->videoWidth() <= 0 || !r.player->error().isEmpty() ||
-            started_.value(r.player) != r.player->url())
-            return std::nullopt;
+        if (!started(r)) return std::nullopt;
         Ready out = ready_.takeAt(k);
         Q_EMIT changed();
         return out;

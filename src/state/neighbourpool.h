@@ -66,6 +66,8 @@ public:
     QStringList readyIds() const;
     const QList<Ready>& players() const { return ready_; }
     bool dwellPending() const { return dwell_.isActive(); }
+    // Every player has started its channel and shows its picture (false without players).
+    bool allStarted() const;
 
 Q_SIGNALS:
     void changed();
@@ -74,6 +76,7 @@ private:
     void reconcile();
     QCoro::Task<void> open(QPointer<MpvPlayer> player, Ptr<Channel> channel);
     void drop(Ready& ready);
+    bool started(const Ready& ready) const;
     void watch(MpvPlayer* player);
     Ready make();
 
