@@ -151,7 +151,7 @@ int main(int argc, char** argv) {
     };
 
     // ---- to a ready neighbour -------------------------------------------------------------------
-    std::vector<double> readyRendered, readyDrawn, readyWait;
+    std::vector<double> readyRendered, readyDrawn, readyWait, keyHandled, anySwap;
     int notSwapped = 0;
     for (int i = 0; i < zaps; ++i) {
         const QString target = nextId();
@@ -164,8 +164,14 @@ int main(int argc, char** argv) {
         readyWait.push_back(double(wait.elapsed()));
         QTest::qWait(300); // the neighbour running for a moment, as after a real dwell
         MpvVideoItem* before = playback.videoItem();
-        const qint64 t0 = nowNs();
+        qint64 t0 = 0;
+        double firstSwap = -1;
+        auto fs = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
+            if (firstSwap < 0) firstSwap = double(nowNs() - t0) / 1e6;
+        });
+        t0 = nowNs();
         pressDown();
+        const double keyDone = double(nowNs() - t0) / 1e6;
         MpvVideoItem* item = playback.videoItem();
         if (item == before || playback.currentId() != target) {
             ++notSwapped;
@@ -178,8 +184,8 @@ int main(int argc, char** argv) {
         int swapsAtRender = -1;
         const int framesAtSwap = item->framesRendered();
         auto r = QObject::connect(item, &MpvVideoItem::framesRenderedChanged, window, [&] {
-            if (rendered < 0 && item->framesRendered() > framesAtSwap + (i == 0 ? 0 : 0) &&
-                item->width() == stage->width()) {
+            if (rendered < 0 && item->framesRendered() > framesAtSwap &&
+                item->lastFrameWidth() >= int(stage->width() * window->devicePixelRatio()) - 1) {
                 rendered = double(nowNs() - t0) / 1e6;
                 swapsAtRender = swaps;
             }
@@ -187,10 +193,15 @@ int main(int argc, char** argv) {
         waitUntil([&] { return rendered >= 0 && swaps > swapsAtRender; }, 10000);
         drawn = rendered >= 0 ? double(nowNs() - t0) / 1e6 : -1;
         QObject::disconnect(r);
+        QObject::disconnect(fs);
+        keyHandled.push_back(keyDone);
+        if (firstSwap >= 0) anySwap.push_back(firstSwap);
         if (rendered >= 0) readyRendered.push_back(rendered);
         if (drawn >= 0) readyDrawn.push_back(drawn);
     }
     std::printf("zap to a ready neighbour (Down in the full-screen player, %d channels, loopback HLS):\n", kChannels);
+    report("  the key handled (the swap is made inside it)", keyHandled);
+    report("  the window's first swap after the key", anySwap);
     report("  to its first frame rendered at full size (in process)", readyRendered);
     report("  to the window's swap after that frame (drawn)", readyDrawn);
     report("  waiting for the neighbour to be ready after the previous zap (2 s dwell + open)", readyWait);
@@ -243,19 +254,23 @@ int main(int argc, char** argv) {
     playback.setWindowMinimised(true); // neighbours off
     QTest::qWait(500);
     struct Steps {
-        std::vector<double> changed, opened, playlist, segment, started, sized, rendered, drawn;
+        std::vector<double> firstSwap, changed, opened, playlist, segment, started, sized, rendered, drawn;
     } s;
     for (int i = 0; i < zaps; ++i) {
         MpvPlayer* player = playback.player();
         MpvVideoItem* item = playback.videoItem();
         const QString target = nextId();
         const QString prefix = QStringLiteral("/live/user/pass/%1").arg(target.mid(1));
-        double changed = -1, opened = -1, started = -1, sized = -1, rendered = -1, drawn = -1;
+        double firstSwap = -1, changed = -1, opened = -1, started = -1, sized = -1, rendered = -1, drawn = -1;
         int framesAtStart = 0, swapsAtRender = -1;
         bool cleared = false;
         qint64 t0 = 0;
         const auto ms = [&] { return double(nowNs() - t0) / 1e6; };
         QList<QMetaObject::Connection> links{
+            QObject::connect(window, &QQuickWindow::frameSwapped, window,
+                             [&] {
+                                 if (firstSwap < 0) firstSwap = ms();
+                             }),
             QObject::connect(&playback, &Playback::changed, window,
                              [&] {
                                  if (changed < 0 && playback.currentId() == target) changed = ms();
@@ -305,6 +320,7 @@ int main(int argc, char** argv) {
         const auto keep = [](std::vector<double>& v, double x) {
             if (x >= 0) v.push_back(x);
         };
+        keep(s.firstSwap, firstSwap);
         keep(s.changed, changed);
         keep(s.opened, opened);
         keep(s.playlist, playlist);
@@ -316,6 +332,7 @@ int main(int argc, char** argv) {
         QTest::qWait(400);
     }
     std::printf("cold zap (no ready neighbour), from Down, each step's time since the key:\n");
+    report("  the window's first swap after the key (any frame)", s.firstSwap);
     report("  Playback has the new channel (step decided)", s.changed);
     report("  player asked to open it (after the track preferences)", s.opened);
     report("  its playlist requested at the server", s.playlist);

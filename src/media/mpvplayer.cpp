@@ -225,6 +225,9 @@ PlayerConfig PlayerConfig::ready() {
     c.cacheBytes = kReadyCacheBytes;
     // Silent until it is swapped in; its sound is decoded all the same, so that it starts at once.
     c.extraOptions.append(std::pair<QByteArray, QByteArray>("mute", "yes"));
+    // libmpv's default is a decoding thread per core, each with frames of its own: a few are
+    // enough for a live channel and keep a waiting player's memory small.
+    c.extraOptions.append(std::pair<QByteArray, QByteArray>("vd-lavc-threads", "4"));
     return c;
 }
 

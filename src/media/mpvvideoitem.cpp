@@ -15,12 +15,14 @@ namespace velmor {
 struct MpvVideoItem::Notifier : QObject {
     QPointer<MpvVideoItem> item;
     std::atomic<int> frames{0};
+    std::atomic<int> lastWidth{0};
     void redraw() {
         if (item) item->update();
     }
     void framesDrawn() {
         if (!item) return;
         item->framesRendered_ = frames.load();
+        item->lastFrameWidth_ = lastWidth.load();
         Q_EMIT item->framesRenderedChanged();
     }
 };
@@ -66,6 +68,7 @@ public:
                                      {MPV_RENDER_PARAM_INVALID, nullptr}};
         mpv_render_context_render(context_, params);
         QQuickOpenGLUtils::resetOpenGLState();
+        notifier_->lastWidth.store(fbo->width());
         notifier_->frames.fetch_add(1);
         QMetaObject::invokeMethod(notifier_.get(), &MpvVideoItem::Notifier::framesDrawn,
                                   Qt::QueuedConnection);

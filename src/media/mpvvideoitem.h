@@ -29,6 +29,8 @@ public:
     void setPlayer(MpvPlayer* player);
     // Frames libmpv has drawn into this item so far.
     int framesRendered() const { return framesRendered_; }
+    // The width in pixels of the last frame drawn (benchmarks: a frame at the item's new size).
+    int lastFrameWidth() const { return lastFrameWidth_; }
 
     Renderer* createRenderer() const override;
 
@@ -44,6 +46,7 @@ private:
     QPointer<MpvPlayer> player_;
     std::shared_ptr<Notifier> notifier_;
     int framesRendered_ = 0;
+    int lastFrameWidth_ = 0;
 };
 
 } // namespace velmor
