@@ -22,28 +22,6 @@ namespace {
 constexpr int patience = 20000;
 }
 
-class FakeScreenSaver : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.ScreenSaver")
-public:
-    QStringList calls;
-    uint next = 0;
-    int count(const QString& method) const {
-        int n = 0;
-        for (const QString& c : calls)
-            n += c.startsWith(method + QLatin1Char(' '));
-        return n;
-    }
-    int holds() const { return count(QStringLiteral("Inhibit")); }
-    int releases() const { return count(QStringLiteral("UnInhibit")); }
-public Q_SLOTS:
-    uint Inhibit(const QString& app, const QString&) {
-        calls << QStringLiteral("Inhibit ") + app;
-        return ++next;
-    }
-    void UnInhibit(uint cookie) { calls << QStringLiteral("UnInhibit %1").arg(cookie); }
-};
-
 class TestDesktopBridge : public QObject {
     Q_OBJECT
     std::unique_ptr<PrivateBus> bus_;
@@ -56,16 +34,9 @@ class TestDesktopBridge : public QObject {
             QStringLiteral("%1/live/user/pass/%2.m3u8").arg(panel_.baseUrl()).arg(streamId), streamId);
     }
     QString dbusSend(const QStringList& args) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus_->address());
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral("dbus-send"), QStringList{QStringLiteral("--session"), QStringLiteral("--print-reply"),
-                                                         QStringLiteral("--dest=") + platform::MprisService::serviceName,
-                                                         platform::MprisService::objectPath} +
-                                                 args);
-        if (!QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, 10000)) return {};
-        return p.exitCode() == 0 ? QString::fromUtf8(p.readAllStandardOutput()) : QString();
+        return bus_->send(QStringList{QStringLiteral("--dest=") + platform::MprisService::serviceName,
+                                      platform::MprisService::objectPath} +
+                          args);
     }
     QString call(const QString& method) { return dbusSend({QStringLiteral("org.mpris.MediaPlayer2.Player.") + method}); }
     QString get(const QString& name) {

@@ -18,21 +18,6 @@ using velmor::platform::MprisService;
 using velmor::platform::ScreenSaverInhibitor;
 using velmor::platform::SessionBus;
 
-// What the desktop's screen saver service sees.
-class FakeScreenSaver : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.ScreenSaver")
-public:
-    QStringList calls;
-    uint next = 41;
-public Q_SLOTS:
-    uint Inhibit(const QString& app, const QString& reason) {
-        calls << QStringLiteral("Inhibit %1 %2").arg(app, reason);
-        return ++next;
-    }
-    void UnInhibit(uint cookie) { calls << QStringLiteral("UnInhibit %1").arg(cookie); }
-};
-
 class FakeRequest : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Request")
@@ -74,23 +59,7 @@ class TestDesktopBus : public QObject {
 
     QDBusConnection fresh() { return bus_->connect(QStringLiteral("c%1").arg(++connections_)); }
 
-    // dbus-send against the private bus, the event loop running meanwhile (the service answers
-    // from this thread). Its standard output, or a null string when it failed.
-    QString dbusSend(const QStringList& args) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus_->address());
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral("dbus-send"),
-                QStringList{QStringLiteral("--session"), QStringLiteral("--print-reply"),
-                            QStringLiteral("--reply-timeout=5000")} + args);
-        if (!QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, 10000)) return {};
-        if (p.exitCode() != 0) {
-            qWarning().noquote() << "dbus-send:" << p.readAllStandardError();
-            return {};
-        }
-        return QString::fromUtf8(p.readAllStandardOutput());
-    }
+    QString dbusSend(const QStringList& args) { return bus_->send(args); }
     QString mpris(const QString& method, const QStringList& args = {}) {
         return dbusSend(QStringList{QStringLiteral("--dest=") + MprisService::serviceName,
                                     MprisService::objectPath, method} +

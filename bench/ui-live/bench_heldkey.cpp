@@ -1,0 +1,135 @@
+// Held Down over the live channel list under Xvfb: key repeats arrive at a fixed rate for a few
+// seconds (queued as a window system queues them when the program is late), then the key is let
+// go. Prints the pictures drawn, the frame times and how long the list keeps moving after the
+// release, for each rate.
+//   bench_heldkey [channels] [seconds held] [rates…]
+#include "catalogindex.h"
+#include "livecorpus.h"
+#include "livesource.h"
+#include "mpvvideoitem.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <clocale>
+#include <cstdio>
+
+using namespace velmor;
+
+namespace {
+QQuickItem* findItem(QQuickItem* root, const QString& name) {
+    if (!root) return nullptr;
+    if (root->objectName() == name) return root;
+    for (QQuickItem* child : root->childItems())
+        if (QQuickItem* found = findItem(child, name)) return found;
+    return nullptr;
+}
+
+void report(const char* what, std::vector<double> ms) {
+    if (ms.empty()) {
+        std::printf("%s: no samples\n", what);
+        return;
+    }
+    std::sort(ms.begin(), ms.end());
+    const auto at = [&](double q) { return ms[std::min(ms.size() - 1, size_t(q * double(ms.size())))]; };
+    std::printf("%s: n=%zu median %.1f ms, p99 %.1f ms, max %.1f ms\n", what, ms.size(), at(0.5), at(0.99),
+                ms.back());
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    MpvVideoItem::useOpenGL();
+    QGuiApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    const int channels = argc > 1 ? std::atoi(argv[1]) : 100000;
+    const int seconds = argc > 2 ? std::atoi(argv[2]) : 4;
+    std::vector<int> rates;
+    for (int i = 3; i < argc; ++i)
+        rates.push_back(std::atoi(argv[i]));
+    if (rates.empty()) rates = {30, 100};
+
+    CatalogIndex index;
+    auto catalog = test::liveCorpus(channels);
+    CatalogIndex::prepare(*catalog);
+    index.setCatalog(catalog, CatalogIndex::Selection::all);
+    index.setShowAdult(true);
+    ui::LiveSource::setFallback(&index, {});
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral(VELMOR_QML_DIR));
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport Velmor\nWindow {\n visible: true\n width: 1280\n height: 800\n"
+                      " LiveScreen { objectName: \"live\"; anchors.fill: parent; focus: true; active: true }\n}\n",
+                      QUrl::fromLocalFile(QStringLiteral("/bench_heldkey.qml")));
+    auto* window = qobject_cast<QQuickWindow*>(component.create());
+    if (!window || !QTest::qWaitForWindowExposed(window)) return 1;
+    auto* list = findItem(window->contentItem(), QStringLiteral("liveChannels"));
+    list->forceActiveFocus();
+    QTest::qWait(500);
+
+    for (int rate : rates) {
+        list->setProperty("currentIndex", 0);
+        list->setProperty("contentY", 0);
+        QTest::qWait(500);
+        std::vector<double> frames;
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = -1;
+        qint64 releasedAt = -1, lastMoveAt = -1;
+        int framesHeld = 0, framesAfter = 0, movingFramesAfter = 0;
+        qreal lastY = list->property("contentY").toReal();
+        auto conn = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            if (last >= 0) frames.push_back(double(now - last) / 1e6);
+            last = now;
+            const qreal y = list->property("contentY").toReal();
+            const bool moved = y != lastY;
+            lastY = y;
+            if (releasedAt < 0) {
+                ++framesHeld;
+            } else {
+                ++framesAfter;
+                if (moved) {
+                    ++movingFramesAfter;
+                    lastMoveAt = now;
+                }
+            }
+        });
+        // The repeats that are due by now, posted at once: a late program finds them all queued.
+        int sent = 0;
+        QTimer repeat;
+        repeat.setTimerType(Qt::PreciseTimer);
+        repeat.setInterval(std::max(1, 1000 / rate));
+        QObject::connect(&repeat, &QTimer::timeout, window, [&] {
+            const int due = int(clock.elapsed() * rate / 1000);
+            for (; sent < due; ++sent)
+                QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier,
+                                                                  QString(), sent > 0));
+        });
+        repeat.start();
+        QTest::qWait(seconds * 1000);
+        repeat.stop();
+        const int rowAtRelease = list->property("currentIndex").toInt();
+        QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier));
+        releasedAt = clock.nsecsElapsed();
+        QTest::qWait(2500);
+        QObject::disconnect(conn);
+        const int rowEnd = list->property("currentIndex").toInt();
+        std::printf("held Down at %d repeats/s for %d s over %d channels:\n", rate, seconds, channels);
+        std::printf("  repeats sent %d, rows moved %d (%d of them after the release)\n", sent, rowEnd,
+                    rowEnd - rowAtRelease);
+        std::printf("  pictures drawn while held %d (%.0f a second)\n", framesHeld, framesHeld / double(seconds));
+        report("  frame time", frames);
+        std::printf("  after the release: %d frames, %d still moving, last movement %.0f ms after it\n",
+                    framesAfter, movingFramesAfter,
+                    lastMoveAt > releasedAt ? double(lastMoveAt - releasedAt) / 1e6 : 0.0);
+    }
+    delete window;
+    return 0;
+}
