@@ -3,6 +3,7 @@
 // go. Prints the pictures drawn, the frame times and how long the list keeps moving after the
 // release, for each rate.
 //   bench_heldkey [channels] [seconds held] [rates…]
+#include "benchlive.h"
 #include "catalogindex.h"
 #include "livecorpus.h"
 #include "livesource.h"
@@ -23,26 +24,8 @@
 
 using namespace velmor;
 
-namespace {
-QQuickItem* findItem(QQuickItem* root, const QString& name) {
-    if (!root) return nullptr;
-    if (root->objectName() == name) return root;
-    for (QQuickItem* child : root->childItems())
-        if (QQuickItem* found = findItem(child, name)) return found;
-    return nullptr;
-}
-
-void report(const char* what, std::vector<double> ms) {
-    if (ms.empty()) {
-        std::printf("%s: no samples\n", what);
-        return;
-    }
-    std::sort(ms.begin(), ms.end());
-    const auto at = [&](double q) { return ms[std::min(ms.size() - 1, size_t(q * double(ms.size())))]; };
-    std::printf("%s: n=%zu median %.1f ms, p99 %.1f ms, max %.1f ms\n", what, ms.size(), at(0.5), at(0.99),
-                ms.back());
-}
-} // namespace
+using velmor::bench::findItem;
+using velmor::bench::report;
 
 int main(int argc, char** argv) {
     MpvVideoItem::useOpenGL();
@@ -63,11 +46,7 @@ int main(int argc, char** argv) {
     ui::LiveSource::setFallback(&index, {});
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral(VELMOR_QML_DIR));
-    QQmlComponent component(&engine);
-    component.setData("import QtQuick\nimport Velmor\nWindow {\n visible: true\n width: 1280\n height: 800\n"
-                      " LiveScreen { objectName: \"live\"; anchors.fill: parent; focus: true; active: true }\n}\n",
-                      QUrl::fromLocalFile(QStringLiteral("/bench_heldkey.qml")));
-    auto* window = qobject_cast<QQuickWindow*>(component.create());
+    QQuickWindow* window = velmor::bench::liveWindow(engine);
     if (!window || !QTest::qWaitForWindowExposed(window)) return 1;
     auto* list = findItem(window->contentItem(), QStringLiteral("liveChannels"));
     list->forceActiveFocus();

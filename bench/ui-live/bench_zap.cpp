@@ -5,6 +5,7 @@
 //    beyond the player's own open shows;
 //  - what two ready neighbours add: resident memory, bytes read per minute and CPU time.
 //   bench_zap [zaps] [seconds per load phase]
+#include "benchlive.h"
 #include "catalogindex.h"
 #include "liveplayermodel.h"
 #include "livesource.h"
@@ -41,28 +42,6 @@ qint64 nowNs() {
         .count();
 }
 
-QQuickItem* findItem(QQuickItem* root, const QString& name) {
-    if (!root) return nullptr;
-    if (root->objectName() == name) return root;
-    for (QQuickItem* child : root->childItems())
-        if (QQuickItem* found = findItem(child, name)) return found;
-    return nullptr;
-}
-
-void report(const char* what, std::vector<double> ms) {
-    if (ms.empty()) {
-        std::printf("%s: no samples\n", what);
-        return;
-    }
-    std::sort(ms.begin(), ms.end());
-    const auto at = [&](double q) { return ms[std::min(ms.size() - 1, size_t(q * double(ms.size())))]; };
-    std::printf("%s: n=%zu median %.1f ms, p90 %.1f ms, max %.1f ms\n", what, ms.size(), at(0.5), at(0.9), ms.back());
-}
-
-bool waitUntil(const std::function<bool()>& done, int ms) {
-    return QTest::qWaitFor(done, ms);
-}
-
 long rssKb() {
     QFile f(QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly)) return -1;
@@ -86,6 +65,12 @@ std::map<QString, qint64> bytesByChannel(const test::TestPanel& panel, qint64 fr
     }
     return out;
 }
+// The zaps print their tenth worst instead of the hundredth: twenty of them make no p99.
+void report(const char* what, std::vector<double> ms) {
+    bench::report(what, std::move(ms), 0.9);
+}
+using bench::findItem;
+using bench::waitUntil;
 } // namespace
 
 int main(int argc, char** argv) {
@@ -122,15 +107,8 @@ int main(int argc, char** argv) {
     ui::LiveSource::setFallback(&index, ui::LiveSource::playerFor(&playback), &playback);
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral(VELMOR_QML_DIR));
-    QQmlComponent component(&engine);
-    component.setData("import QtQuick\nimport Velmor\nWindow {\n visible: true\n width: 1280\n height: 800\n"
-                      " LiveScreen { objectName: \"live\"; anchors.fill: parent; focus: true; active: true }\n}\n",
-                      QUrl::fromLocalFile(QStringLiteral("/bench_zap.qml")));
-    auto* window = qobject_cast<QQuickWindow*>(component.create());
-    if (!window || !QTest::qWaitForWindowExposed(window)) {
-        std::fprintf(stderr, "no window: %s\n", qPrintable(component.errorString()));
-        return 1;
-    }
+    QQuickWindow* window = bench::liveWindow(engine);
+    if (!window || !QTest::qWaitForWindowExposed(window)) return 1;
     auto* vm = findItem(window->contentItem(), QStringLiteral("live"))->property("vm").value<ui::LiveViewModel*>();
     vm->tapChannel(QStringLiteral("z1"), QStringLiteral("channels"));
     waitUntil([&] { return playback.videoItem()->framesRendered() > 5; }, 20000);
