@@ -103,6 +103,10 @@ int main(int argc, char** argv) {
     Playback::Options options;
     options.provider.source = SourceType::xtream;
     options.provider.maxConnections = 4;
+    // "nodraw": waiting neighbours decode without drawing (the render context is made at the swap).
+    options.neighbours.drawWhileWaiting = !(argc > 3 && QByteArray(argv[3]) == "nodraw");
+    std::printf("waiting neighbours %s\n", options.neighbours.drawWhileWaiting ? "drawn small behind the picture"
+                                                                              : "decoding without drawing");
     Playback playback(nullptr, options);
     ui::LiveSource::setFallback(&index, ui::LiveSource::playerFor(&playback), &playback);
     QQmlEngine engine;

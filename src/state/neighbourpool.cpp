@@ -20,6 +20,7 @@ NeighbourPool::~NeighbourPool() {
 void NeighbourPool::setStage(VideoStage* stage) {
     stage_ = stage;
     if (!stage_) return;
+    if (!options_.drawWhileWaiting) return;
     for (Ready& r : ready_)
         if (r.item) stage_->add(r.item);
 }
@@ -150,7 +151,7 @@ NeighbourPool::Ready NeighbourPool::make() {
     r.item->setParent(r.player);
     r.item->setPlayer(r.player);
     watch(r.player);
-    if (stage_) stage_->add(r.item);
+    if (stage_ && options_.drawWhileWaiting) stage_->add(r.item);
     return r;
 }
 

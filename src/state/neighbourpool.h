@@ -33,6 +33,9 @@ public:
     struct Options {
         std::chrono::milliseconds dwell{2000};
         PlayerConfig player = PlayerConfig::ready();
+        // A new player's picture is drawn small behind the shown one while it waits (its render
+        // context ready for the swap); off: it decodes without drawing until it is shown.
+        bool drawWhileWaiting = true;
     };
     // One hidden player and the channel it plays.
     struct Ready {

@@ -102,6 +102,9 @@ void DesktopBridge::watchPlayer(MpvPlayer* player) {
     playerLinks_.clear();
     watched_ = player;
     if (!player) return;
+    // A volume asked for from the desktop stays when another player takes the screen.
+    if (controls_.volume() < 1.0)
+        player->setTrackProperty(QStringLiteral("volume"), QString::number(controls_.volume() * 100));
     for (auto signal : {&MpvPlayer::pausedChanged, &MpvPlayer::playingChanged, &MpvPlayer::videoSizeChanged,
                         &MpvPlayer::disposedChanged})
         playerLinks_ << connect(player, signal, this, &DesktopBridge::update);

@@ -235,14 +235,22 @@ private Q_SLOTS:
         playback.dispose();
     }
 
-    // In a window: the neighbours draw small behind the picture; a step shows the neighbour's own
-    // picture (the channels alternate between two different test pictures).
+    // In a window: the neighbours draw small behind the picture (or, asked not to, only decode);
+    // a step shows the neighbour's own picture (the channels alternate between two test pictures).
+    void windowShowsTheNeighboursPicture_data() {
+        QTest::addColumn<bool>("drawWhileWaiting");
+        QTest::newRow("drawn small while waiting") << true;
+        QTest::newRow("decoding only while waiting") << false;
+    }
     void windowShowsTheNeighboursPicture() {
+        QFETCH(bool, drawWhileWaiting);
         QQuickWindow window;
         window.resize(320, 180);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        Playback playback(nullptr, allowing());
+        Playback::Options options = allowing();
+        options.neighbours.drawWhileWaiting = drawWhileWaiting;
+        Playback playback(nullptr, options);
         playback.setPageShown(true);
         VideoStage* stage = playback.video();
         stage->setParentItem(window.contentItem());
@@ -251,10 +259,15 @@ private Q_SLOTS:
         Q_UNUSED(t);
         NeighbourPool* pool = playback.neighbours();
         QTRY_VERIFY_WITH_TIMEOUT(allStarted(*pool) && pool->players().size() == 2, patience);
-        // The waiting ones draw too (their render context is made), at their small size.
         for (const auto& r : pool->players()) {
-            QTRY_VERIFY_WITH_TIMEOUT(r.item->framesRendered() > 2, patience);
-            QCOMPARE(r.item->width(), VideoStage::kWaitingSize);
+            if (drawWhileWaiting) {
+                // Their render context is made: they draw at their small size.
+                QTRY_VERIFY_WITH_TIMEOUT(r.item->framesRendered() > 2, patience);
+                QCOMPARE(r.item->width(), VideoStage::kWaitingSize);
+            } else {
+                QVERIFY(!r.item->parentItem());
+                QCOMPARE(r.item->framesRendered(), 0);
+            }
         }
         QTRY_VERIFY_WITH_TIMEOUT(playback.videoItem()->framesRendered() > 5, patience);
         const QImage before = window.grabWindow();
@@ -271,7 +284,10 @@ private Q_SLOTS:
         QCOMPARE(playback.videoItem(), next);
         QCOMPARE(stage->shown(), next);
         QCOMPARE(next->size(), stage->size());
-        QTRY_VERIFY_WITH_TIMEOUT(next->framesRendered() > framesBefore, patience);
+        // A frame drawn at the stage's size, not one of the small ones still on their way.
+        QTRY_VERIFY_WITH_TIMEOUT(next->framesRendered() > framesBefore &&
+                                     next->lastFrameWidth() >= int(stage->width() * window.devicePixelRatio()),
+                                 patience);
         qDebug("first frame of the ready neighbour drawn after %lld ms", clock.elapsed());
         QTRY_VERIFY_WITH_TIMEOUT(window.grabWindow() != before, patience);
         playback.dispose();
