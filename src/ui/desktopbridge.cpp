@@ -260,6 +260,10 @@ QString DesktopBridge::artFile(const QString& url) {
         QFile::remove(out.fileName());
         return {};
     }
+    // The copies are few and small; the oldest go beyond a bound.
+    const QFileInfoList copies = QDir(folder).entryInfoList(QDir::Files, QDir::Time);
+    for (qsizetype i = kArtFiles; i < copies.size(); ++i)
+        QFile::remove(copies[i].filePath());
     return QUrl::fromLocalFile(path).toString();
 }
 

@@ -42,7 +42,9 @@ public:
     static bool holdsScreen(bool playing, bool hasPicture, QWindow::Visibility visibility);
     static platform::MediaControls::Status statusFor(bool hasItem, bool paused);
     // A picture of the image cache as a plain file for the desktop to read (file:// address),
-    // or empty when it is not in the cache. Nothing is downloaded for this.
+    // or empty when it is not in the cache. Nothing is downloaded for this; at most kArtFiles
+    // copies are kept, the newest.
+    static constexpr int kArtFiles = 64;
     static QString artFile(const QString& url);
 
     platform::MediaControls* controls() { return &controls_; }
