@@ -1,16 +1,23 @@
 // Held Down over the live channel list under Xvfb: key repeats arrive at a fixed rate for a few
 // seconds (queued as a window system queues them when the program is late), then the key is let
 // go. Prints the pictures drawn, the frame times and how long the list keeps moving after the
-// release, for each rate.
-//   bench_heldkey [channels] [seconds held] [rates…]
+// release, for each rate; "play" runs the same with a channel playing in the preview and the
+// rows' logos coming from the loopback panel, as in the real program.
+//   bench_heldkey [channels] [seconds held] [play] [rates…]
 #include "benchlive.h"
 #include "catalogindex.h"
 #include "livecorpus.h"
 #include "livesource.h"
+#include "liveviewmodel.h"
 #include "mpvvideoitem.h"
+#include "playback.h"
+#include "testmedia.h"
+#include "testpanel.h"
 
 #include <QElapsedTimer>
+#include <QBuffer>
 #include <QGuiApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -33,22 +40,57 @@ int main(int argc, char** argv) {
     std::setlocale(LC_NUMERIC, "C");
     const int channels = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int seconds = argc > 2 ? std::atoi(argv[2]) : 4;
+    int first = 3;
+    const bool play = argc > 3 && QByteArray(argv[3]) == "play";
+    if (play) ++first;
     std::vector<int> rates;
-    for (int i = 3; i < argc; ++i)
+    for (int i = first; i < argc; ++i)
         rates.push_back(std::atoi(argv[i]));
     if (rates.empty()) rates = {30, 100};
 
+    test::TestPanel panel;
+    QString why;
+    const auto media = test::TestMedia::folder(&why);
+    if (play && !media) {
+        std::printf("no test media (%s)\n", qPrintable(why));
+        return 0;
+    }
+    if (play) {
+        panel.serveMedia(*media);
+        panel.serveAnyStream();
+        QImage png(96, 96, QImage::Format_RGB32);
+        png.fill(Qt::darkCyan);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        png.save(&buffer, "PNG");
+        panel.setHandler([bytes](const QString& path, const QUrlQuery&) -> std::optional<test::TestPanel::Reply> {
+            if (path.startsWith(QLatin1String("/logo/"))) return test::TestPanel::Reply{200, bytes, "image/png"};
+            return std::nullopt;
+        });
+        panel.listen();
+    }
     CatalogIndex index;
-    auto catalog = test::liveCorpus(channels);
+    auto catalog = play ? test::liveCorpus(channels, panel.baseUrl(), panel.baseUrl()) : test::liveCorpus(channels);
     CatalogIndex::prepare(*catalog);
     index.setCatalog(catalog, CatalogIndex::Selection::all);
     index.setShowAdult(true);
-    ui::LiveSource::setFallback(&index, {});
+    Playback playback(nullptr);
+    if (play)
+        ui::LiveSource::setFallback(&index, ui::LiveSource::playerFor(&playback), &playback);
+    else
+        ui::LiveSource::setFallback(&index, {});
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral(VELMOR_QML_DIR));
     QQuickWindow* window = velmor::bench::liveWindow(engine);
     if (!window || !QTest::qWaitForWindowExposed(window)) return 1;
     auto* list = findItem(window->contentItem(), QStringLiteral("liveChannels"));
+    if (play) {
+        auto* vm = findItem(window->contentItem(), QStringLiteral("live"))->property("vm").value<ui::LiveViewModel*>();
+        vm->tapChannel(QStringLiteral("c0"), QStringLiteral("channels"));
+        QTest::qWaitFor([&] { return playback.videoItem()->framesRendered() > 5; }, 20000);
+        std::printf("a channel plays in the preview (%s), logos from the loopback panel\n",
+                    playback.videoItem()->framesRendered() > 5 ? "drawn" : "not drawn");
+    }
     list->forceActiveFocus();
     QTest::qWait(500);
 
@@ -110,5 +152,7 @@ int main(int argc, char** argv) {
                     lastMoveAt > releasedAt ? double(lastMoveAt - releasedAt) / 1e6 : 0.0);
     }
     delete window;
+    playback.dispose();
+    MpvCore::waitForShutdowns(3000);
     return 0;
 }
