@@ -44,6 +44,7 @@ public:
         window_ = item->window();
         if (!notifier_) notifier_ = video->notifier_;
         if (!core_ && video->player_) core_ = video->player_->core();
+        timed_ = video->timed_;
     }
 
     QOpenGLFramebufferObject* createFramebufferObject(const QSize& size) override {
@@ -63,8 +64,10 @@ public:
         }
         mpv_opengl_fbo target{int(fbo->handle()), fbo->width(), fbo->height(), 0};
         int flipY = 0;
+        int block = timed_ ? 1 : 0;
         mpv_render_param params[] = {{MPV_RENDER_PARAM_OPENGL_FBO, &target},
                                      {MPV_RENDER_PARAM_FLIP_Y, &flipY},
+                                     {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
                                      {MPV_RENDER_PARAM_INVALID, nullptr}};
         mpv_render_context_render(context_, params);
         QQuickOpenGLUtils::resetOpenGLState();
@@ -105,6 +108,7 @@ private:
     std::shared_ptr<MpvVideoItem::Notifier> notifier_;
     mpv_render_context* context_ = nullptr;
     QQuickWindow* window_ = nullptr;
+    bool timed_ = true;
 };
 
 MpvVideoItem::MpvVideoItem(QQuickItem* parent)
@@ -127,6 +131,12 @@ void MpvVideoItem::setPlayer(MpvPlayer* player) {
     }
     player_ = player;
     Q_EMIT playerChanged();
+    update();
+}
+
+void MpvVideoItem::setTimed(bool timed) {
+    if (timed == timed_) return;
+    timed_ = timed;
     update();
 }
 

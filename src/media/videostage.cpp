@@ -38,6 +38,7 @@ void VideoStage::layout() {
     for (QQuickItem* child : childItems()) {
         auto* item = qobject_cast<MpvVideoItem*>(child);
         if (!item) continue;
+        item->setTimed(item == shown_);
         if (item == shown_) {
             item->setZ(0);
             item->setPosition({0, 0});
