@@ -4,6 +4,7 @@
 // full-screen player on loopback HLS (Down to the next channel's first frame), next to the same
 // step made straight on the player object.
 //   bench_live [channels] [rows per frame] [zaps]
+#include "benchlive.h"
 #include "catalogindex.h"
 #include "livecorpus.h"
 #include "liveplayerviewmodel.h"
@@ -28,41 +29,9 @@
 
 using namespace velmor;
 
-namespace {
-QQuickItem* findItem(QQuickItem* root, const QString& name) {
-    if (!root) return nullptr;
-    if (root->objectName() == name) return root;
-    for (QQuickItem* child : root->childItems())
-        if (QQuickItem* found = findItem(child, name)) return found;
-    return nullptr;
-}
-
-void report(const char* what, std::vector<double> ms) {
-    if (ms.empty()) {
-        std::printf("%s: no samples\n", what);
-        return;
-    }
-    std::sort(ms.begin(), ms.end());
-    const auto at = [&](double q) { return ms[std::min(ms.size() - 1, size_t(q * double(ms.size())))]; };
-    std::printf("%s: n=%zu median %.1f ms, p99 %.1f ms, max %.1f ms\n", what, ms.size(), at(0.5), at(0.99),
-                ms.back());
-}
-
-bool waitUntil(const std::function<bool()>& done, int ms) {
-    return QTest::qWaitFor(done, ms);
-}
-
-QQuickWindow* makeWindow(QQmlEngine& engine) {
-    QQmlComponent component(&engine);
-    component.setData(
-        "import QtQuick\nimport Velmor\nWindow {\n visible: true\n width: 1280\n height: 800\n"
-        " LiveScreen { objectName: \"live\"; anchors.fill: parent; focus: true; active: true }\n}\n",
-        QUrl::fromLocalFile(QStringLiteral("/bench_live.qml")));
-    auto* window = qobject_cast<QQuickWindow*>(component.create());
-    if (!window) std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
-    return window;
-}
-} // namespace
+using velmor::bench::findItem;
+using velmor::bench::report;
+using velmor::bench::waitUntil;
 
 int main(int argc, char** argv) {
     MpvVideoItem::useOpenGL();
@@ -82,7 +51,7 @@ int main(int argc, char** argv) {
         ui::LiveSource::setFallback(&index, {});
         QQmlEngine engine;
         engine.addImportPath(QStringLiteral(VELMOR_QML_DIR));
-        QQuickWindow* window = makeWindow(engine);
+        QQuickWindow* window = velmor::bench::liveWindow(engine);
         if (!window || !QTest::qWaitForWindowExposed(window)) return 1;
         auto* list = findItem(window->contentItem(), QStringLiteral("liveChannels"));
         list->forceActiveFocus();
@@ -179,12 +148,12 @@ int main(int argc, char** argv) {
     ui::LiveSource::setFallback(&index, ui::LiveSource::playerFor(&playback), &playback);
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral(VELMOR_QML_DIR));
-    QQuickWindow* window = makeWindow(engine);
+    QQuickWindow* window = velmor::bench::liveWindow(engine);
     if (!window || !QTest::qWaitForWindowExposed(window)) return 1;
     auto* vm =
         findItem(window->contentItem(), QStringLiteral("live"))->property("vm").value<ui::LiveViewModel*>();
     vm->tapChannel(QStringLiteral("z0"), QStringLiteral("channels"));
-    MpvVideoItem* video = playback.video();
+    MpvVideoItem* video = playback.videoItem();
     waitUntil([&] { return video->framesRendered() > 5; }, 20000);
     vm->tapChannel(QStringLiteral("z0"), QStringLiteral("channels")); // full screen
     QTest::qWait(500);

@@ -229,7 +229,23 @@ bool MpvCore::waitForShutdowns(int timeoutMs) {
 // ---- configuration and tracks
 
 PlayerConfig PlayerConfig::live() {
-    return PlayerConfig{};
+    PlayerConfig c;
+    // On a channel change libmpv waits this long for the old live stream's reader to stop by
+    // itself before it cancels it (0.1 s by default); the HLS reader waiting for its next segment
+    // only looks every 0.1 s, so a zap lost that time. A live stream left behind is cancelled at once.
+    c.extraOptions.append(std::pair<QByteArray, QByteArray>("demuxer-termination-timeout", "0"));
+    return c;
+}
+
+PlayerConfig PlayerConfig::ready() {
+    PlayerConfig c = live();
+    c.cacheBytes = kReadyCacheBytes;
+    // Silent until it is swapped in; its sound is decoded all the same, so that it starts at once.
+    c.extraOptions.append(std::pair<QByteArray, QByteArray>("mute", "yes"));
+    // libmpv's default is a decoding thread per core, each with frames of its own: a few are
+    // enough for a live channel and keep a waiting player's memory small.
+    c.extraOptions.append(std::pair<QByteArray, QByteArray>("vd-lavc-threads", "4"));
+    return c;
 }
 
 PlayerConfig PlayerConfig::vod() {

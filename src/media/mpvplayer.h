@@ -42,7 +42,10 @@ struct PlayerConfig {
     // Further libmpv options, set last (tuning and benchmarks).
     QList<std::pair<QByteArray, QByteArray>> extraOptions;
 
+    // A neighbour channel made ready ahead: muted, with a small cache (it only follows the live edge).
+    static constexpr qint64 kReadyCacheBytes = 4 * 1024 * 1024;
     static PlayerConfig live();
+    static PlayerConfig ready();
     static PlayerConfig vod();
 };
 

@@ -16,12 +16,14 @@ namespace velmor {
 struct MpvVideoItem::Notifier : QObject {
     QPointer<MpvVideoItem> item;
     std::atomic<int> frames{0};
+    std::atomic<int> lastWidth{0};
     void redraw() {
         if (item) item->update();
     }
     void framesDrawn() {
         if (!item) return;
         item->framesRendered_ = frames.load();
+        item->lastFrameWidth_ = lastWidth.load();
         Q_EMIT item->framesRenderedChanged();
     }
 };
@@ -43,6 +45,7 @@ public:
         window_ = item->window();
         if (!notifier_) notifier_ = video->notifier_;
         if (!core_ && video->player_) core_ = video->player_->core();
+        timed_ = video->timed_;
     }
 
     QOpenGLFramebufferObject* createFramebufferObject(const QSize& size) override {
@@ -62,11 +65,14 @@ public:
         }
         mpv_opengl_fbo target{int(fbo->handle()), fbo->width(), fbo->height(), 0};
         int flipY = 0;
+        int block = timed_ ? 1 : 0;
         mpv_render_param params[] = {{MPV_RENDER_PARAM_OPENGL_FBO, &target},
                                      {MPV_RENDER_PARAM_FLIP_Y, &flipY},
+                                     {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
                                      {MPV_RENDER_PARAM_INVALID, nullptr}};
         mpv_render_context_render(context_, params);
         QQuickOpenGLUtils::resetOpenGLState();
+        notifier_->lastWidth.store(fbo->width());
         notifier_->frames.fetch_add(1);
         QMetaObject::invokeMethod(notifier_.get(), &MpvVideoItem::Notifier::framesDrawn,
                                   Qt::QueuedConnection);
@@ -103,6 +109,7 @@ private:
     std::shared_ptr<MpvVideoItem::Notifier> notifier_;
     mpv_render_context* context_ = nullptr;
     QQuickWindow* window_ = nullptr;
+    bool timed_ = true;
 };
 
 MpvVideoItem::MpvVideoItem(QQuickItem* parent)
@@ -125,6 +132,12 @@ void MpvVideoItem::setPlayer(MpvPlayer* player) {
     }
     player_ = player;
     Q_EMIT playerChanged();
+    update();
+}
+
+void MpvVideoItem::setTimed(bool timed) {
+    if (timed == timed_) return;
+    timed_ = timed;
     update();
 }
 

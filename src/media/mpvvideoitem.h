@@ -30,6 +30,13 @@ public:
     void setPlayer(MpvPlayer* player);
     // Frames libmpv has drawn into this item so far.
     int framesRendered() const { return framesRendered_; }
+    // Timed (the default): a frame's drawing waits for its moment to keep the picture in step with
+    // the sound, which holds up the whole window's drawing by up to libmpv's video-timing-offset.
+    // A picture nobody watches (a neighbour waiting behind the shown one) is drawn untimed.
+    void setTimed(bool timed);
+    bool timed() const { return timed_; }
+    // The width in pixels of the last frame drawn (benchmarks: a frame at the item's new size).
+    int lastFrameWidth() const { return lastFrameWidth_; }
 
     Renderer* createRenderer() const override;
 
@@ -45,6 +52,8 @@ private:
     QPointer<MpvPlayer> player_;
     std::shared_ptr<Notifier> notifier_;
     int framesRendered_ = 0;
+    int lastFrameWidth_ = 0;
+    bool timed_ = true;
 };
 
 } // namespace velmor

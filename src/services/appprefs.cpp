@@ -13,6 +13,7 @@ const QString subtitleLangKey = QStringLiteral("subtitleLang");
 const QString liveSortKey = QStringLiteral("liveSort");
 const QString vodSortKey = QStringLiteral("vodSort");
 const QString pinKey = QStringLiteral("parentalPin");
+const QString fastZapKey = QStringLiteral("fastZap");
 } // namespace
 
 AppPrefs::AppPrefs(std::shared_ptr<PrefsStore> store)
@@ -54,6 +55,15 @@ QString AppPrefs::vodSort() const {
 
 // The setters do their work before their first suspension, so a caller that does not wait still
 // has the value stored when the call returns.
+bool AppPrefs::fastZap() const {
+    return store_ && store_->flag(fastZapKey);
+}
+
+QCoro::Task<void> AppPrefs::setFastZap(bool on) {
+    writable().setFlag(fastZapKey, on);
+    co_return;
+}
+
 QCoro::Task<void> AppPrefs::setAudioLang(QString value) {
     writable().setText(audioLangKey, value);
     co_return;

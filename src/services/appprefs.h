@@ -29,6 +29,10 @@ public:
     QCoro::Task<void> setSubtitleLang(QString value);
     QCoro::Task<void> setLiveSort(QString value);
     QCoro::Task<void> setVodSort(QString value);
+    // "Hızlı kanal değiştirme" for M3U lists: neighbour channels made ready ahead (off by default,
+    // since a list's connection limit is unknown).
+    bool fastZap() const;
+    QCoro::Task<void> setFastZap(bool on);
 
     bool hasPin() const;
     // Absent removes the PIN.

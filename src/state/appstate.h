@@ -226,6 +226,8 @@ public:
     QString audioLang() const { return index_->audioLang(); }
     QString subtitleLang() const { return index_->subtitleLang(); }
     QString vodSort() const { return index_->vodSort(); }
+    bool fastZap() const { return index_->fastZap(); }
+    QCoro::Task<void> setFastZap(bool on) { return index_->setFastZap(on); }
     QCoro::Task<void> setAudioLang(QString value) { return index_->setAudioLang(std::move(value)); }
     QCoro::Task<void> setSubtitleLang(QString value) { return index_->setSubtitleLang(std::move(value)); }
     QCoro::Task<void> setVodSort(QString value) { return index_->setVodSort(std::move(value)); }

@@ -687,6 +687,11 @@ QCoro::Task<void> CatalogIndex::setPin(std::optional<QString> pin) {
     if (co_await done) notify();
 }
 
+QCoro::Task<void> CatalogIndex::setFastZap(bool on) {
+    auto done = written(appPrefs_.setFastZap(on), "fast channel change");
+    if (co_await done) notify();
+}
+
 QCoro::Task<void> CatalogIndex::setAudioLang(QString value) {
     auto done = written(appPrefs_.setAudioLang(std::move(value)), "audio language");
     if (co_await done) notify();

@@ -195,6 +195,8 @@ public:
     QString audioLang() const { return appPrefs_.audioLang(); }
     QString subtitleLang() const { return appPrefs_.subtitleLang(); }
     QString vodSort() const { return appPrefs_.vodSort(); }
+    bool fastZap() const { return appPrefs_.fastZap(); }
+    QCoro::Task<void> setFastZap(bool on);
     QCoro::Task<void> setAudioLang(QString value);
     QCoro::Task<void> setSubtitleLang(QString value);
     QCoro::Task<void> setVodSort(QString value);

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "playback.h"
 
-#include "appstate.h"
 #include "catchup.h"
 
 #include "appstate.h"
 #include "mpvvideoitem.h"
 #include "trackprefs.h"
+#include "videostage.h"
 
 namespace velmor {
 
@@ -17,7 +17,8 @@ Playback::Playback(AppState* app, Options options, QObject* parent)
     : QObject(parent)
     , app_(app)
     , options_(std::move(options))
-    , player_(new MpvPlayer(options_.player, this)) {
+    , player_(new MpvPlayer(options_.player, this))
+    , pool_(new NeighbourPool(options_.neighbours, this)) {
     timer_.setSingleShot(true);
     timer_.setTimerType(Qt::PreciseTimer);
     timer_.setInterval(options_.pictureWait);
@@ -27,19 +28,18 @@ Playback::Playback(AppState* app, Options options, QObject* parent)
     connect(&startTimer_, &QTimer::timeout, this, [this] {
         if (current_) onEngineError(QStringLiteral("nothing played within the start limit"));
     });
-    connect(player_, &MpvPlayer::playbackStarted, &startTimer_, &QTimer::stop);
-    connect(player_, &MpvPlayer::errorOccurred, this, &Playback::onEngineError);
-    connect(player_, &MpvPlayer::videoSizeChanged, this, &Playback::onVideoSize);
-    // A live channel has no end: when its stream ends, it failed, even if libmpv saw no error.
-    // A past programme does end: the next one follows.
-    connect(player_, &MpvPlayer::completedChanged, this, [this] {
-        if (!player_->completed() || !current_) return;
-        if (archive_) {
-            auto next = followArchive();
-            return;
-        }
-        onEngineError(QStringLiteral("the stream ended"));
-    });
+    attachPlayer();
+    QPointer<Playback> self(this);
+    pool_->beforeOpen = [self](MpvPlayer* player) -> QCoro::Task<void> {
+        const QString audio = self && self->app_ ? self->app_->audioLang() : QStringLiteral("auto");
+        const QString subtitles = self && self->app_ ? self->app_->subtitleLang() : QStringLiteral("auto");
+        auto prefs = applyTrackPrefs(player, audio, subtitles);
+        co_await prefs;
+    };
+    // Neighbours open with the request headers their list gives them, as the channel on screen does.
+    pool_->headersOf = [self](const Channel& channel) {
+        return self && self->app_ ? self->app_->requestHeaders(channel) : RequestHeaders::Fields{};
+    };
     if (app_) {
         // What is selected now counts as seen: only a later change of playlist stops playback.
         observed_ = readyPlaylist();
@@ -49,6 +49,83 @@ Playback::Playback(AppState* app, Options options, QObject* parent)
 
 Playback::~Playback() {
     dispose();
+}
+
+// The signals of the player on screen; a swapped-out player reports to nobody here.
+void Playback::attachPlayer() {
+    for (const auto& c : std::as_const(playerLinks_))
+        disconnect(c);
+    playerLinks_ = {
+        connect(player_, &MpvPlayer::playbackStarted, &startTimer_, &QTimer::stop),
+        connect(player_, &MpvPlayer::errorOccurred, this, &Playback::onEngineError),
+        connect(player_, &MpvPlayer::videoSizeChanged, this, &Playback::onVideoSize),
+        // A live channel has no end: when its stream ends, it failed, even if libmpv saw no error.
+        // A past programme does end: the next one follows.
+        connect(player_, &MpvPlayer::completedChanged, this,
+                [this] {
+                    if (!player_->completed() || !current_) return;
+                    if (archive_) {
+                        auto next = followArchive();
+                        return;
+                    }
+                    onEngineError(QStringLiteral("the stream ended"));
+                }),
+    };
+}
+
+NeighbourPolicy::Input Playback::policyInput() const {
+    NeighbourPolicy::Input in = options_.provider;
+    if (app_) {
+        in = {};
+        if (app_->active()) in.source = app_->active()->type;
+        if (app_->account()) {
+            in.maxConnections = app_->account()->maxConnections;
+            in.activeConnections = app_->account()->activeConnections;
+        }
+        in.fastZap = app_->fastZap();
+    }
+    in.pageShown = pageShown_;
+    in.windowMinimised = windowMinimised_;
+    return in;
+}
+
+void Playback::updateNeighbours() {
+    if (disposed_) return;
+    const bool allowed = current_ && NeighbourPolicy::allows(policyInput());
+    if (allowed != pool_->allowed())
+        qCDebug(lcMedia) << "neighbour:" << (allowed ? "channels made ready ahead" : "ready channels let go");
+    pool_->setAllowed(allowed);
+}
+
+void Playback::setPageShown(bool shown) {
+    pageShown_ = shown;
+    updateNeighbours();
+}
+
+void Playback::setWindowMinimised(bool minimised) {
+    windowMinimised_ = minimised;
+    updateNeighbours();
+}
+
+// The neighbour's player takes the screen; the one that played until now waits as a neighbour.
+bool Playback::swapIn(const Ptr<Channel>& channel, const Ptr<Channel>& previous) {
+    if (!pool_->allowed()) return false;
+    std::optional<NeighbourPool::Ready> ready = pool_->take(channel->id());
+    if (!ready) return false;
+    video();
+    // A player that failed is kept without its channel: the pool moves it to a neighbour.
+    NeighbourPool::Ready old{player_, item_, player_->error().isEmpty() ? previous : nullptr};
+    player_ = ready->player;
+    item_ = ready->item;
+    attachPlayer();
+    player_->setTrackProperty(QStringLiteral("mute"), QStringLiteral("no"));
+    player_->setTrackProperty(QStringLiteral("demuxer-max-bytes"), QString::number(options_.player.cacheBytes));
+    player_->setTrackProperty(QStringLiteral("demuxer-max-back-bytes"), QString::number(options_.player.cacheBytes));
+    stage_->show(item_);
+    qCDebug(lcMedia).noquote() << "neighbour: swapped in" << channel->id();
+    pool_->keep(old);
+    Q_EMIT playerChanged();
+    return true;
 }
 
 std::optional<qint64> Playback::readyPlaylist() const {
@@ -78,10 +155,19 @@ QCoro::Task<bool> Playback::playCatchup(Ptr<Channel> channel, qint64 start, qint
 }
 
 QCoro::Task<void> Playback::openChannel(Ptr<Channel> channel, std::optional<Archive> archive) {
-    current_ = channel;
+    const Ptr<Channel> previous = std::exchange(current_, channel);
     archive_ = std::move(archive);
     error_.reset();
     timer_.stop();
+    updateNeighbours();
+    // A past programme is never a ready neighbour: those read the live edge.
+    if (!archive_ && swapIn(channel, previous)) {
+        startTimer_.stop();
+        pool_->follow(current_, stepList_);
+        notify();
+        co_return;
+    }
+    pool_->follow(current_, stepList_);
     notify();
     QPointer<Playback> self(this);
     const QString audio = app_ ? app_->audioLang() : QStringLiteral("auto");
@@ -153,6 +239,7 @@ QCoro::Task<void> Playback::stop() {
     current_ = nullptr;
     archive_.reset();
     startTimer_.stop();
+    updateNeighbours();
     QPointer<Playback> self(this);
     auto s = player_->stop();
     co_await s;
@@ -163,6 +250,8 @@ void Playback::dispose() {
     if (disposed_) return;
     timer_.stop();
     startTimer_.stop();
+    pool_->clear();
+    pool_->setAllowed(false);
     player_->dispose();
     disposed_ = true;
 }
@@ -190,17 +279,26 @@ void Playback::stopPlayback() {
     stop();
 }
 
-MpvVideoItem* Playback::video() {
-    if (!video_) {
-        video_ = new MpvVideoItem;
-        video_->setParent(this);
-        video_->setPlayer(player_);
+VideoStage* Playback::video() {
+    if (!stage_) {
+        stage_ = new VideoStage;
+        stage_->setParent(this);
+        item_ = new MpvVideoItem;
+        item_->setParent(this);
+        item_->setPlayer(player_);
+        stage_->show(item_);
+        pool_->setStage(stage_);
     }
-    return video_;
+    return stage_;
 }
 
 QObject* Playback::videoObject() {
     return video();
+}
+
+MpvVideoItem* Playback::videoItem() {
+    video();
+    return item_;
 }
 
 QVariantMap Playback::currentMap() const {

@@ -4,6 +4,8 @@
 #include "catalog.h"
 #include "channel.h"
 #include "mpvplayer.h"
+#include "neighbourpolicy.h"
+#include "neighbourpool.h"
 
 #include <QObject>
 #include <QPointer>
@@ -17,14 +19,18 @@ namespace velmor {
 
 class AppState;
 class MpvVideoItem;
+class VideoStage;
 
 // The live player and the channel it plays: play with a list to step through, step with
 // wrap-around, retry, stop. After an engine error it waits a moment for a picture before it words
 // the failure; a picture clears it again. A change of the selected ready playlist stops playback.
+// Where the provider allows it (NeighbourPolicy), the neighbours of the channel in the step list
+// are made ready ahead in hidden players (NeighbourPool); a step to one of them swaps its player
+// in, so that player() changes (playerChanged) while video() stays the same stage.
 // Event-loop thread only.
 class Playback : public QObject {
     Q_OBJECT
-    Q_PROPERTY(velmor::MpvPlayer* player READ player CONSTANT)
+    Q_PROPERTY(velmor::MpvPlayer* player READ player NOTIFY playerChanged)
     Q_PROPERTY(QObject* video READ videoObject CONSTANT)
     Q_PROPERTY(QVariantMap current READ currentMap NOTIFY changed)
     Q_PROPERTY(QString currentId READ currentId NOTIFY changed)
@@ -46,6 +52,9 @@ public:
         // (a live playlist whose segments never come keeps libmpv waiting for as long as it lasts).
         std::chrono::milliseconds startLimit{std::chrono::seconds(10)};
         PlayerConfig player = PlayerConfig::live();
+        NeighbourPool::Options neighbours;
+        // The provider's side of the policy when there is no application state (tools, tests).
+        NeighbourPolicy::Input provider;
     };
 
     explicit Playback(AppState* app, QObject* parent = nullptr);
@@ -76,10 +85,18 @@ public:
     Q_INVOKABLE void retryCurrent();
     Q_INVOKABLE void stopPlayback();
 
+    // The player of the channel on screen (another one after a swap to a ready neighbour).
     MpvPlayer* player() const { return player_; }
-    // The one video item of the player, made at the first call; screens move it between hosts.
-    MpvVideoItem* video();
+    // The one stage the pictures show on, made at the first call; screens move it between hosts.
+    VideoStage* video();
     QObject* videoObject();
+    // The video item shown on the stage (the current player's).
+    MpvVideoItem* videoItem();
+    NeighbourPool* neighbours() const { return pool_; }
+    // The live tab is the tab on screen; the window is minimised (or hidden). Both feed the policy.
+    Q_INVOKABLE void setPageShown(bool shown);
+    void setWindowMinimised(bool minimised);
+    NeighbourPolicy::Input policyInput() const;
     const Ptr<Channel>& current() const { return current_; }
     const std::optional<QString>& error() const { return error_; }
     const Channels& stepList() const { return stepList_; }
@@ -94,6 +111,7 @@ public:
 
 Q_SIGNALS:
     void changed();
+    void playerChanged();
 
 private:
     std::optional<qint64> readyPlaylist() const;
@@ -102,6 +120,9 @@ private:
     void onPictureCheck();
     void onVideoSize();
     void notify();
+    void attachPlayer();
+    bool swapIn(const Ptr<Channel>& channel, const Ptr<Channel>& previous);
+    void updateNeighbours();
 
     struct Archive {
         qint64 start;
@@ -115,7 +136,12 @@ private:
     QPointer<AppState> app_;
     Options options_;
     MpvPlayer* player_;
-    MpvVideoItem* video_ = nullptr;
+    VideoStage* stage_ = nullptr;
+    MpvVideoItem* item_ = nullptr; // player_'s, once the stage exists
+    NeighbourPool* pool_ = nullptr;
+    QList<QMetaObject::Connection> playerLinks_;
+    bool pageShown_ = false;
+    bool windowMinimised_ = false;
     Channels stepList_;
     Ptr<Channel> current_;
     std::optional<QString> error_;

@@ -6,6 +6,7 @@
 #include "catchup.h"
 
 #include "mpvvideoitem.h"
+#include "videostage.h"
 #include "playback.h"
 #include "testmedia.h"
 
@@ -188,7 +189,7 @@ private Q_SLOTS:
         QCOMPARE(playback.currentId(), list[0]->id());
         playback.stopPlayback();
         QTRY_VERIFY_WITH_TIMEOUT(playback.currentId().isEmpty() && playback.currentMap().isEmpty(), patience);
-        QVERIFY(qobject_cast<MpvVideoItem*>(playback.videoObject()));
+        QVERIFY(qobject_cast<VideoStage*>(playback.videoObject()));
     }
 
     void stepsFromAChannelOutsideTheList_data() {
@@ -512,9 +513,10 @@ private Q_SLOTS:
 
     void disposalEndsThePlayerAndTheNotifications() {
         auto playback = std::make_unique<Playback>(state_.get(), withWait(quickCheck));
-        MpvVideoItem* video = playback->video();
-        QCOMPARE(playback->video(), video); // one item, made once
-        QCOMPARE(video->player(), playback->player());
+        VideoStage* video = playback->video();
+        QCOMPARE(playback->video(), video); // one stage, made once
+        QCOMPARE(playback->videoItem()->player(), playback->player());
+        QCOMPARE(video->shown(), playback->videoItem());
         wait(playback->play(channel(404)));
         QSignalSpy changed(playback.get(), &Playback::changed);
         playback->dispose();

@@ -139,6 +139,15 @@ void AccountViewModel::setAudioLang(const QString& key) {
 void AccountViewModel::setSubtitleLang(const QString& key) {
     if (state_) state_->setSubtitleLang(key);
 }
+bool AccountViewModel::fastZap() const {
+    return state_ && state_->fastZap();
+}
+bool AccountViewModel::fastZapShown() const {
+    return state_ && state_->active() && state_->active()->type == SourceType::m3u;
+}
+void AccountViewModel::setFastZap(bool on) {
+    if (state_) state_->setFastZap(on);
+}
 
 QVariantList AccountViewModel::rowsVariant() const {
     QVariantList out;

@@ -48,6 +48,10 @@ class AccountViewModel : public QObject {
     Q_PROPERTY(QString subtitleLang READ subtitleLang NOTIFY changed)
     Q_PROPERTY(QString audioLabel READ audioLabel NOTIFY changed)
     Q_PROPERTY(QString subtitleLabel READ subtitleLabel NOTIFY changed)
+    // "Hızlı kanal değiştirme" in "Oynatma": the switch, and whether it shows (M3U lists only: a
+    // panel account's connection limit decides by itself).
+    Q_PROPERTY(bool fastZap READ fastZap NOTIFY changed)
+    Q_PROPERTY(bool fastZapShown READ fastZapShown NOTIFY changed)
     // [{key, label}] in the order the dialogs list them
     Q_PROPERTY(QVariantList audioOptions READ audioOptions CONSTANT)
     Q_PROPERTY(QVariantList subtitleOptions READ subtitleOptions CONSTANT)
@@ -85,6 +89,8 @@ public:
     QString adultSubtitle() const { return adultSubtitleFor(hasPin()); }
     QString audioLang() const;
     QString subtitleLang() const;
+    bool fastZap() const;
+    bool fastZapShown() const;
     QString audioLabel() const { return labelOf(audioOptions(), audioLang()); }
     QString subtitleLabel() const { return labelOf(subtitleOptions(), subtitleLang()); }
 
@@ -93,6 +99,7 @@ public:
     Q_INVOKABLE void refresh();
     Q_INVOKABLE void setAudioLang(const QString& key);
     Q_INVOKABLE void setSubtitleLang(const QString& key);
+    Q_INVOKABLE void setFastZap(bool on);
 
     void setRefresher(Refresher refresher) { refresh_.setWork(std::move(refresher)); }
     void setClock(Clock clock) { clock_ = std::move(clock); }

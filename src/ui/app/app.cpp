@@ -4,6 +4,7 @@
 #include "appconfig.h"
 #include "apporientation.h"
 #include "datadir.h"
+#include "desktopbridge.h"
 #include "imagecache.h"
 #include "pictureheaders.h"
 #include "instancelock.h"
@@ -141,6 +142,12 @@ void App::proceed() {
     orientation->normal();
     QObject::connect(orientation, &AppOrientation::closed, qApp, &QCoreApplication::quit,
                      Qt::QueuedConnection);
+    // Media keys, the desktop's media widgets and the screen-saver hold (nothing without a bus).
+    DesktopBridge::install(window, this);
+    orientation->addBeforeClose([](std::function<void()> done) {
+        if (DesktopBridge* desktop = DesktopBridge::instance()) desktop->close();
+        done();
+    });
 
     // Tests and the demo point a run at their own backend; people use the build's address.
     AppStateOptions options;
@@ -216,6 +223,16 @@ QObject* App::playback() {
     if (!playback_ && appState()) {
         auto* playback = new Playback(appState(), this);
         playback_ = playback;
+        DesktopBridge::watchLive(playback);
+        // Minimised, the window lets the ready neighbour channels go.
+        if (window_) {
+            auto minimised = [w = window_, playback] {
+                playback->setWindowMinimised(w->visibility() == QWindow::Minimized ||
+                                             w->visibility() == QWindow::Hidden);
+            };
+            connect(window_, &QWindow::visibilityChanged, playback, minimised);
+            minimised();
+        }
         // The live player goes before the window does; its disposal is synchronous.
         AppOrientation::instance()->addBeforeClose(
             [guard = QPointer<Playback>(playback)](std::function<void()> done) {

@@ -35,7 +35,14 @@ LiveViewModel::LiveViewModel(QObject* parent)
     setPlayer(LiveSource::player());
     if (Playback* p = LiveSource::playback()) {
         connect(p, &Playback::changed, this, &LiveViewModel::playbackNotified);
-        connect(p->player(), &MpvPlayer::bufferingChanged, this, &LiveViewModel::playbackNotified);
+        // A step to a ready neighbour swaps the player: its buffering is what counts from then on.
+        auto follow = [this, p] {
+            disconnect(buffering_);
+            buffering_ = connect(p->player(), &MpvPlayer::bufferingChanged, this, &LiveViewModel::playbackNotified);
+        };
+        follow();
+        connect(p, &Playback::playerChanged, this, follow);
+        connect(p, &Playback::playerChanged, this, &LiveViewModel::playbackNotified);
     }
 }
 
@@ -431,6 +438,8 @@ void LiveViewModel::setActiveTab(bool active) {
     if (active == activeTab_) return;
     activeTab_ = active;
     Q_EMIT activeTabChanged();
+    // Ready neighbours only while this tab shows.
+    if (Playback* p = LiveSource::playback()) p->setPageShown(active);
     holdForTab();
     maybeResume();
 }

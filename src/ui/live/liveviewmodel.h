@@ -85,7 +85,7 @@ class LiveViewModel : public QObject {
     // The live player's one video item (moved between the preview and the full-screen page) and
     // the player itself (for the tracks sheet); null without a player.
     Q_PROPERTY(QObject* video READ video CONSTANT)
-    Q_PROPERTY(QObject* mediaPlayer READ mediaPlayer CONSTANT)
+    Q_PROPERTY(QObject* mediaPlayer READ mediaPlayer NOTIFY playbackChanged)
     Q_PROPERTY(QString playerError READ playerError NOTIFY playbackChanged)
     Q_PROPERTY(bool buffering READ buffering NOTIFY playbackChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY loadChanged)
@@ -274,6 +274,7 @@ private:
     QHash<QString, qreal> scroll_;
     QString listCategory_;
     std::optional<qint64> playlistId_;
+    QMetaObject::Connection buffering_;
 };
 
 } // namespace velmor::ui

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "vodplayersession.h"
 
+#include "desktopbridge.h"
+
 #include "app.h"
 #include "apporientation.h"
 #include "trackprefs.h"
@@ -56,6 +58,7 @@ VodPlayerSession::~VodPlayerSession() {
 }
 
 void VodPlayerSession::start() {
+    DesktopBridge::watchVod(this);
     if (feed_) {
         auto [items, start] = feed_->takePending();
         model_.setItems(std::move(items), start);

@@ -8,10 +8,12 @@ panel serving generated test streams, driven through AT-SPI and typed keys as a 
 Register a panel playlist, open "Canlı TV", play a channel from its tile with Return, Return again
 for full screen, step with Down and see the video surface take the next channel's name, reach a
 channel whose stream answers 404 ("Yayın açılamadı"), bring it back and recover with "Tekrar dene",
-leave with Escape to the preview.
+leave with Escape to the preview. On the way, the desktop's media controls (MPRIS on the run's own
+session bus, through dbus-send) show the channel playing and step with Previous and Next.
 """
 import os
 import re
+import subprocess
 import sys
 import time
 
@@ -58,6 +60,18 @@ def audit(where):
     assert not problems, "%s: %s" % (where, "; ".join(sorted(set(problems))))
 
 
+def mpris(*args):
+    """A call to the player's MPRIS object on the session bus; its printed reply, "" on failure."""
+    out = subprocess.run(["dbus-send", "--session", "--print-reply", "--reply-timeout=5000",
+                          "--dest=org.mpris.MediaPlayer2.velmor", "/org/mpris/MediaPlayer2", *args],
+                         capture_output=True, text=True, timeout=10)
+    return out.stdout if out.returncode == 0 else ""
+
+
+def mpris_get(name):
+    return mpris("org.freedesktop.DBus.Properties.Get", "string:org.mpris.MediaPlayer2.Player", "string:" + name)
+
+
 def main():
     e2edrive.world(run, sound=False)
     folder = os.path.join(run.tmp, "panel")
@@ -83,6 +97,8 @@ def main():
     find("animation", "Anadolu", seconds=30)
     shot("e2e-live-preview")
     audit("the live tab")
+    e2edrive.wait_for("the media controls did not show Anadolu playing",
+                      lambda: "Anadolu" in mpris_get("Metadata") and '"Playing"' in mpris_get("PlaybackStatus"))
     key("Return")
     page = find("panel", "Anadolu", seconds=20)
     surface = find("animation", "Anadolu", within=page)
@@ -91,6 +107,12 @@ def main():
 
     key("Down")
     e2edrive.wait_for("Down did not step to Boğaziçi", lambda: page.name == "Boğaziçi" and surface.name == "Boğaziçi")
+    # The desktop's media keys step the same list.
+    assert mpris("org.mpris.MediaPlayer2.Player.Previous") != "", "MPRIS Previous failed"
+    e2edrive.wait_for("MPRIS Previous did not step to Anadolu", lambda: surface.name == "Anadolu")
+    assert mpris("org.mpris.MediaPlayer2.Player.Next") != "", "MPRIS Next failed"
+    e2edrive.wait_for("MPRIS Next did not step to Boğaziçi",
+                      lambda: surface.name == "Boğaziçi" and "Boğaziçi" in mpris_get("Metadata"))
     key("Down")
     e2edrive.wait_for("Down did not step to Karadeniz", lambda: surface.name == "Karadeniz")
     find("label", "Yayın açılamadı", seconds=40)

@@ -9,6 +9,7 @@
 #include "livesource.h"
 #include "liveviewmodel.h"
 #include "mpvvideoitem.h"
+#include "videostage.h"
 #include "playback.h"
 #include "testmedia.h"
 #include "testpanel.h"
@@ -93,8 +94,9 @@ class TestLiveScreen : public QObject {
     ui::LivePlayerViewModel* pm() const {
         return page()->property("controller").value<ui::LivePlayerViewModel*>();
     }
-    MpvVideoItem* video() const { return playback_->video(); }
-    int frames() const { return video()->framesRendered(); }
+    // The stage the screens move between their hosts, and the frames of the item it shows.
+    QQuickItem* video() const { return playback_->video(); }
+    int frames() const { return playback_->videoItem()->framesRendered(); }
     QString current() const { return playback_->currentId(); }
 
     // The display is shared with other tests' windows and has no window manager: any of them may

@@ -3,6 +3,7 @@
 // address fails or never ends, and one disk cache that a second engine (a restart) reads instead of
 // the network.
 #include "cachehome.h"
+#include "desktopbridge.h"
 #include "imagecache.h"
 #include "m3uparser.h"
 #include "pictureheaders.h"
@@ -30,6 +31,7 @@ using velmor::test::TestPanel;
 class TestLogoCache : public QObject {
     Q_OBJECT
     TestPanel panel_;
+    QByteArray logoBytes_;
 
     int requestsFor(const QString& path) const {
         int n = 0;
@@ -78,6 +80,7 @@ private Q_SLOTS:
         QByteArray bytes;
         QBuffer buffer(&bytes);
         png.save(&buffer, "PNG");
+        logoBytes_ = bytes;
         panel_.setPath(QStringLiteral("/logo/1.png"), TestPanel::Reply{200, bytes, "image/png"});
         QVERIFY(panel_.listen());
     }
@@ -149,6 +152,24 @@ private Q_SLOTS:
               qPrintable(path), hostile.endlessBytes() / 1048576.0, (residentKb() - rss) / 1024.0,
               (folderBytes(ui::ImageCache::folder()) - disk) / 1048576.0);
         QVERIFY(folderBytes(ui::ImageCache::folder()) <= disk + limits.maxDownloadBytes);
+    }
+
+    // The desktop's media widgets get the channel's logo as a plain file copied from the cache;
+    // a logo not in the cache gives none and is not fetched for them.
+    void desktopArtComesFromTheCache() {
+        const QString url = panel_.baseUrl() + QStringLiteral("/logo/1.png");
+        QVERIFY(show(url).first);
+        const QString art = ui::DesktopBridge::artFile(url);
+        QVERIFY(art.startsWith(QLatin1String("file:///")));
+        QFile file(QUrl(art).toLocalFile());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), logoBytes_);
+        QCOMPARE(ui::DesktopBridge::artFile(url), art); // made once
+
+        const int before = int(panel_.requests().size());
+        QVERIFY(ui::DesktopBridge::artFile(panel_.baseUrl() + QStringLiteral("/logo/never.png")).isEmpty());
+        QVERIFY(ui::DesktopBridge::artFile(QString()).isEmpty());
+        QCOMPARE(int(panel_.requests().size()), before);
     }
 
     void brokenLogoShowsInitials() {

@@ -1,0 +1,184 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "numbertuner.h"
+
+#include "app.h"
+#include "livesource.h"
+
+#include "catalogindex.h"
+#include "playback.h"
+
+namespace velmor::ui {
+
+NumberTuner::NumberTuner(QObject* parent)
+    : QObject(parent) {
+    commit_.setSingleShot(true);
+    commit_.setInterval(kCommitMs);
+    connect(&commit_, &QTimer::timeout, this, &NumberTuner::commit);
+    message_.setSingleShot(true);
+    message_.setInterval(kMissingMs);
+    connect(&message_, &QTimer::timeout, this, [this] { setMissing(QString()); });
+    Channels c;
+    c.byNumber = [](qint64 number) -> Ptr<Channel> {
+        CatalogIndex* index = LiveSource::index();
+        if (!index) return {};
+        for (const Ptr<Channel>& ch : index->visibleChannels())
+            if (ch->number() == number) return ch;
+        return {};
+    };
+    c.byId = [](const QString& id) -> Ptr<Channel> {
+        CatalogIndex* index = LiveSource::index();
+        return index ? index->channelById(id) : Ptr<Channel>{};
+    };
+    c.tune = [](Ptr<Channel> channel) {
+        Playback* playback = LiveSource::playback();
+        if (!playback || !channel) return;
+        // Channel up and down go on from the tuned channel: through the list it is in, or else
+        // through every visible channel.
+        std::optional<Playback::Channels> list;
+        bool inList = false;
+        for (const auto& c : playback->stepList())
+            inList = inList || c->id() == channel->id();
+        if (!inList)
+            if (CatalogIndex* index = LiveSource::index()) list = index->visibleChannels();
+        if (CatalogIndex* index = LiveSource::index()) index->rememberChannel(*channel);
+        auto task = playback->play(channel, std::move(list));
+        Q_UNUSED(task);
+    };
+    attach(std::move(c));
+    if (Playback* playback = LiveSource::playback()) {
+        connect(playback, &Playback::changed, this, [this, playback] { channelShown(playback->currentId()); });
+        channelShown(playback->currentId());
+    }
+}
+
+void NumberTuner::attach(Channels channels) {
+    channels_ = std::move(channels);
+}
+
+NumberTuner::Key NumberTuner::keyAction(int key, bool autoRepeat, bool typing, int* digit) {
+    if (key >= Qt::Key_0 && key <= Qt::Key_9) {
+        if (autoRepeat) return Key::none; // a held digit is typed once
+        if (digit) *digit = key - Qt::Key_0;
+        return Key::digit;
+    }
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Select:
+        return typing && !autoRepeat ? Key::commit : Key::none;
+    case Qt::Key_Backspace:
+        if (typing) return Key::erase;
+        return autoRepeat ? Key::none : Key::erase;
+    case Qt::Key_Escape:
+    case Qt::Key_Back:
+        return typing ? Key::cancel : Key::none;
+    default:
+        return Key::none;
+    }
+}
+
+bool NumberTuner::keyPressed(int key, bool autoRepeat) {
+    int d = 0;
+    switch (keyAction(key, autoRepeat, typing(), &d)) {
+    case Key::none:
+        return false;
+    case Key::digit:
+        digit(d);
+        return true;
+    case Key::commit:
+        commit();
+        return true;
+    case Key::erase:
+        if (typing()) {
+            digits_.chop(1);
+            if (digits_.isEmpty())
+                commit_.stop();
+            else
+                commit_.start();
+            Q_EMIT textChanged();
+            return true;
+        }
+        return returnToPrevious();
+    case Key::cancel:
+        cancel();
+        return true;
+    }
+    return false;
+}
+
+void NumberTuner::digit(int d) {
+    if (d < 0 || d > 9) return;
+    // A leading zero counts for nothing ("007" is 7) but shows as typed.
+    digits_ += QChar(u'0' + d);
+    missingNumber_.clear();
+    message_.stop();
+    Q_EMIT textChanged();
+    if (digits_.size() >= kMaxDigits)
+        commit();
+    else
+        commit_.start();
+}
+
+bool NumberTuner::commit() {
+    commit_.stop();
+    if (digits_.isEmpty()) return false;
+    const QString typed = std::exchange(digits_, QString());
+    const qint64 number = typed.toLongLong();
+    const Ptr<Channel> channel = channels_.byNumber ? channels_.byNumber(number) : Ptr<Channel>{};
+    if (!channel) {
+        setMissing(QString::number(number));
+        return false;
+    }
+    Q_EMIT textChanged();
+    return tune(channel);
+}
+
+void NumberTuner::cancel() {
+    commit_.stop();
+    message_.stop();
+    if (digits_.isEmpty() && missingNumber_.isEmpty()) return;
+    digits_.clear();
+    missingNumber_.clear();
+    Q_EMIT textChanged();
+}
+
+bool NumberTuner::returnToPrevious() {
+    if (previous_.isEmpty() || !channels_.byId) return false;
+    const Ptr<Channel> channel = channels_.byId(previous_);
+    if (!channel) return false;
+    return tune(channel);
+}
+
+bool NumberTuner::tune(const Ptr<Channel>& channel) {
+    if (!channels_.tune) return false;
+    // Tuning to the channel on screen changes nothing, not even "previous".
+    if (channel->id() != shown_) channels_.tune(channel);
+    Q_EMIT tuned(channel->id());
+    return true;
+}
+
+void NumberTuner::channelShown(const QString& id) {
+    // A stop (no channel) keeps what was watched before.
+    if (id.isEmpty() || id == shown_) return;
+    const QString before = std::exchange(shown_, id);
+    if (before.isEmpty() || before == previous_) return;
+    previous_ = before;
+    Q_EMIT previousChanged();
+}
+
+QString NumberTuner::text() const {
+    if (!digits_.isEmpty()) return typingText(digits_);
+    if (!missingNumber_.isEmpty()) return missingText(missingNumber_);
+    return {};
+}
+
+void NumberTuner::setMissing(const QString& number) {
+    missingNumber_ = number;
+    if (number.isEmpty())
+        message_.stop();
+    else
+        message_.start();
+    Q_EMIT textChanged();
+}
+
+} // namespace velmor::ui
