@@ -18,9 +18,9 @@ FocusScope {
     // Keeps the focused row in view while the keyboard walks the column.
     function reveal(item) {
         const p = item.mapToItem(column, 0, 0)
-        if (p.y < flick.contentY) flick.contentY = Math.max(0, p.y - 16)
+        if (p.y < flick.contentY) flick.contentY = Math.max(0, p.y - Theme.spaceL)
         else if (p.y + item.height > flick.contentY + flick.height)
-            flick.contentY = Math.min(flick.contentHeight - flick.height, p.y + item.height - flick.height + 16)
+            flick.contentY = Math.min(flick.contentHeight - flick.height, p.y + item.height - flick.height + Theme.spaceL)
     }
 
     component Section: ColumnLayout {
@@ -29,26 +29,26 @@ FocusScope {
         property string description
         default property alias rows: box.data
         Layout.fillWidth: true
-        Layout.bottomMargin: 16
-        spacing: 8
+        Layout.bottomMargin: Theme.spaceL
+        spacing: Theme.spaceS
         Text {
             // toUpperCase is locale-independent: "i" becomes "I"
             text: section.title.toUpperCase()
             textFormat: Text.PlainText
             color: Theme.secondaryText
-            font.pixelSize: 11
+            font.pixelSize: Theme.textLabel
             font.weight: Font.DemiBold
-            font.letterSpacing: 1.2
-            leftPadding: 4
+            font.letterSpacing: Theme.labelTracking
+            leftPadding: Theme.spaceXxs
             Accessible.role: Accessible.Heading
             Accessible.name: section.title
         }
         Rectangle {
             Layout.fillWidth: true
             implicitHeight: box.implicitHeight
-            radius: 14
+            radius: Theme.radiusLx
             color: Theme.panel
-            border.width: 1
+            border.width: Theme.hairline
             border.color: Theme.border
             ColumnLayout {
                 id: box
@@ -63,8 +63,8 @@ FocusScope {
             textFormat: Text.PlainText
             wrapMode: Text.WordWrap
             color: Theme.secondaryText
-            font.pixelSize: 12
-            leftPadding: 4
+            font.pixelSize: Theme.textCaption
+            leftPadding: Theme.spaceXxs
         }
     }
 
@@ -79,33 +79,33 @@ FocusScope {
         Accessible.name: label + ": " + value
         Text {
             id: labelText
-            x: 16
+            x: Theme.spaceL
             anchors.verticalCenter: parent.verticalCenter
             text: info.label
             textFormat: Text.PlainText
             color: Theme.secondaryText
-            font.pixelSize: 14
+            font.pixelSize: Theme.textSmall
         }
         Text {
             id: valueText
             anchors.right: parent.right
-            anchors.rightMargin: 16
+            anchors.rightMargin: Theme.spaceL
             anchors.left: labelText.right
-            anchors.leftMargin: 16
+            anchors.leftMargin: Theme.spaceL
             anchors.verticalCenter: parent.verticalCenter
             horizontalAlignment: Text.AlignRight
             text: info.value
             textFormat: Text.PlainText
             elide: Text.ElideRight
             color: info.tone === "ok" ? Theme.success : info.tone === "bad" ? Theme.error : Theme.text
-            font.pixelSize: 14
+            font.pixelSize: Theme.textSmall
             font.weight: Font.DemiBold
         }
     }
 
     component Divider: Rectangle {
         Layout.fillWidth: true
-        Layout.leftMargin: 16
+        Layout.leftMargin: Theme.spaceL
         implicitHeight: 1
         color: Theme.divider
     }
@@ -115,11 +115,11 @@ FocusScope {
         id: body
         property var owner
         property int endSpace: 0
-        spacing: 14
+        spacing: Theme.spaceMl
         Item {
-            Layout.leftMargin: 16
-            implicitWidth: 24
-            implicitHeight: 24
+            Layout.leftMargin: Theme.spaceL
+            implicitWidth: Theme.iconXl
+            implicitHeight: Theme.iconXl
             BusyIndicator { anchors.fill: parent; running: body.owner.busy; visible: body.owner.busy }
             Icon {
                 anchors.fill: parent
@@ -130,14 +130,14 @@ FocusScope {
         }
         ColumnLayout {
             Layout.fillWidth: true
-            spacing: 2
+            spacing: Theme.spaceHair
             Text {
                 Layout.fillWidth: true
                 text: body.owner.text
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 color: body.owner.enabled ? Theme.text : Theme.secondaryText
-                font.pixelSize: 15
+                font.pixelSize: Theme.textBody
                 font.weight: Font.DemiBold
             }
             Text {
@@ -147,7 +147,7 @@ FocusScope {
                 textFormat: Text.PlainText
                 wrapMode: Text.WordWrap
                 color: Theme.secondaryText
-                font.pixelSize: 13
+                font.pixelSize: Theme.textSmall
             }
         }
         Text {
@@ -155,22 +155,22 @@ FocusScope {
             text: body.owner.value
             textFormat: Text.PlainText
             color: Theme.secondaryText
-            font.pixelSize: 14
+            font.pixelSize: Theme.textSmall
         }
         Icon {
             visible: body.owner.chevron
-            Layout.rightMargin: 12
+            Layout.rightMargin: Theme.spaceM
             name: "chevron_right"
-            size: 22
+            size: Theme.iconL
         }
         Item { implicitWidth: body.endSpace }
     }
 
     component RowBackground: Rectangle {
         property var owner
-        radius: 14
+        radius: Theme.radiusLx
         color: owner.hovered ? Theme.hoverOverlay : "transparent"
-        FocusRing { shown: parent.owner.visualFocus; ringRadius: 14 }
+        FocusRing { shown: parent.owner.visualFocus; ringRadius: Theme.radiusLx }
     }
 
     // A tappable row with a chevron or a value at its end.
@@ -209,7 +209,7 @@ FocusScope {
         implicitHeight: Math.max(60, implicitContentHeight + 20)
         atEnd: true
         leftPadding: 0
-        rightPadding: 16
+        rightPadding: Theme.spaceL
         Accessible.description: subtitle
         onActiveFocusChanged: if (activeFocus) root.reveal(switchRow)
         background: RowBackground { owner: switchRow }
@@ -244,10 +244,10 @@ FocusScope {
 
     component OptionBackground: Rectangle {
         property var owner
-        radius: 10
+        radius: Theme.radiusMl
         color: owner.hovered ? Theme.hoverOverlay : "transparent"
         // Dialogs are opened from the keyboard as often as not: the ring follows the focus.
-        FocusRing { shown: parent.owner.activeFocus; ringRadius: 10 }
+        FocusRing { shown: parent.owner.activeFocus; ringRadius: Theme.radiusMl }
     }
 
     component OptionBody: Row {
@@ -256,13 +256,13 @@ FocusScope {
         property bool mark: false
         property bool bold: false
         property color textColor: Theme.text
-        spacing: 12
-        leftPadding: 8
+        spacing: Theme.spaceM
+        leftPadding: Theme.spaceS
         Icon {
             visible: optionBody.mark
             anchors.verticalCenter: parent.verticalCenter
             name: "check"
-            size: 20
+            size: Theme.iconM
             color: Theme.accent
             opacity: optionBody.bold ? 1 : 0
         }
@@ -271,7 +271,7 @@ FocusScope {
             text: optionBody.owner.text
             textFormat: Text.PlainText
             color: optionBody.textColor
-            font.pixelSize: 15
+            font.pixelSize: Theme.textBody
             font.weight: optionBody.bold ? Font.Bold : Font.Normal
         }
     }
@@ -286,18 +286,18 @@ FocusScope {
 
         ColumnLayout {
             id: column
-            width: Math.min(720, flick.width - 48)
+            width: Math.min(720, flick.width - 2 * Theme.spaceXxl)
             x: (flick.width - width) / 2
-            y: 24
+            y: Theme.spaceXxl
             spacing: 0
 
             Text {
-                Layout.bottomMargin: 20
+                Layout.bottomMargin: Theme.spaceXl
                 text: "Hesap"
                 textFormat: Text.PlainText
                 color: Theme.text
-                font.pixelSize: 24
-                font.weight: 800
+                font.pixelSize: Theme.textHeadline
+                font.weight: Font.ExtraBold
                 Accessible.role: Accessible.Heading
                 Accessible.name: text
             }
@@ -389,13 +389,13 @@ FocusScope {
 
             Text {
                 Layout.fillWidth: true
-                Layout.topMargin: 4
+                Layout.topMargin: Theme.spaceXxs
                 text: "Velmor bir oynatıcıdır; içerik sağlamaz ve satmaz. Eklediğiniz listelerin içeriğinden liste sağlayıcınız sorumludur."
                 textFormat: Text.PlainText
                 wrapMode: Text.WordWrap
                 color: Theme.secondaryText
-                font.pixelSize: 12
-                lineHeight: 1.3
+                font.pixelSize: Theme.textCaption
+                lineHeight: Theme.lineNormal
             }
         }
     }
@@ -416,7 +416,7 @@ FocusScope {
         onOpened: choiceList.itemAt(0).forceActiveFocus()
         Column {
             width: 320
-            spacing: 2
+            spacing: Theme.spaceHair
             Repeater {
                 id: choiceList
                 model: choice.options

@@ -22,7 +22,7 @@ FocusScope {
 
         ColumnLayout {
             anchors.fill: parent
-            spacing: 8
+            spacing: Theme.spaceS
 
             TextField {
                 id: search
@@ -32,10 +32,10 @@ FocusScope {
                 placeholderTextColor: Theme.hintText
                 color: Theme.text
                 selectionColor: Theme.focusOverlay
-                font.pixelSize: 15
-                leftPadding: 44
-                topPadding: 12
-                bottomPadding: 12
+                font.pixelSize: Theme.textBody
+                leftPadding: Theme.fieldIconRoom
+                topPadding: Theme.spaceM
+                bottomPadding: Theme.spaceM
                 Accessible.name: placeholderText
                 onTextChanged: if (list.model) list.model.query = text
                 KeyNavigation.down: openAll
@@ -43,24 +43,24 @@ FocusScope {
                     if (text.length > 0) { text = ""; event.accepted = true } else event.accepted = false
                 }
                 background: Rectangle {
-                    radius: 12
+                    radius: Theme.radiusL
                     color: Theme.raised
                     border.width: search.activeFocus ? 2 : 1
                     border.color: search.activeFocus ? Theme.accent : Theme.border
-                    Icon { x: 12; anchors.verticalCenter: parent.verticalCenter; name: "search"; size: 22 }
+                    Icon { x: Theme.spaceM; anchors.verticalCenter: parent.verticalCenter; name: "search"; size: Theme.iconL }
                 }
             }
 
             RowLayout {
                 Layout.fillWidth: true
-                spacing: 4
+                spacing: Theme.spaceXxs
                 Text {
                     Layout.fillWidth: true
                     text: list.model ? list.model.summary : ""
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     color: Theme.secondaryText
-                    font.pixelSize: 13
+                    font.pixelSize: Theme.textSmall
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }
@@ -88,7 +88,7 @@ FocusScope {
                 textFormat: Text.PlainText
                 wrapMode: Text.WordWrap
                 color: Theme.secondaryText
-                font.pixelSize: 12
+                font.pixelSize: Theme.textCaption
             }
 
             ListView {
@@ -126,7 +126,7 @@ FocusScope {
                     text: "Kategori bulunamadı"
                     textFormat: Text.PlainText
                     color: Theme.secondaryText
-                    font.pixelSize: 15
+                    font.pixelSize: Theme.textBody
                 }
             }
         }
@@ -137,17 +137,17 @@ FocusScope {
                 id: head
                 readonly property var row: parent
                 focus: true
-                height: 52
+                height: Theme.controlTall
                 RowLayout {
                     anchors.fill: parent
-                    anchors.topMargin: 10
-                    spacing: 8
+                    anchors.topMargin: Theme.spaceSm
+                    spacing: Theme.spaceS
                     Text {
                         text: head.row.name
                         textFormat: Text.PlainText
                         color: Theme.text
-                        font.pixelSize: 15
-                        font.weight: 800
+                        font.pixelSize: Theme.textBody
+                        font.weight: Font.ExtraBold
                         Accessible.role: Accessible.Heading
                         Accessible.name: text
                     }
@@ -156,7 +156,7 @@ FocusScope {
                         text: head.row.countText
                         textFormat: Text.PlainText
                         color: Theme.secondaryText
-                        font.pixelSize: 13
+                        font.pixelSize: Theme.textSmall
                     }
                     VButton {
                         id: openGroup
@@ -187,19 +187,19 @@ FocusScope {
                 focus: true
                 height: 56
                 atEnd: true
-                leftPadding: 12
-                rightPadding: 8
+                leftPadding: Theme.spaceM
+                rightPadding: Theme.spaceS
                 text: row.name
                 on: !row.hidden
                 Accessible.description: row.countText
                 onRequested: value => list.model.setHiddenAt(row.index, !value)
                 background: Rectangle {
-                    radius: 12
+                    radius: Theme.radiusL
                     color: cat.hovered ? Theme.hoverOverlay : "transparent"
-                    FocusRing { shown: cat.activeFocus; ringRadius: 12 }
+                    FocusRing { shown: cat.activeFocus; ringRadius: Theme.radiusL }
                 }
                 contentItem: ColumnLayout {
-                    spacing: 2
+                    spacing: Theme.spaceHair
                     Text {
                         Layout.fillWidth: true
                         Layout.rightMargin: 56
@@ -207,14 +207,14 @@ FocusScope {
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         color: cat.on ? Theme.text : Theme.secondaryText
-                        font.pixelSize: 15
+                        font.pixelSize: Theme.textBody
                         font.strikeout: !cat.on
                     }
                     Text {
                         text: cat.row.countText
                         textFormat: Text.PlainText
                         color: Theme.secondaryText
-                        font.pixelSize: 12
+                        font.pixelSize: Theme.textCaption
                     }
                 }
             }
@@ -233,8 +233,8 @@ FocusScope {
             id: tabBar
             visible: manager.tabs.length > 1
             Layout.alignment: Qt.AlignHCenter
-            Layout.preferredWidth: Math.min(720, root.width - 32)
-            Layout.bottomMargin: 4
+            Layout.preferredWidth: Math.min(720, root.width - 2 * Theme.spaceL)
+            Layout.bottomMargin: Theme.spaceXxs
             background: Rectangle {
                 color: "transparent"
                 Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: Theme.divider }
@@ -245,7 +245,7 @@ FocusScope {
                     id: tabButton
                     required property string modelData
                     text: modelData
-                    implicitHeight: 44
+                    implicitHeight: Theme.control
                     Accessible.name: modelData
                     contentItem: Text {
                         text: tabButton.text
@@ -253,12 +253,12 @@ FocusScope {
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
                         color: tabButton.checked ? Theme.text : Theme.secondaryText
-                        font.pixelSize: 15
+                        font.pixelSize: Theme.textBody
                         font.weight: tabButton.checked ? Font.Bold : Font.Medium
                     }
                     background: Rectangle {
                         color: tabButton.hovered ? Theme.hoverOverlay : "transparent"
-                        radius: 10
+                        radius: Theme.radiusMl
                         border.width: tabButton.visualFocus ? Theme.ringWidth : 0
                         border.color: Theme.accent
                         Rectangle {
@@ -277,10 +277,10 @@ FocusScope {
         SwipeView {
             id: pages
             Layout.fillHeight: true
-            Layout.preferredWidth: Math.min(720, root.width - 32)
+            Layout.preferredWidth: Math.min(720, root.width - 2 * Theme.spaceL)
             Layout.alignment: Qt.AlignHCenter
-            Layout.topMargin: 8
-            Layout.bottomMargin: 8
+            Layout.topMargin: Theme.spaceS
+            Layout.bottomMargin: Theme.spaceS
             clip: true
             focus: true
             interactive: count > 1

@@ -6,7 +6,7 @@ import QtQuick.Layouts
 // "Bağlantıyı test et": whether and how fast the selected playlist's provider answers.
 AbstractButton {
     id: row
-    implicitHeight: 64
+    implicitHeight: Theme.barHeight
     enabled: !test.running
     focusPolicy: Qt.StrongFocus
     Accessible.role: Accessible.Button
@@ -24,25 +24,25 @@ AbstractButton {
         color: row.hovered ? Theme.hoverOverlay : "transparent"
         border.width: row.visualFocus ? Theme.ringWidth : 0
         border.color: Theme.accent
-        radius: 12
+        radius: Theme.radiusL
     }
     contentItem: RowLayout {
-        spacing: 14
+        spacing: Theme.spaceMl
         Item {
-            Layout.leftMargin: 16
-            implicitWidth: 24
-            implicitHeight: 24
+            Layout.leftMargin: Theme.spaceL
+            implicitWidth: Theme.iconXl
+            implicitHeight: Theme.iconXl
             BusyIndicator { anchors.fill: parent; running: test.running; visible: test.running }
             Icon { anchors.fill: parent; visible: !test.running; name: test.icon; color: row.tone }
         }
         ColumnLayout {
             Layout.fillWidth: true
-            spacing: 2
+            spacing: Theme.spaceHair
             Text {
                 text: "Bağlantıyı test et"
                 textFormat: Text.PlainText
                 color: Theme.text
-                font.pixelSize: 15
+                font.pixelSize: Theme.textBody
                 font.weight: Font.DemiBold
             }
             Text {
@@ -51,7 +51,7 @@ AbstractButton {
                 textFormat: Text.PlainText
                 wrapMode: Text.WordWrap
                 color: row.tone
-                font.pixelSize: 13
+                font.pixelSize: Theme.textSmall
             }
         }
     }

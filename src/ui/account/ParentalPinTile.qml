@@ -16,26 +16,26 @@ ItemDelegate {
     Keys.onReturnPressed: lock.tapTile()
     Keys.onEnterPressed: lock.tapTile()
     onClicked: lock.tapTile()
-    padding: 14
+    padding: Theme.spaceMl
     background: Rectangle {
-        radius: 14
+        radius: Theme.radiusLx
         color: tile.hovered ? Theme.raised : Theme.panel
-        FocusRing { shown: tile.visualFocus; ringRadius: 14 }
+        FocusRing { shown: tile.visualFocus; ringRadius: Theme.radiusLx }
     }
     contentItem: RowLayout {
-        spacing: 14
+        spacing: Theme.spaceMl
         Icon { name: lock.tileIcon; color: lock.hasPin ? Theme.accent : Theme.secondaryText }
         ColumnLayout {
             Layout.fillWidth: true
-            spacing: 2
+            spacing: Theme.spaceHair
             Text {
                 Layout.fillWidth: true
                 text: lock.tileTitle
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 color: Theme.text
-                font.pixelSize: 15
-                font.weight: 600
+                font.pixelSize: Theme.textBody
+                font.weight: Font.DemiBold
             }
             Text {
                 Layout.fillWidth: true
@@ -43,7 +43,7 @@ ItemDelegate {
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 color: Theme.secondaryText
-                font.pixelSize: 13
+                font.pixelSize: Theme.textSmall
             }
         }
         Icon { name: "chevron_right" }

@@ -7,10 +7,10 @@ FocusScope {
     Rectangle { anchors.fill: parent; color: Theme.background }
     ColumnLayout {
         anchors.centerIn: parent
-        width: Math.min(parent.width - 48, 520)
-        spacing: 18
+        width: Math.min(parent.width - 2 * Theme.spaceXxl, 520)
+        spacing: Theme.spaceL
         BrandMark {
-            size: 32
+            size: Theme.iconBig
             Layout.alignment: Qt.AlignHCenter
         }
         Text {
@@ -20,7 +20,7 @@ FocusScope {
             wrapMode: Text.WordWrap
             horizontalAlignment: Text.AlignHCenter
             color: Theme.text
-            font.pixelSize: 16
+            font.pixelSize: Theme.textBody
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }

@@ -9,10 +9,10 @@ Item {
     ColumnLayout {
         anchors.centerIn: parent
         width: Math.min(parent.width - 64, 520)
-        spacing: 12
+        spacing: Theme.spaceM
         Icon {
             id: glyph
-            size: 36
+            size: Theme.iconBig
             Layout.alignment: Qt.AlignHCenter
         }
         Text {
@@ -22,8 +22,8 @@ Item {
             wrapMode: Text.WordWrap
             horizontalAlignment: Text.AlignHCenter
             color: Theme.secondaryText
-            font.pixelSize: 15
-            lineHeight: 1.5
+            font.pixelSize: Theme.textBody
+            lineHeight: Theme.lineRelaxed
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }

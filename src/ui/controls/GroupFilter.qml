@@ -20,9 +20,9 @@ Item {
     Flow {
         id: chipFlow
         visible: !filter.compact
-        x: 16
-        width: root.width - 32
-        spacing: 8
+        x: Theme.spaceL
+        width: root.width - 2 * Theme.spaceL
+        spacing: Theme.spaceS
         Repeater {
             model: filter.chips
             delegate: Chip {
@@ -37,8 +37,8 @@ Item {
     AbstractButton {
         id: selector
         visible: filter.compact
-        x: 16
-        width: root.width - 32
+        x: Theme.spaceL
+        width: root.width - 2 * Theme.spaceL
         implicitHeight: 48
         focusPolicy: Qt.StrongFocus
         Accessible.role: Accessible.Button
@@ -48,30 +48,30 @@ Item {
         Accessible.onPressAction: dialog.open()
         Keys.onEnterPressed: dialog.open()
         background: Rectangle {
-            radius: 12
+            radius: Theme.radiusL
             color: Theme.panel
             border.width: selector.visualFocus ? Theme.ringWidth : 1
             border.color: selector.visualFocus ? Theme.accent : Theme.border
         }
         contentItem: RowLayout {
-            spacing: 10
-            Icon { name: "public"; size: 20; Layout.leftMargin: 14 }
+            spacing: Theme.spaceSm
+            Icon { name: "public"; size: Theme.iconM; Layout.leftMargin: Theme.spaceMl }
             Text {
                 Layout.fillWidth: true
                 text: filter.selectorText
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.bold: true
-                font.pixelSize: 14
+                font.pixelSize: Theme.textSmall
                 color: Theme.text
             }
             Text {
                 text: filter.groupCountText
                 textFormat: Text.PlainText
                 color: Theme.secondaryText
-                font.pixelSize: 13
+                font.pixelSize: Theme.textSmall
             }
-            Icon { name: "expand_more"; size: 20; Layout.rightMargin: 10 }
+            Icon { name: "expand_more"; size: Theme.iconM; Layout.rightMargin: Theme.spaceSm }
         }
     }
 
@@ -96,8 +96,8 @@ Item {
                 Accessible.onPressAction: clicked()
                 onClicked: { dialog.close(); filter.choose(modelData.key) }
                 contentItem: RowLayout {
-                    spacing: 10
-                    Icon { name: "check"; size: 18; color: Theme.accent; opacity: option.modelData.current ? 1 : 0 }
+                    spacing: Theme.spaceSm
+                    Icon { name: "check"; size: Theme.iconS; color: Theme.accent; opacity: option.modelData.current ? 1 : 0 }
                     Text {
                         Layout.fillWidth: true
                         text: option.modelData.label
@@ -105,18 +105,18 @@ Item {
                         elide: Text.ElideRight
                         color: Theme.text
                         font.bold: option.modelData.current
-                        font.pixelSize: 15
+                        font.pixelSize: Theme.textBody
                     }
                     Text {
                         text: option.modelData.count
                         textFormat: Text.PlainText
                         color: Theme.secondaryText
-                        font.pixelSize: 13
+                        font.pixelSize: Theme.textSmall
                     }
                 }
                 background: Rectangle {
                     color: option.visualFocus || option.hovered ? Theme.raised : "transparent"
-                    radius: 8
+                    radius: Theme.radiusM
                 }
             }
         }

@@ -16,7 +16,7 @@ Rectangle {
         id: label
         anchors.centerIn: parent
         textFormat: Text.PlainText
-        font.pixelSize: 12
+        font.pixelSize: Theme.textCaption
         font.bold: true
         color: parent.textColor
         Accessible.ignored: true

@@ -9,13 +9,13 @@ Rectangle {
     property bool back: true
     property bool brand: false
     signal backClicked()
-    implicitHeight: 64
+    implicitHeight: Theme.barHeight
     color: Theme.background
     RowLayout {
         anchors.fill: parent
-        anchors.leftMargin: 12
-        anchors.rightMargin: 16
-        spacing: 8
+        anchors.leftMargin: Theme.spaceM
+        anchors.rightMargin: Theme.spaceL
+        spacing: Theme.spaceS
         IconButton {
             id: backButton
             visible: root.back
@@ -25,8 +25,8 @@ Rectangle {
         }
         BrandMark {
             visible: root.brand
-            size: 26
-            Layout.leftMargin: 8
+            size: Theme.iconXxl
+            Layout.leftMargin: Theme.spaceS
         }
         Text {
             visible: !root.brand
@@ -35,8 +35,8 @@ Rectangle {
             textFormat: Text.PlainText
             elide: Text.ElideRight
             color: Theme.text
-            font.pixelSize: 20
-            font.weight: 700
+            font.pixelSize: Theme.textTitle
+            font.weight: Font.Bold
             Accessible.role: Accessible.Heading
             Accessible.name: text
         }

@@ -21,16 +21,16 @@ Popup {
     anchors.centerIn: parent
     modal: true
     focus: true
-    padding: 24
-    width: Math.min(parent ? parent.width - 48 : 420, Math.max(360, extra.implicitWidth + 48))
+    padding: Theme.spaceXxl
+    width: Math.min(parent ? parent.width - 2 * Theme.spaceXxl : 420, Math.max(360, extra.implicitWidth + 48))
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    T.Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.55) }
-    background: Rectangle { radius: 20; color: Theme.panel; border.width: 1; border.color: Theme.border }
+    T.Overlay.modal: Rectangle { color: Theme.scrim }
+    background: Rectangle { radius: Theme.radiusXxl; color: Theme.panel; border.width: Theme.hairline; border.color: Theme.border }
     onOpened: if (cancelText.length > 0) cancelButton.forceActiveFocus(); else extra.forceActiveFocus()
 
     ColumnLayout {
         width: root.availableWidth
-        spacing: 14
+        spacing: Theme.spaceMl
         Accessible.role: Accessible.Dialog
         Accessible.name: root.title
         Text {
@@ -39,8 +39,8 @@ Popup {
             textFormat: Text.PlainText
             wrapMode: Text.WordWrap
             color: Theme.text
-            font.pixelSize: 19
-            font.weight: 800
+            font.pixelSize: Theme.textTitle
+            font.weight: Font.ExtraBold
             Accessible.role: Accessible.Heading
             Accessible.name: text
         }
@@ -51,8 +51,8 @@ Popup {
             textFormat: Text.PlainText
             wrapMode: Text.WordWrap
             color: Theme.secondaryText
-            font.pixelSize: 15
-            lineHeight: 1.45
+            font.pixelSize: Theme.textBody
+            lineHeight: Theme.lineRelaxed
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
@@ -66,7 +66,7 @@ Popup {
         RowLayout {
             Layout.alignment: Qt.AlignRight
             visible: root.cancelText.length > 0 || root.acceptText.length > 0
-            spacing: 10
+            spacing: Theme.spaceSm
             VButton {
                 id: cancelButton
                 kind: "text"

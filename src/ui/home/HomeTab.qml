@@ -10,7 +10,7 @@ FocusScope {
     id: root
     // The shell's tab switch; every shortcut here goes through it.
     required property var switcher
-    readonly property bool wide: VBreakpoints.isExpanded(width)
+    readonly property bool wide: VMetrics.isExpanded(width)
 
     HomeViewModel { id: home }
     // A resume card asks for the detail page of its movie or series.
@@ -28,9 +28,9 @@ FocusScope {
 
     function reveal(item) {
         const p = item.mapToItem(column, 0, 0)
-        if (p.y < flick.contentY) flick.contentY = Math.max(0, p.y - 16)
+        if (p.y < flick.contentY) flick.contentY = Math.max(0, p.y - Theme.spaceL)
         else if (p.y + item.height > flick.contentY + flick.height)
-            flick.contentY = Math.min(flick.contentHeight - flick.height, p.y + item.height - flick.height + 16)
+            flick.contentY = Math.min(flick.contentHeight - flick.height, p.y + item.height - flick.height + Theme.spaceL)
     }
 
     component StatCard: AbstractButton {
@@ -53,36 +53,36 @@ FocusScope {
         onActiveFocusChanged: if (activeFocus) root.reveal(card)
         property string caption
         background: Rectangle {
-            radius: 16
+            radius: Theme.radiusXl
             color: card.hovered ? Theme.raised : Theme.panel
-            border.width: 1
+            border.width: Theme.hairline
             border.color: Theme.border
-            FocusRing { shown: card.visualFocus; ringRadius: 16 }
+            FocusRing { shown: card.visualFocus; ringRadius: Theme.radiusXl }
         }
         contentItem: ColumnLayout {
-            spacing: 4
+            spacing: Theme.spaceXxs
             Icon {
-                Layout.leftMargin: 14
+                Layout.leftMargin: Theme.spaceMl
                 name: card.iconName
-                size: 26
+                size: Theme.iconXxl
                 color: card.accent
             }
             Text {
-                Layout.leftMargin: 14
+                Layout.leftMargin: Theme.spaceMl
                 text: card.value
                 textFormat: Text.PlainText
                 color: Theme.text
-                font.pixelSize: 20
-                font.weight: 800
+                font.pixelSize: Theme.textTitle
+                font.weight: Font.ExtraBold
             }
             Text {
-                Layout.leftMargin: 14
+                Layout.leftMargin: Theme.spaceMl
                 text: card.caption
                 Layout.fillWidth: true
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 color: Theme.secondaryText
-                font.pixelSize: 13
+                font.pixelSize: Theme.textSmall
             }
         }
     }
@@ -95,14 +95,14 @@ FocusScope {
         property bool focused
         width: 60
         height: 60
-        radius: 14
+        radius: Theme.radiusLx
         color: Theme.raised
         border.width: focused ? Theme.ringWidth : 1
         border.color: focused ? Theme.accent : Theme.border
         Image {
             id: logo
             anchors.fill: parent
-            anchors.margins: 8
+            anchors.margins: Theme.spaceS
             source: badge.source
             sourceSize.width: 88
             sourceSize.height: 88
@@ -116,8 +116,8 @@ FocusScope {
             text: badge.initials
             textFormat: Text.PlainText
             color: Theme.secondaryText
-            font.pixelSize: 18
-            font.weight: 800
+            font.pixelSize: Theme.textTitle
+            font.weight: Font.ExtraBold
         }
     }
 
@@ -128,17 +128,17 @@ FocusScope {
         signal triggered()
         property alias actionButton: actionButton
         Layout.fillWidth: true
-        Layout.topMargin: 22
-        Layout.leftMargin: 16
-        Layout.rightMargin: 8
+        Layout.topMargin: Theme.spaceXl
+        Layout.leftMargin: Theme.spaceL
+        Layout.rightMargin: Theme.spaceS
         Text {
             Layout.fillWidth: true
             text: shelfHeader.title
             textFormat: Text.PlainText
             elide: Text.ElideRight
             color: Theme.text
-            font.pixelSize: 17
-            font.weight: 800
+            font.pixelSize: Theme.textTitle
+            font.weight: Font.ExtraBold
             Accessible.role: Accessible.Heading
             Accessible.name: text
         }
@@ -159,11 +159,11 @@ FocusScope {
         signal opened(bool movie)
         Layout.fillWidth: true
         Layout.preferredHeight: 238
-        Layout.topMargin: 8
+        Layout.topMargin: Theme.spaceS
         orientation: ListView.Horizontal
-        leftMargin: 16
-        rightMargin: 16
-        spacing: 12
+        leftMargin: Theme.spaceL
+        rightMargin: Theme.spaceL
+        spacing: Theme.spaceM
         clip: true
         keyNavigationEnabled: true
         boundsBehavior: Flickable.StopAtBounds
@@ -228,20 +228,20 @@ FocusScope {
             // Header row
             RowLayout {
                 Layout.fillWidth: true
-                Layout.leftMargin: 16
-                Layout.rightMargin: 12
-                Layout.topMargin: 16
+                Layout.leftMargin: Theme.spaceL
+                Layout.rightMargin: Theme.spaceM
+                Layout.topMargin: Theme.spaceL
                 Layout.preferredHeight: 56
-                spacing: 12
-                BrandMark { visible: !root.wide; size: 26 }
+                spacing: Theme.spaceM
+                BrandMark { visible: !root.wide; size: Theme.iconXxl }
                 Text {
                     Layout.fillWidth: true
                     text: Session.activeName.length > 0 ? Session.activeName : (root.wide ? "Ana sayfa" : "")
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     color: root.wide ? Theme.text : Theme.secondaryText
-                    font.pixelSize: root.wide ? 24 : 15
-                    font.weight: root.wide ? 800 : 500
+                    font.pixelSize: root.wide ? Theme.textHeadline : Theme.textBody
+                    font.weight: root.wide ? Font.ExtraBold : Font.Medium
                     Accessible.role: Accessible.Heading
                     Accessible.name: text
                 }
@@ -274,15 +274,15 @@ FocusScope {
             // Counters
             RowLayout {
                 Layout.fillWidth: true
-                Layout.leftMargin: 16
-                Layout.rightMargin: 16
-                Layout.topMargin: 8
-                spacing: 10
+                Layout.leftMargin: Theme.spaceL
+                Layout.rightMargin: Theme.spaceL
+                Layout.topMargin: Theme.spaceS
+                spacing: Theme.spaceSm
                 StatCard {
                     id: liveCard
                     focus: true
                     iconName: "live_tv"
-                    accent: "#F87171"
+                    accent: Theme.error
                     caption: "Canlı TV"
                     value: home.liveValue
                     target: 1
@@ -292,7 +292,7 @@ FocusScope {
                 StatCard {
                     id: moviesCard
                     iconName: "movie"
-                    accent: "#7DD3FC"
+                    accent: Theme.info
                     caption: "Filmler"
                     value: home.movieValue
                     target: 2
@@ -302,7 +302,7 @@ FocusScope {
                 StatCard {
                     id: seriesCard
                     iconName: "video_library"
-                    accent: "#C4B5FD"
+                    accent: Theme.violet
                     caption: "Diziler"
                     value: home.seriesValue
                     target: 3
@@ -318,9 +318,9 @@ FocusScope {
                     id: strip
                     visible: home.stripShown
                     anchors.fill: parent
-                    anchors.leftMargin: 16
-                    anchors.rightMargin: 16
-                    anchors.topMargin: 12
+                    anchors.leftMargin: Theme.spaceL
+                    anchors.rightMargin: Theme.spaceL
+                    anchors.topMargin: Theme.spaceM
                     focusPolicy: Qt.StrongFocus
                     Accessible.role: Accessible.Button
                     Accessible.name: home.stripText
@@ -330,24 +330,24 @@ FocusScope {
                     onActiveFocusChanged: if (activeFocus) root.reveal(strip)
                     onClicked: home.stripOpensPlaylists ? Navigator.openPlaylists() : root.switcher.go(4)
                     background: Rectangle {
-                        radius: 14
-                        color: home.stripExpired ? Qt.rgba(0.973, 0.443, 0.443, 0.12)
+                        radius: Theme.radiusLx
+                        color: home.stripExpired ? Theme.errorTint
                                                  : strip.hovered ? Theme.hoverOverlay : "transparent"
                         border.width: home.stripExpired ? 0 : 1
                         border.color: Theme.border
-                        FocusRing { shown: strip.visualFocus; ringRadius: 14 }
+                        FocusRing { shown: strip.visualFocus; ringRadius: Theme.radiusLx }
                     }
                     contentItem: RowLayout {
-                        spacing: 10
+                        spacing: Theme.spaceSm
                         Item {
-                            Layout.leftMargin: 14
+                            Layout.leftMargin: Theme.spaceMl
                             implicitWidth: 18
                             implicitHeight: 18
                             Icon {
                                 anchors.centerIn: parent
                                 visible: home.stripExpired
                                 name: "event_busy"
-                                size: 18
+                                size: Theme.iconS
                                 color: Theme.error
                             }
                             Rectangle {
@@ -363,7 +363,7 @@ FocusScope {
                             Layout.fillWidth: true
                             textFormat: Text.StyledText
                             elide: Text.ElideRight
-                            font.pixelSize: 14
+                            font.pixelSize: Theme.textSmall
                             color: Theme.secondaryText
                             // Provider dates and fixed wording only; escaped all the same.
                             text: home.stripExpired
@@ -375,9 +375,9 @@ FocusScope {
                             Accessible.ignored: true
                         }
                         Icon {
-                            Layout.rightMargin: 10
+                            Layout.rightMargin: Theme.spaceSm
                             name: "chevron_right"
-                            size: 22
+                            size: Theme.iconL
                         }
                     }
                 }
@@ -395,11 +395,11 @@ FocusScope {
                 visible: home.showContinue
                 Layout.fillWidth: true
                 Layout.preferredHeight: 168
-                Layout.topMargin: 8
+                Layout.topMargin: Theme.spaceS
                 orientation: ListView.Horizontal
-                leftMargin: 16
-                rightMargin: 16
-                spacing: 12
+                leftMargin: Theme.spaceL
+                rightMargin: Theme.spaceL
+                spacing: Theme.spaceM
                 clip: true
                 keyNavigationEnabled: true
                 boundsBehavior: Flickable.StopAtBounds
@@ -435,11 +435,11 @@ FocusScope {
                 visible: home.showFavoriteChannels
                 Layout.fillWidth: true
                 Layout.preferredHeight: 104
-                Layout.topMargin: 8
+                Layout.topMargin: Theme.spaceS
                 orientation: ListView.Horizontal
-                leftMargin: 16
-                rightMargin: 16
-                spacing: 14
+                leftMargin: Theme.spaceL
+                rightMargin: Theme.spaceL
+                spacing: Theme.spaceMl
                 clip: true
                 keyNavigationEnabled: true
                 boundsBehavior: Flickable.StopAtBounds
@@ -478,7 +478,7 @@ FocusScope {
                     }
                     background: Item {}
                     contentItem: Column {
-                        spacing: 6
+                        spacing: Theme.spaceXs
                         ChannelBadge {
                             anchors.horizontalCenter: parent.horizontalCenter
                             source: tile.model.logo
@@ -492,7 +492,7 @@ FocusScope {
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
                             color: Theme.text
-                            font.pixelSize: 12
+                            font.pixelSize: Theme.textCaption
                         }
                     }
                 }
@@ -526,15 +526,15 @@ FocusScope {
             Text {
                 visible: home.showHint
                 Layout.fillWidth: true
-                Layout.leftMargin: 16
-                Layout.rightMargin: 16
-                Layout.topMargin: 28
+                Layout.leftMargin: Theme.spaceL
+                Layout.rightMargin: Theme.spaceL
+                Layout.topMargin: Theme.spaceXxxl
                 text: "İpucu: kanallara, filmlere ve dizilere sağ tıklayarak favorilere ekleyebilirsin. Yarım bıraktıkların burada \"Devam et\" altında görünür."
                 textFormat: Text.PlainText
                 wrapMode: Text.WordWrap
                 color: Theme.secondaryText
-                font.pixelSize: 14
-                lineHeight: 1.5
+                font.pixelSize: Theme.textSmall
+                lineHeight: Theme.lineRelaxed
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }

@@ -1,6 +1,7 @@
 #include "posterlook.h"
 
 #include "posterprovider.h"
+#include "vmetrics.h"
 
 #include <QQmlEngine>
 
@@ -49,7 +50,9 @@ bool PosterLook::hasPoster(const QString& url, int width) const {
 }
 
 double PosterLook::cardHeight(double textScale, double width) {
-    return width * 1.5 + 8 + 1.35 * 13 * textScale + 1.35 * 12 * textScale;
+    constexpr double line = VMetrics::kCardLineHeight;
+    return width * 1.5 + VMetrics::kCardTextGap + line * VMetrics::kCardTitleSize * textScale
+           + line * VMetrics::kCardSubtitleSize * textScale;
 }
 
 } // namespace velmor::ui

@@ -47,10 +47,10 @@ FocusScope {
         SearchField {
             id: search
             Layout.fillWidth: true
-            Layout.leftMargin: 16
-            Layout.rightMargin: 16
-            Layout.topMargin: root.embedded ? 4 : 0
-            Layout.bottomMargin: 10
+            Layout.leftMargin: Theme.spaceL
+            Layout.rightMargin: Theme.spaceL
+            Layout.topMargin: root.embedded ? Theme.spaceXxs : 0
+            Layout.bottomMargin: Theme.spaceSm
             placeholderText: "Kategori ara"
             focus: true
             onTextChanged: root.model.query = text
@@ -67,9 +67,9 @@ FocusScope {
             id: list
             Layout.fillWidth: true
             Layout.fillHeight: true
-            Layout.leftMargin: 10
-            Layout.rightMargin: 10
-            Layout.topMargin: 4
+            Layout.leftMargin: Theme.spaceSm
+            Layout.rightMargin: Theme.spaceSm
+            Layout.topMargin: Theme.spaceXxs
             clip: true
             model: root.model
             keyNavigationEnabled: true
@@ -104,22 +104,22 @@ FocusScope {
                 spacing: 0
                 Text {
                     Layout.fillWidth: true
-                    Layout.margins: 24
+                    Layout.margins: Theme.spaceXxl
                     visible: root.model.noCategories
                     text: "Kategori bulunamadı"
                     textFormat: Text.PlainText
                     horizontalAlignment: Text.AlignHCenter
                     color: Theme.secondaryText
-                    font.pixelSize: 14
+                    font.pixelSize: Theme.textSmall
                 }
-                Rectangle { Layout.fillWidth: true; Layout.topMargin: 12; Layout.bottomMargin: 4; height: 1; color: Theme.divider }
+                Rectangle { Layout.fillWidth: true; Layout.topMargin: Theme.spaceM; Layout.bottomMargin: Theme.spaceXxs; height: 1; color: Theme.divider }
                 Switch {
                     id: adult
                     Layout.fillWidth: true
                     text: "Yetişkin kategorilerini göster"
                     checked: root.vm.showAdult
                     onToggled: { lock.setAdultWithPin(checked); checked = Qt.binding(() => root.vm.showAdult) }
-                    font.pixelSize: 14
+                    font.pixelSize: Theme.textSmall
                     Accessible.name: text
                     contentItem: Text {
                         leftPadding: adult.indicator.width + 12
@@ -144,14 +144,14 @@ FocusScope {
                             text: hiddenToggle.text
                             textFormat: Text.PlainText
                             color: Theme.secondaryText
-                            font.pixelSize: 14
+                            font.pixelSize: Theme.textSmall
                         }
                         Icon { name: root.hiddenOpen ? "expand_less" : "expand_more" }
                     }
                     background: Rectangle {
-                        radius: 10
+                        radius: Theme.radiusMl
                         color: hiddenToggle.hovered ? Theme.hoverOverlay : "transparent"
-                        FocusRing { shown: hiddenToggle.visualFocus; ringRadius: 10 }
+                        FocusRing { shown: hiddenToggle.visualFocus; ringRadius: Theme.radiusMl }
                     }
                 }
                 Repeater {
@@ -159,14 +159,14 @@ FocusScope {
                     delegate: RowLayout {
                         required property var modelData
                         Layout.fillWidth: true
-                        Layout.leftMargin: 32
+                        Layout.leftMargin: Theme.spaceHuge
                         Text {
                             Layout.fillWidth: true
                             text: modelData.name
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
                             color: Theme.secondaryText
-                            font.pixelSize: 14
+                            font.pixelSize: Theme.textSmall
                         }
                         VButton {
                             kind: "text"
@@ -177,13 +177,13 @@ FocusScope {
                 }
                 Text {
                     Layout.fillWidth: true
-                    Layout.margins: 12
-                    Layout.bottomMargin: 24
+                    Layout.margins: Theme.spaceM
+                    Layout.bottomMargin: Theme.spaceXxl
                     text: "İpucu: kategoriye sağ tıklayarak gizleyebilir veya listeden kaldırabilirsin."
                     textFormat: Text.PlainText
                     wrapMode: Text.WordWrap
                     color: Theme.hintText
-                    font.pixelSize: 12
+                    font.pixelSize: Theme.textCaption
                 }
             }
         }

@@ -17,48 +17,48 @@ ColumnLayout {
         textFormat: Text.PlainText
         elide: Text.ElideRight
         color: Theme.secondaryText
-        font.pixelSize: 13
+        font.pixelSize: Theme.textSmall
     }
     Text {
         Layout.fillWidth: true
-        Layout.topMargin: 4
+        Layout.topMargin: Theme.spaceXxs
         text: guide.title
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         maximumLineCount: 2
         elide: Text.ElideRight
         color: Theme.text
-        font.pixelSize: root.compact ? 19 : 24
-        font.weight: 800
+        font.pixelSize: root.compact ? Theme.textTitle : Theme.textHeadline
+        font.weight: Font.ExtraBold
         Accessible.role: Accessible.StaticText
         Accessible.name: text
     }
     RowLayout {
         Layout.fillWidth: true
-        Layout.topMargin: 10
+        Layout.topMargin: Theme.spaceSm
         visible: guide.hasCurrent
-        spacing: 10
-        Text { text: guide.startText; textFormat: Text.PlainText; color: Theme.secondaryText; font.pixelSize: 12 }
+        spacing: Theme.spaceSm
+        Text { text: guide.startText; textFormat: Text.PlainText; color: Theme.secondaryText; font.pixelSize: Theme.textCaption }
         Rectangle {
             Layout.fillWidth: true
             height: 4
-            radius: 3
-            color: "#2A2A35"
-            Rectangle { width: parent.width * guide.progress; height: parent.height; radius: 3; color: Theme.accent }
+            radius: Theme.radiusXs
+            color: Theme.border
+            Rectangle { width: parent.width * guide.progress; height: parent.height; radius: Theme.radiusXs; color: Theme.accent }
         }
-        Text { text: guide.endText; textFormat: Text.PlainText; color: Theme.secondaryText; font.pixelSize: 12 }
+        Text { text: guide.endText; textFormat: Text.PlainText; color: Theme.secondaryText; font.pixelSize: Theme.textCaption }
     }
     Repeater {
         model: guide.upcoming
         delegate: Text {
             required property var modelData
             Layout.fillWidth: true
-            Layout.topMargin: 8
+            Layout.topMargin: Theme.spaceS
             // Two runs of plain text: the time in grey, the provider's title as it stands.
             text: modelData.time
             textFormat: Text.PlainText
             color: Theme.secondaryText
-            font.pixelSize: 14
+            font.pixelSize: Theme.textSmall
             Text {
                 x: parent.implicitWidth
                 width: parent.width - x
@@ -66,7 +66,7 @@ ColumnLayout {
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 color: Theme.text
-                font.pixelSize: 14
+                font.pixelSize: Theme.textSmall
             }
         }
     }

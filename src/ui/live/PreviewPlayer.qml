@@ -27,8 +27,8 @@ Item {
     Rectangle {
         id: frame
         anchors.fill: parent
-        radius: 14
-        color: "black"
+        radius: Theme.radiusLx
+        color: Theme.black
         clip: true
         Item {
             id: host
@@ -43,7 +43,7 @@ Item {
             text: "Bir kanal seç"
             textFormat: Text.PlainText
             color: Theme.secondaryText
-            font.pixelSize: 15
+            font.pixelSize: Theme.textBody
         }
         BusyIndicator {
             anchors.centerIn: parent
@@ -59,10 +59,10 @@ Item {
         }
         ColumnLayout {
             anchors.centerIn: parent
-            width: parent.width - 32
+            width: parent.width - 2 * Theme.spaceL
             visible: root.vm.playerError.length > 0
-            spacing: 8
-            Icon { Layout.alignment: Qt.AlignHCenter; name: "signal_cellular_connected_no_internet_0_bar"; size: 32 }
+            spacing: Theme.spaceS
+            Icon { Layout.alignment: Qt.AlignHCenter; name: "signal_cellular_connected_no_internet_0_bar"; size: Theme.iconBig }
             Text {
                 Layout.fillWidth: true
                 text: root.vm.playerError
@@ -70,7 +70,7 @@ Item {
                 wrapMode: Text.WordWrap
                 horizontalAlignment: Text.AlignHCenter
                 color: Theme.text
-                font.pixelSize: 14
+                font.pixelSize: Theme.textSmall
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
@@ -83,30 +83,30 @@ Item {
         }
         Rectangle {
             visible: root.hasChannel
-            x: 10
-            y: 10
+            x: Theme.spaceSm
+            y: Theme.spaceSm
             width: live.implicitWidth + 16
             height: live.implicitHeight + 6
-            radius: 5
-            color: "#DC2626"
+            radius: Theme.radiusS
+            color: Theme.live
             Text {
                 id: live
                 anchors.centerIn: parent
                 text: "CANLI"
                 textFormat: Text.PlainText
-                color: "white"
-                font.pixelSize: 11
-                font.weight: 800
+                color: Theme.white
+                font.pixelSize: Theme.textLabel
+                font.weight: Font.ExtraBold
             }
         }
         Icon {
             visible: root.hasChannel
             anchors.right: parent.right
             anchors.bottom: parent.bottom
-            anchors.margins: 8
+            anchors.margins: Theme.spaceS
             name: "fullscreen"
-            size: 26
-            color: Qt.rgba(1, 1, 1, 0.7)
+            size: Theme.iconXxl
+            color: Theme.onPictureDim
         }
     }
 }

@@ -8,10 +8,10 @@ Rectangle {
     readonly property color ink: selected ? Theme.accentInk : Theme.secondaryText
     implicitWidth: label.implicitWidth + 10
     implicitHeight: label.implicitHeight + 2
-    radius: 4
+    radius: Theme.radiusS
     color: "transparent"
-    border.width: 1
-    border.color: Qt.rgba(ink.r, ink.g, ink.b, 0.6)
+    border.width: Theme.hairline
+    border.color: Qt.rgba(ink.r, ink.g, ink.b, Theme.badgeBorderAlpha)
     Accessible.ignored: true
     Text {
         id: label
@@ -19,8 +19,8 @@ Rectangle {
         text: parent.text
         textFormat: Text.PlainText
         color: parent.ink
-        font.pixelSize: 10
+        font.pixelSize: Theme.textLabel
         font.bold: true
-        font.letterSpacing: 0.3
+        font.letterSpacing: Theme.badgeTracking
     }
 }

@@ -21,9 +21,9 @@ BottomSheet {
         Keys.onReturnPressed: row.clicked()
         Keys.onEnterPressed: row.clicked()
         background: Rectangle {
-            radius: 10
+            radius: Theme.radiusMl
             color: row.hovered ? Theme.hoverOverlay : "transparent"
-            FocusRing { shown: row.visualFocus; ringRadius: 10 }
+            FocusRing { shown: row.visualFocus; ringRadius: Theme.radiusMl }
         }
         contentItem: RowLayout {
             Text {
@@ -32,17 +32,17 @@ BottomSheet {
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 color: row.enabled ? Theme.text : Theme.secondaryText
-                font.pixelSize: 15
+                font.pixelSize: Theme.textBody
             }
             Icon { visible: row.selected; name: "check"; color: Theme.accent }
         }
     }
     component Heading: Text {
-        Layout.leftMargin: 12
+        Layout.leftMargin: Theme.spaceM
         textFormat: Text.PlainText
         color: Theme.secondaryText
-        font.pixelSize: 12
-        font.weight: 600
+        font.pixelSize: Theme.textCaption
+        font.weight: Font.DemiBold
         Accessible.role: Accessible.Heading
         Accessible.name: text
     }
@@ -50,8 +50,8 @@ BottomSheet {
     // Few rows: a plain column.
     ColumnLayout {
             width: sheet.availableWidth - 24
-            x: 12
-            spacing: 2
+            x: Theme.spaceM
+            spacing: Theme.spaceHair
             Heading { text: "Ses" }
             TrackRow { visible: tracks.audio.length === 0; enabled: false; text: "Tek ses parçası" }
             Repeater {
@@ -63,7 +63,7 @@ BottomSheet {
                     onClicked: { tracks.selectAudio(modelData.id); sheet.close() }
                 }
             }
-            Heading { Layout.topMargin: 8; text: "Altyazı" }
+            Heading { Layout.topMargin: Theme.spaceS; text: "Altyazı" }
             Repeater {
                 model: tracks.subtitles
                 delegate: TrackRow {

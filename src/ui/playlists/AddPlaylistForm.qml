@@ -10,9 +10,9 @@ Rectangle {
     signal done()
     readonly property alias form: form
     implicitHeight: column.implicitHeight + 40
-    radius: 16
+    radius: Theme.radiusXl
     color: Theme.panel
-    border.width: 1
+    border.width: Theme.hairline
     border.color: Theme.border
 
     PlaylistFormViewModel {
@@ -32,16 +32,16 @@ Rectangle {
     ColumnLayout {
         id: column
         anchors.fill: parent
-        anchors.margins: 20
-        spacing: 14
+        anchors.margins: Theme.spaceXl
+        spacing: Theme.spaceMl
         Text {
             Layout.fillWidth: true
             text: form.title
             textFormat: Text.PlainText
             elide: Text.ElideRight
             color: Theme.text
-            font.pixelSize: 19
-            font.weight: 800
+            font.pixelSize: Theme.textTitle
+            font.weight: Font.ExtraBold
             Accessible.role: Accessible.Heading
             Accessible.name: text
         }
@@ -102,7 +102,7 @@ Rectangle {
             textFormat: Text.PlainText
             wrapMode: Text.WordWrap
             color: Theme.error
-            font.pixelSize: 14
+            font.pixelSize: Theme.textSmall
             Accessible.role: Accessible.AlertMessage
             Accessible.name: text
         }

@@ -14,9 +14,9 @@ FocusScope {
     RowLayout {
         id: top
         x: 40
-        y: 24
+        y: Theme.spaceXxl
         width: parent.width - 80
-        BrandMark { size: 30 }
+        BrandMark { size: Theme.iconBig }
         RemotePlaylistWatcher {}
         Item { Layout.fillWidth: true }
         Pill {
@@ -28,40 +28,40 @@ FocusScope {
 
     RowLayout {
         anchors.top: top.bottom
-        anchors.topMargin: 20
+        anchors.topMargin: Theme.spaceXl
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 24
+        anchors.bottomMargin: Theme.spaceXxl
         x: 40
         width: parent.width - 80
-        spacing: 28
+        spacing: Theme.spaceXxxl
 
         // As tall as its content, scrolling when the window is shorter.
         Rectangle {
             Layout.alignment: Qt.AlignTop
             Layout.preferredHeight: Math.min(phone.implicitHeight + 56, parent.height)
-            Layout.preferredWidth: (parent.width - 28) * 5 / 11
-            radius: 20
+            Layout.preferredWidth: (parent.width - Theme.spaceXxxl) * 5 / 11
+            radius: Theme.radiusXxl
             color: Theme.panel
-            border.width: 1
+            border.width: Theme.hairline
             border.color: Theme.border
             Flickable {
                 id: leftFlick
                 anchors.fill: parent
-                anchors.margins: 28
+                anchors.margins: Theme.spaceXxxl
                 contentHeight: phone.implicitHeight
                 boundsBehavior: Flickable.StopAtBounds
                 clip: true
                 ColumnLayout {
                     id: phone
                     width: leftFlick.width
-                    spacing: 14
+                    spacing: Theme.spaceMl
                     Text {
                         Layout.fillWidth: true
                         text: "Telefonla ekle"
                         textFormat: Text.PlainText
                         color: Theme.text
-                        font.pixelSize: 24
-                        font.weight: 800
+                        font.pixelSize: Theme.textHeadline
+                        font.weight: Font.ExtraBold
                         Accessible.role: Accessible.Heading
                         Accessible.name: text
                     }
@@ -71,24 +71,24 @@ FocusScope {
                         textFormat: Text.PlainText
                         wrapMode: Text.WordWrap
                         color: Theme.secondaryText
-                        font.pixelSize: 15
-                        lineHeight: 1.3
+                        font.pixelSize: Theme.textBody
+                        lineHeight: Theme.lineNormal
                     }
                     RowLayout {
-                        Layout.topMargin: 8
+                        Layout.topMargin: Theme.spaceS
                         Layout.fillWidth: true
-                        spacing: 22
+                        spacing: Theme.spaceXl
                         Rectangle {
                             Layout.preferredWidth: 170
                             Layout.preferredHeight: 170
                             Layout.alignment: Qt.AlignTop
-                            radius: 14
-                            color: "white"
+                            radius: Theme.radiusLx
+                            color: Theme.white
                             QrCode {
                                 anchors.fill: parent
-                                anchors.margins: 10
+                                anchors.margins: Theme.spaceSm
                                 text: root.link
-                                color: "black"
+                                color: Theme.black
                                 Accessible.role: Accessible.Graphic
                                 Accessible.name: "QR kodu"
                             }
@@ -96,7 +96,7 @@ FocusScope {
                         ColumnLayout {
                             Layout.fillWidth: true
                             Layout.alignment: Qt.AlignTop
-                            spacing: 4
+                            spacing: Theme.spaceXxs
                             Caption { text: "CİHAZ ID" }
                             Text {
                                 Layout.fillWidth: true
@@ -105,16 +105,16 @@ FocusScope {
                                 textFormat: Text.PlainText
                                 color: Theme.text
                                 font.family: Theme.monoFont
-                                font.pixelSize: 26
-                                font.weight: 800
-                                font.letterSpacing: 1.5
+                                font.pixelSize: Theme.textHeadline
+                                font.weight: Font.ExtraBold
+                                font.letterSpacing: Theme.labelTracking
                                 fontSizeMode: Text.HorizontalFit
-                                minimumPixelSize: 12
+                                minimumPixelSize: Theme.textCaption
                                 verticalAlignment: Text.AlignVCenter
                                 Accessible.role: Accessible.StaticText
                                 Accessible.name: "Cihaz ID: " + text
                             }
-                            Caption { text: "ANAHTAR"; Layout.topMargin: 10 }
+                            Caption { text: "ANAHTAR"; Layout.topMargin: Theme.spaceSm }
                             Text {
                                 Layout.fillWidth: true
                                 Layout.preferredHeight: 46
@@ -122,11 +122,11 @@ FocusScope {
                                 textFormat: Text.PlainText
                                 color: Theme.accent
                                 font.family: Theme.monoFont
-                                font.pixelSize: 34
-                                font.weight: 800
-                                font.letterSpacing: 6
+                                font.pixelSize: Theme.textDisplay
+                                font.weight: Font.ExtraBold
+                                font.letterSpacing: Theme.spaceXs
                                 fontSizeMode: Text.HorizontalFit
-                                minimumPixelSize: 12
+                                minimumPixelSize: Theme.textCaption
                                 maximumLineCount: 1
                                 verticalAlignment: Text.AlignVCenter
                                 Accessible.role: Accessible.StaticText
@@ -140,7 +140,7 @@ FocusScope {
                         textFormat: Text.PlainText
                         elide: Text.ElideMiddle
                         color: Theme.secondaryText
-                        font.pixelSize: 14
+                        font.pixelSize: Theme.textSmall
                         Accessible.role: Accessible.StaticText
                         Accessible.name: text
                     }
@@ -159,7 +159,7 @@ FocusScope {
             ColumnLayout {
                 id: right
                 width: rightFlick.width - 12
-                spacing: 16
+                spacing: Theme.spaceL
                 Loader {
                     Layout.fillWidth: true
                     visible: Session.playlists.count > 0
@@ -181,7 +181,7 @@ FocusScope {
     component Caption: Text {
         textFormat: Text.PlainText
         color: Theme.secondaryText
-        font.pixelSize: 11
-        font.letterSpacing: 1.2
+        font.pixelSize: Theme.textLabel
+        font.letterSpacing: Theme.labelTracking
     }
 }

@@ -22,28 +22,28 @@ AbstractButton {
     Accessible.onPressAction: clicked()
     Keys.onEnterPressed: clicked()
     background: Rectangle {
-        radius: 14
+        radius: Theme.radiusLx
         color: tile.selected ? Theme.raised : Theme.panel
         border.width: tile.visualFocus ? Theme.ringWidth : 1
         border.color: tile.visualFocus || tile.selected ? Theme.accent : Theme.border
     }
     contentItem: RowLayout {
-        spacing: 8
+        spacing: Theme.spaceS
         Icon {
-            Layout.leftMargin: 14
+            Layout.leftMargin: Theme.spaceMl
             name: tile.selected ? "radio_button_checked" : "playlist_play"
             color: tile.selected ? Theme.accent : Theme.secondaryText
         }
         ColumnLayout {
             Layout.fillWidth: true
-            spacing: 2
+            spacing: Theme.spaceHair
             Text {
                 Layout.fillWidth: true
                 text: tile.name
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 color: Theme.text
-                font.pixelSize: 15
+                font.pixelSize: Theme.textBody
                 font.weight: Font.DemiBold
             }
             Text {
@@ -52,7 +52,7 @@ AbstractButton {
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 color: Theme.secondaryText
-                font.pixelSize: 13
+                font.pixelSize: Theme.textSmall
             }
         }
         IconButton {
@@ -62,7 +62,7 @@ AbstractButton {
             onClicked: tile.editClicked()
         }
         IconButton {
-            Layout.rightMargin: 6
+            Layout.rightMargin: Theme.spaceXs
             iconName: "delete"
             tip: "Sil"
             iconColor: Theme.secondaryText

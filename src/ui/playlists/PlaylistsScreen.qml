@@ -8,7 +8,7 @@ import QtQuick.Layouts
 FocusScope {
     id: root
     property bool firstRun: false
-    readonly property bool wide: firstRun && VBreakpoints.isExpanded(width)
+    readonly property bool wide: firstRun && VMetrics.isExpanded(width)
     property int pendingDeleteId: 0
 
     Rectangle { anchors.fill: parent; color: Theme.background }
@@ -34,7 +34,7 @@ FocusScope {
     }
 
     component Tiles: Column {
-        spacing: 10
+        spacing: Theme.spaceSm
         Repeater {
             model: Session.playlists
             delegate: PlaylistTile {
@@ -51,8 +51,8 @@ FocusScope {
         textFormat: Text.PlainText
         wrapMode: Text.WordWrap
         color: Theme.secondaryText
-        font.pixelSize: 12
-        lineHeight: 1.3
+        font.pixelSize: Theme.textCaption
+        lineHeight: Theme.lineNormal
     }
 
     component AddForm: AddPlaylistForm {
@@ -101,10 +101,10 @@ FocusScope {
             ScrollBar.vertical: ScrollBar {}
             ColumnLayout {
                 id: listColumn
-                width: Math.min(flick.width - 32, 560)
+                width: Math.min(flick.width - 2 * Theme.spaceL, 560)
                 x: (flick.width - width) / 2
-                y: 8
-                spacing: 16
+                y: Theme.spaceS
+                spacing: Theme.spaceL
                 Pill {
                     visible: Session.offline
                     text: "Çevrimdışı"
@@ -116,8 +116,8 @@ FocusScope {
                     text: "Playlistini ekle"
                     textFormat: Text.PlainText
                     color: Theme.text
-                    font.pixelSize: 26
-                    font.weight: 800
+                    font.pixelSize: Theme.textHeadline
+                    font.weight: Font.ExtraBold
                     wrapMode: Text.WordWrap
                     Accessible.role: Accessible.Heading
                     Accessible.name: text
@@ -125,13 +125,13 @@ FocusScope {
                 Text {
                     visible: root.firstRun
                     Layout.fillWidth: true
-                    Layout.topMargin: -8
+                    Layout.topMargin: -Theme.spaceS
                     text: "Xtream bilgilerini veya M3U adresini gir. Bilgilerini web sitesinden de yükleyebilirsin."
                     textFormat: Text.PlainText
                     wrapMode: Text.WordWrap
                     color: Theme.secondaryText
-                    font.pixelSize: 15
-                    lineHeight: 1.3
+                    font.pixelSize: Theme.textBody
+                    lineHeight: Theme.lineNormal
                 }
                 DeviceCard {
                     visible: root.firstRun

@@ -23,7 +23,7 @@ AbstractButton {
     Keys.onMenuPressed: card.menuRequested(Qt.point(-1, -1))
     scale: activeFocus ? 1.06 : 1
     z: activeFocus ? 2 : 0
-    Behavior on scale { NumberAnimation { duration: 120 } }
+    Behavior on scale { NumberAnimation { duration: Theme.fastMs } }
 
     contentItem: null
     Item {
@@ -34,47 +34,47 @@ AbstractButton {
             height: parent.width * 1.5
             source: card.image
             title: card.title
-            radius: 10
-            fontSize: 15
+            radius: Theme.radiusMl
+            fontSize: Theme.textBody
             Icon {
                 visible: card.favorite
                 name: "star"
-                size: 20
+                size: Theme.iconM
                 color: Theme.accent
                 anchors.top: parent.top
                 anchors.right: parent.right
-                anchors.margins: 6
+                anchors.margins: Theme.spaceXs
                 style: Text.Raised
-                styleColor: "#A0000000"
+                styleColor: Theme.textShadow
             }
             Rectangle {
                 visible: card.progress > 0
                 anchors.bottom: parent.bottom
                 anchors.left: parent.left
                 anchors.right: parent.right
-                anchors.leftMargin: 4
-                anchors.rightMargin: 4
+                anchors.leftMargin: Theme.spaceXxs
+                anchors.rightMargin: Theme.spaceXxs
                 height: 4
-                radius: 2
-                color: "#66000000"
+                radius: Theme.radiusXs
+                color: Theme.pictureShade
                 Rectangle {
                     width: parent.width * Math.min(1, card.progress)
                     height: parent.height
-                    radius: 2
+                    radius: Theme.radiusXs
                     color: Theme.accent
                 }
             }
         }
         Text {
             id: titleText
-            y: poster.height + 6
+            y: poster.height + Theme.spaceXs // with 2 px of air below: VMetrics.cardTextGap
             width: parent.width
             text: card.title
             textFormat: Text.PlainText
             elide: Text.ElideRight
             maximumLineCount: 1
-            font.pixelSize: 13
-            font.weight: 600
+            font.pixelSize: VMetrics.cardTitleSize
+            font.weight: Font.DemiBold
             color: Theme.text
             Accessible.ignored: true
         }
@@ -88,7 +88,7 @@ AbstractButton {
             textFormat: Text.PlainText
             elide: Text.ElideRight
             maximumLineCount: 1
-            font.pixelSize: 12
+            font.pixelSize: VMetrics.cardSubtitleSize
             color: Theme.secondaryText
             Accessible.ignored: true
         }
@@ -98,7 +98,7 @@ AbstractButton {
         width: card.width
         height: Math.min(card.height, (subtitleText.visible ? subtitleText.y + subtitleText.height
                                                             : titleText.y + titleText.height) + 4)
-        radius: 10
+        radius: Theme.radiusMl
         visible: card.hovered
         color: Theme.hoverOverlay
     }
@@ -107,7 +107,7 @@ AbstractButton {
         width: card.width
         height: card.width * 1.5
         anchors.fill: undefined
-        ringRadius: 10
+        ringRadius: Theme.radiusMl
         shown: card.activeFocus
     }
     TapHandler {

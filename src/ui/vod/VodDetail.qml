@@ -35,11 +35,11 @@ FocusScope {
             id: column
             x: Math.max(24, (flick.width - width) / 2)
             y: 72
-            width: Math.min(900, flick.width - 48)
+            width: Math.min(900, flick.width - 2 * Theme.spaceXxl)
             spacing: 0
 
             RowLayout {
-                spacing: 20
+                spacing: Theme.spaceXl
                 Layout.fillWidth: true
                 PosterImage {
                     Layout.alignment: Qt.AlignTop
@@ -47,28 +47,28 @@ FocusScope {
                     Layout.preferredHeight: (root.wide ? 180 : 116) * 1.5
                     source: detail.poster
                     title: detail.title
-                    radius: 10
-                    fontSize: 13
+                    radius: Theme.radiusMl
+                    fontSize: Theme.textSmall
                 }
                 ColumnLayout {
                     Layout.fillWidth: true
                     Layout.alignment: Qt.AlignTop
-                    spacing: 10
+                    spacing: Theme.spaceSm
                     Text {
                         Layout.fillWidth: true
                         text: detail.title
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         color: Theme.text
-                        font.pixelSize: root.wide ? 30 : 22
+                        font.pixelSize: root.wide ? Theme.textDisplay : Theme.textHeadline
                         font.bold: true
-                        lineHeight: 1.15
+                        lineHeight: Theme.lineTight
                         Accessible.role: Accessible.Heading
                         Accessible.name: text
                     }
                     Flow {
                         Layout.fillWidth: true
-                        spacing: 12
+                        spacing: Theme.spaceM
                         Repeater {
                             model: detail.facts
                             delegate: Text {
@@ -76,7 +76,7 @@ FocusScope {
                                 text: modelData
                                 textFormat: Text.PlainText
                                 color: Theme.secondaryText
-                                font.pixelSize: 14
+                                font.pixelSize: Theme.textSmall
                             }
                         }
                         Pill {
@@ -89,9 +89,9 @@ FocusScope {
 
             Flow {
                 Layout.fillWidth: true
-                Layout.topMargin: 20
-                Layout.bottomMargin: 20
-                spacing: 10
+                Layout.topMargin: Theme.spaceXl
+                Layout.bottomMargin: Theme.spaceXl
+                spacing: Theme.spaceSm
                 VButton {
                     id: playButton
                     objectName: "playButton"
@@ -120,11 +120,11 @@ FocusScope {
             Rectangle {
                 visible: !detail.series && detail.resumable
                 Layout.fillWidth: true
-                Layout.bottomMargin: 20
+                Layout.bottomMargin: Theme.spaceXl
                 height: 4
-                radius: 2
+                radius: Theme.radiusXs
                 color: Theme.raised
-                Rectangle { width: parent.width * detail.fraction; height: 4; radius: 2; color: Theme.accent }
+                Rectangle { width: parent.width * detail.fraction; height: 4; radius: Theme.radiusXs; color: Theme.accent }
             }
             BusyIndicator {
                 visible: detail.loading
@@ -134,27 +134,27 @@ FocusScope {
             Text {
                 visible: detail.plot.length > 0
                 Layout.fillWidth: true
-                Layout.bottomMargin: 18
+                Layout.bottomMargin: Theme.spaceL
                 text: detail.plot
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: Theme.text
-                font.pixelSize: 15
-                lineHeight: 1.5
+                font.pixelSize: Theme.textBody
+                lineHeight: Theme.lineRelaxed
             }
             Repeater {
                 model: detail.credits
                 delegate: ColumnLayout {
                     required property var modelData
                     Layout.fillWidth: true
-                    Layout.bottomMargin: 14
-                    spacing: 4
+                    Layout.bottomMargin: Theme.spaceMl
+                    spacing: Theme.spaceXxs
                     Text {
                         text: modelData.label.toLocaleUpperCase(Qt.locale("tr_TR"))
                         textFormat: Text.PlainText
                         color: Theme.secondaryText
-                        font.pixelSize: 11
-                        font.letterSpacing: 1.2
+                        font.pixelSize: Theme.textLabel
+                        font.letterSpacing: Theme.labelTracking
                         font.bold: true
                     }
                     Text {
@@ -163,8 +163,8 @@ FocusScope {
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         color: Theme.text
-                        font.pixelSize: 14
-                        lineHeight: 1.45
+                        font.pixelSize: Theme.textSmall
+                        lineHeight: Theme.lineRelaxed
                     }
                 }
             }
@@ -185,9 +185,9 @@ FocusScope {
             Flow {
                 visible: detail.seasons.length > 0
                 Layout.fillWidth: true
-                Layout.topMargin: 8
-                Layout.bottomMargin: 8
-                spacing: 8
+                Layout.topMargin: Theme.spaceS
+                Layout.bottomMargin: Theme.spaceS
+                spacing: Theme.spaceS
                 Repeater {
                     model: detail.seasons
                     delegate: Chip {
@@ -204,7 +204,7 @@ FocusScope {
                     id: tile
                     required property var modelData
                     Layout.fillWidth: true
-                    Layout.bottomMargin: 8
+                    Layout.bottomMargin: Theme.spaceS
                     implicitHeight: 88
                     focusPolicy: Qt.StrongFocus
                     Accessible.role: Accessible.Button
@@ -213,45 +213,45 @@ FocusScope {
                     Keys.onEnterPressed: clicked()
                     onClicked: detail.playEpisode(modelData.id)
                     background: Rectangle {
-                        radius: 12
+                        radius: Theme.radiusL
                         color: tile.modelData.highlighted ? Theme.raised : tile.hovered ? Theme.hoverOverlay : "transparent"
                         border.width: tile.visualFocus ? Theme.ringWidth : 0
                         border.color: Theme.accent
                     }
                     contentItem: RowLayout {
-                        spacing: 14
+                        spacing: Theme.spaceMl
                         PosterImage {
                             Layout.preferredWidth: 128
                             Layout.preferredHeight: 72
-                            Layout.leftMargin: 8
+                            Layout.leftMargin: Theme.spaceS
                             source: tile.modelData.image
                             title: tile.modelData.code
-                            radius: 10
-                            fontSize: 12
+                            radius: Theme.radiusMl
+                            fontSize: Theme.textCaption
                             backdrop: tile.modelData.highlighted ? Theme.raised : Theme.background
                             Icon {
                                 anchors.centerIn: parent
                                 name: tile.modelData.watched ? "check_circle" : "play_circle_filled"
-                                size: 30
-                                color: Qt.rgba(1, 1, 1, 0.85)
+                                size: Theme.iconBig
+                                color: Theme.onPictureSoft
                             }
                             Rectangle {
                                 visible: tile.modelData.fraction > 0
                                 anchors.bottom: parent.bottom
                                 width: parent.width * tile.modelData.fraction
                                 height: 4
-                                radius: 2
+                                radius: Theme.radiusXs
                                 color: Theme.accent
                             }
                         }
                         ColumnLayout {
                             Layout.fillWidth: true
-                            spacing: 2
+                            spacing: Theme.spaceHair
                             Text {
                                 text: tile.modelData.line
                                 textFormat: Text.PlainText
                                 color: tile.modelData.watched ? Theme.success : Theme.secondaryText
-                                font.pixelSize: 12
+                                font.pixelSize: Theme.textCaption
                             }
                             Text {
                                 Layout.fillWidth: true
@@ -259,8 +259,8 @@ FocusScope {
                                 textFormat: Text.PlainText
                                 elide: Text.ElideRight
                                 color: Theme.text
-                                font.pixelSize: 15
-                                font.weight: 600
+                                font.pixelSize: Theme.textBody
+                                font.weight: Font.DemiBold
                             }
                             Text {
                                 visible: text.length > 0
@@ -271,7 +271,7 @@ FocusScope {
                                 maximumLineCount: 2
                                 elide: Text.ElideRight
                                 color: Theme.secondaryText
-                                font.pixelSize: 13
+                                font.pixelSize: Theme.textSmall
                             }
                         }
                     }
@@ -282,8 +282,8 @@ FocusScope {
 
     // Transparent top bar with the back arrow only.
     IconButton {
-        x: 12
-        y: 12
+        x: Theme.spaceM
+        y: Theme.spaceM
         iconName: "arrow_back"
         tip: "Geri"
         onClicked: root.closeRequested()

@@ -17,7 +17,7 @@ FocusScope {
     }
     Component.onCompleted: { session.showIn(picture); session.start(); forceActiveFocus() }
 
-    Rectangle { anchors.fill: parent; color: "black" }
+    Rectangle { anchors.fill: parent; color: Theme.black }
     Item { id: picture; anchors.fill: parent }
 
     Keys.priority: Keys.BeforeItem
@@ -39,8 +39,8 @@ FocusScope {
         anchors.centerIn: parent
         z: 2
         visible: root.vm.errorText.length > 0
-        spacing: 14
-        Icon { name: "error_outline"; size: 40; color: Theme.error; Layout.alignment: Qt.AlignHCenter }
+        spacing: Theme.spaceMl
+        Icon { name: "error_outline"; size: Theme.iconHuge; color: Theme.error; Layout.alignment: Qt.AlignHCenter }
         Text {
             Layout.maximumWidth: 520
             text: root.vm.errorText
@@ -50,7 +50,7 @@ FocusScope {
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
             color: Theme.text
-            font.pixelSize: 16
+            font.pixelSize: Theme.textBody
         }
         VButton {
             Layout.alignment: Qt.AlignHCenter
@@ -65,13 +65,13 @@ FocusScope {
         anchors.fill: parent
         opacity: root.vm.controlsVisible ? 1 : 0
         enabled: root.vm.controlsVisible
-        Behavior on opacity { NumberAnimation { duration: 200 } }
+        Behavior on opacity { NumberAnimation { duration: Theme.changeMs } }
 
         Rectangle {
             width: parent.width
             height: 140
             gradient: Gradient {
-                GradientStop { position: 0; color: "#B0000000" }
+                GradientStop { position: 0; color: Theme.topFade }
                 GradientStop { position: 1; color: "transparent" }
             }
         }
@@ -81,18 +81,18 @@ FocusScope {
             height: 180
             gradient: Gradient {
                 GradientStop { position: 0; color: "transparent" }
-                GradientStop { position: 1; color: "#C0000000" }
+                GradientStop { position: 1; color: Theme.bottomFade }
             }
         }
         RowLayout {
-            x: 16
-            y: 16
-            width: parent.width - 32
-            spacing: 12
+            x: Theme.spaceL
+            y: Theme.spaceL
+            width: parent.width - 2 * Theme.spaceL
+            spacing: Theme.spaceM
             IconButton { iconName: "arrow_back"; tip: "Kapat"; focusPolicy: Qt.NoFocus; onClicked: root.vm.close() }
             ColumnLayout {
                 Layout.fillWidth: true
-                spacing: 2
+                spacing: Theme.spaceHair
                 Text {
                     Layout.fillWidth: true
                     text: root.vm.title
@@ -101,7 +101,7 @@ FocusScope {
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     color: Theme.text
-                    font.pixelSize: 18
+                    font.pixelSize: Theme.textTitle
                     font.bold: true
                 }
                 Text {
@@ -113,7 +113,7 @@ FocusScope {
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     color: Theme.secondaryText
-                    font.pixelSize: 14
+                    font.pixelSize: Theme.textSmall
                 }
             }
         }
@@ -121,7 +121,7 @@ FocusScope {
         RowLayout {
             anchors.centerIn: parent
             visible: root.vm.errorText.length === 0
-            spacing: 36
+            spacing: Theme.spaceHuge
             IconButton { iconName: "replay_10"; tip: "10 sn geri"; focusPolicy: Qt.NoFocus; onClicked: root.vm.seekBy(-10) }
             RoundButton {
                 implicitWidth: 72
@@ -133,23 +133,23 @@ FocusScope {
                 ToolTip.text: Accessible.name
                 onClicked: root.vm.togglePlay()
                 background: Rectangle { radius: 36; color: Theme.accent }
-                contentItem: Icon { name: root.vm.playing ? "pause" : "play_arrow"; size: 40; color: Theme.accentInk }
+                contentItem: Icon { name: root.vm.playing ? "pause" : "play_arrow"; size: Theme.iconHuge; color: Theme.accentInk }
             }
             IconButton { iconName: "forward_10"; tip: "10 sn ileri"; focusPolicy: Qt.NoFocus; onClicked: root.vm.seekBy(10) }
         }
         RowLayout {
             anchors.bottom: parent.bottom
-            anchors.bottomMargin: 20
-            x: 24
-            width: parent.width - 48
-            spacing: 14
+            anchors.bottomMargin: Theme.spaceXl
+            x: Theme.spaceXxl
+            width: parent.width - 2 * Theme.spaceXxl
+            spacing: Theme.spaceMl
             Text {
                 text: root.vm.elapsedText
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
                 textFormat: Text.PlainText
                 color: Theme.text
-                font.pixelSize: 13
+                font.pixelSize: Theme.textSmall
                 font.family: Theme.monoFont
             }
             Slider {
@@ -170,7 +170,7 @@ FocusScope {
                 Accessible.name: text
                 textFormat: Text.PlainText
                 color: Theme.text
-                font.pixelSize: 13
+                font.pixelSize: Theme.textSmall
                 font.family: Theme.monoFont
             }
             VButton {
@@ -189,22 +189,22 @@ FocusScope {
         visible: root.vm.countdown >= 0
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        anchors.margins: 24
+        anchors.margins: Theme.spaceXxl
         anchors.bottomMargin: 96
         width: 320
         height: bannerColumn.implicitHeight + 32
-        radius: 16
+        radius: Theme.radiusXl
         color: Theme.floating
         ColumnLayout {
             id: bannerColumn
             anchors.fill: parent
-            anchors.margins: 16
-            spacing: 6
+            anchors.margins: Theme.spaceL
+            spacing: Theme.spaceXs
             Text {
                 text: root.vm.countdownText
                 textFormat: Text.PlainText
                 color: Theme.secondaryText
-                font.pixelSize: 13
+                font.pixelSize: Theme.textSmall
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
@@ -217,11 +217,11 @@ FocusScope {
                 elide: Text.ElideRight
                 color: Theme.text
                 font.bold: true
-                font.pixelSize: 15
+                font.pixelSize: Theme.textBody
             }
             RowLayout {
                 Layout.alignment: Qt.AlignRight
-                spacing: 8
+                spacing: Theme.spaceS
                 VButton { kind: "text"; text: "İptal"; focusPolicy: Qt.NoFocus; onClicked: root.vm.cancelCountdown() }
                 VButton { kind: "filled"; text: "Şimdi oynat"; focusPolicy: Qt.NoFocus; onClicked: root.vm.next() }
             }
