@@ -31,11 +31,9 @@ FocusScope {
         Layout.fillWidth: true
         Layout.bottomMargin: Theme.spaceL
         spacing: Theme.spaceS
-        Text {
+        Caption {
             // toUpperCase is locale-independent: "i" becomes "I"
             text: section.title.toUpperCase()
-            textFormat: Text.PlainText
-            color: Theme.secondaryText
             font.pixelSize: Theme.textLabel
             font.weight: Font.DemiBold
             font.letterSpacing: Theme.labelTracking
@@ -56,13 +54,11 @@ FocusScope {
                 spacing: 0
             }
         }
-        Text {
+        Caption {
             Layout.fillWidth: true
             visible: section.description.length > 0
             text: section.description
-            textFormat: Text.PlainText
             wrapMode: Text.WordWrap
-            color: Theme.secondaryText
             font.pixelSize: Theme.textCaption
             leftPadding: Theme.spaceXxs
         }
@@ -77,16 +73,13 @@ FocusScope {
         implicitHeight: valueText.implicitHeight + 22
         Accessible.role: Accessible.StaticText
         Accessible.name: label + ": " + value
-        Text {
+        Caption {
             id: labelText
             x: Theme.spaceL
             anchors.verticalCenter: parent.verticalCenter
             text: info.label
-            textFormat: Text.PlainText
-            color: Theme.secondaryText
-            font.pixelSize: Theme.textSmall
         }
-        Text {
+        Caption {
             id: valueText
             anchors.right: parent.right
             anchors.rightMargin: Theme.spaceL
@@ -95,10 +88,8 @@ FocusScope {
             anchors.verticalCenter: parent.verticalCenter
             horizontalAlignment: Text.AlignRight
             text: info.value
-            textFormat: Text.PlainText
             elide: Text.ElideRight
             color: info.tone === "ok" ? Theme.success : info.tone === "bad" ? Theme.error : Theme.text
-            font.pixelSize: Theme.textSmall
             font.weight: Font.DemiBold
         }
     }
@@ -131,31 +122,22 @@ FocusScope {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: Theme.spaceHair
-            Text {
+            ValueText {
                 Layout.fillWidth: true
                 text: body.owner.text
-                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 color: body.owner.enabled ? Theme.text : Theme.secondaryText
-                font.pixelSize: Theme.textBody
-                font.weight: Font.DemiBold
             }
-            Text {
+            Caption {
                 Layout.fillWidth: true
                 visible: body.owner.subtitle.length > 0
                 text: body.owner.subtitle
-                textFormat: Text.PlainText
                 wrapMode: Text.WordWrap
-                color: Theme.secondaryText
-                font.pixelSize: Theme.textSmall
             }
         }
-        Text {
+        Caption {
             visible: body.owner.value.length > 0
             text: body.owner.value
-            textFormat: Text.PlainText
-            color: Theme.secondaryText
-            font.pixelSize: Theme.textSmall
         }
         Icon {
             visible: body.owner.chevron
@@ -266,12 +248,10 @@ FocusScope {
             color: Theme.accent
             opacity: optionBody.bold ? 1 : 0
         }
-        Text {
+        BodyText {
             anchors.verticalCenter: parent.verticalCenter
             text: optionBody.owner.text
-            textFormat: Text.PlainText
             color: optionBody.textColor
-            font.pixelSize: Theme.textBody
             font.weight: optionBody.bold ? Font.Bold : Font.Normal
         }
     }
@@ -291,15 +271,10 @@ FocusScope {
             y: Theme.spaceXxl
             spacing: 0
 
-            Text {
+            Heading {
                 Layout.bottomMargin: Theme.spaceXl
                 text: "Hesap"
-                textFormat: Text.PlainText
-                color: Theme.text
                 font.pixelSize: Theme.textHeadline
-                font.weight: Font.ExtraBold
-                Accessible.role: Accessible.Heading
-                Accessible.name: text
             }
 
             Section {
@@ -387,13 +362,11 @@ FocusScope {
                 }
             }
 
-            Text {
+            Caption {
                 Layout.fillWidth: true
                 Layout.topMargin: Theme.spaceXxs
                 text: "Velmor bir oynatıcıdır; içerik sağlamaz ve satmaz. Eklediğiniz listelerin içeriğinden liste sağlayıcınız sorumludur."
-                textFormat: Text.PlainText
                 wrapMode: Text.WordWrap
-                color: Theme.secondaryText
                 font.pixelSize: Theme.textCaption
                 lineHeight: Theme.lineNormal
             }

@@ -54,15 +54,10 @@ FocusScope {
             RowLayout {
                 Layout.fillWidth: true
                 spacing: Theme.spaceXxs
-                Text {
+                Caption {
                     Layout.fillWidth: true
                     text: list.model ? list.model.summary : ""
-                    textFormat: Text.PlainText
                     elide: Text.ElideRight
-                    color: Theme.secondaryText
-                    font.pixelSize: Theme.textSmall
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: text
                 }
                 VButton {
                     id: openAll
@@ -81,13 +76,11 @@ FocusScope {
                 }
             }
 
-            Text {
+            Caption {
                 Layout.fillWidth: true
                 visible: text.length > 0
                 text: list.model ? list.model.adultNote : ""
-                textFormat: Text.PlainText
                 wrapMode: Text.WordWrap
-                color: Theme.secondaryText
                 font.pixelSize: Theme.textCaption
             }
 
@@ -120,13 +113,10 @@ FocusScope {
                     sourceComponent: model.heading ? headingRow : categoryRow
                     focus: ListView.isCurrentItem
                 }
-                Text {
+                BodyText {
                     anchors.centerIn: parent
                     visible: list.model && list.model.noCategories
                     text: "Kategori bulunamadı"
-                    textFormat: Text.PlainText
-                    color: Theme.secondaryText
-                    font.pixelSize: Theme.textBody
                 }
             }
         }
@@ -142,21 +132,13 @@ FocusScope {
                     anchors.fill: parent
                     anchors.topMargin: Theme.spaceSm
                     spacing: Theme.spaceS
-                    Text {
+                    Heading {
                         text: head.row.name
-                        textFormat: Text.PlainText
-                        color: Theme.text
                         font.pixelSize: Theme.textBody
-                        font.weight: Font.ExtraBold
-                        Accessible.role: Accessible.Heading
-                        Accessible.name: text
                     }
-                    Text {
+                    Caption {
                         Layout.fillWidth: true
                         text: head.row.countText
-                        textFormat: Text.PlainText
-                        color: Theme.secondaryText
-                        font.pixelSize: Theme.textSmall
                     }
                     VButton {
                         id: openGroup
@@ -200,20 +182,16 @@ FocusScope {
                 }
                 contentItem: ColumnLayout {
                     spacing: Theme.spaceHair
-                    Text {
+                    BodyText {
                         Layout.fillWidth: true
                         Layout.rightMargin: 56
                         text: cat.row.name
-                        textFormat: Text.PlainText
                         elide: Text.ElideRight
                         color: cat.on ? Theme.text : Theme.secondaryText
-                        font.pixelSize: Theme.textBody
                         font.strikeout: !cat.on
                     }
-                    Text {
+                    Caption {
                         text: cat.row.countText
-                        textFormat: Text.PlainText
-                        color: Theme.secondaryText
                         font.pixelSize: Theme.textCaption
                     }
                 }

@@ -38,20 +38,14 @@ AbstractButton {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: Theme.spaceHair
-            Text {
+            ValueText {
                 text: "Bağlantıyı test et"
-                textFormat: Text.PlainText
-                color: Theme.text
-                font.pixelSize: Theme.textBody
-                font.weight: Font.DemiBold
             }
-            Text {
+            Caption {
                 Layout.fillWidth: true
                 text: test.subtitle
-                textFormat: Text.PlainText
                 wrapMode: Text.WordWrap
                 color: row.tone
-                font.pixelSize: Theme.textSmall
             }
         }
     }

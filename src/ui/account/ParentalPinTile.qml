@@ -28,22 +28,15 @@ ItemDelegate {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: Theme.spaceHair
-            Text {
+            ValueText {
                 Layout.fillWidth: true
                 text: lock.tileTitle
-                textFormat: Text.PlainText
                 elide: Text.ElideRight
-                color: Theme.text
-                font.pixelSize: Theme.textBody
-                font.weight: Font.DemiBold
             }
-            Text {
+            Caption {
                 Layout.fillWidth: true
                 text: lock.tileSubtitle
-                textFormat: Text.PlainText
                 elide: Text.ElideRight
-                color: Theme.secondaryText
-                font.pixelSize: Theme.textSmall
             }
         }
         Icon { name: "chevron_right" }

@@ -50,28 +50,17 @@ Item {
             spacing: 0
             Accessible.role: Accessible.Dialog
             Accessible.name: pinPopup.title
-            Text {
+            Heading {
                 Layout.fillWidth: true
                 text: pinPopup.title
-                textFormat: Text.PlainText
                 wrapMode: Text.WordWrap
-                color: Theme.text
-                font.pixelSize: Theme.textTitle
-                font.weight: Font.ExtraBold
-                Accessible.role: Accessible.Heading
-                Accessible.name: text
             }
-            Text {
+            BodyText {
                 Layout.fillWidth: true
                 Layout.topMargin: Theme.spaceSm
                 visible: pinPopup.message.length > 0
                 text: pinPopup.message
-                textFormat: Text.PlainText
                 wrapMode: Text.WordWrap
-                color: Theme.secondaryText
-                font.pixelSize: Theme.textBody
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
             }
             TextField {
                 id: pinField
@@ -88,7 +77,7 @@ Item {
                 color: Theme.text
                 font.pixelSize: Theme.textHeadline
                 font.bold: true
-                font.letterSpacing: Theme.spaceM
+                font.letterSpacing: Theme.pinTracking
                 padding: Theme.spaceM
                 Accessible.name: pinPopup.title
                 onAccepted: pinPopup.submit()
@@ -127,13 +116,10 @@ Item {
             spacing: Theme.spaceXs
             Accessible.role: Accessible.Dialog
             Accessible.name: "Aile PIN'i"
-            Text {
+            Heading {
                 text: "Aile PIN'i"
-                textFormat: Text.PlainText
-                color: Theme.text
-                font.pixelSize: Theme.textTitle
-                font.weight: Font.ExtraBold
                 Layout.bottomMargin: Theme.spaceXs
+                Accessible.role: Accessible.StaticText
             }
             VButton {
                 id: changeButton

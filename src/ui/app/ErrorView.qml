@@ -13,16 +13,12 @@ FocusScope {
             size: Theme.iconBig
             Layout.alignment: Qt.AlignHCenter
         }
-        Text {
+        BodyText {
             Layout.fillWidth: true
             text: CommonText.errorText(Session.error)
-            textFormat: Text.PlainText
             wrapMode: Text.WordWrap
             horizontalAlignment: Text.AlignHCenter
             color: Theme.text
-            font.pixelSize: Theme.textBody
-            Accessible.role: Accessible.StaticText
-            Accessible.name: text
         }
         VButton {
             Layout.alignment: Qt.AlignHCenter

@@ -71,10 +71,9 @@ FocusScope {
                     name: dest.modelData.icon
                     color: dest.current ? Theme.accent : Theme.secondaryText
                 }
-                Text {
+                Caption {
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: dest.modelData.label
-                    textFormat: Text.PlainText
                     font.pixelSize: Theme.textCaption
                     font.weight: dest.current ? Font.Bold : Font.Medium
                     color: dest.current ? Theme.text : Theme.secondaryText

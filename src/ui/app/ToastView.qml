@@ -18,15 +18,13 @@ Rectangle {
     Behavior on opacity { NumberAnimation { duration: Theme.quickMs } }
     Accessible.role: Accessible.AlertMessage
     Accessible.name: ToastHost.text
-    Text {
+    Caption {
         id: label
         anchors.centerIn: parent
         width: Math.min(implicitWidth, root.parent.width - 72)
         text: ToastHost.text
-        textFormat: Text.PlainText
         wrapMode: Text.WordWrap
         color: Theme.text
-        font.pixelSize: Theme.textSmall
         Accessible.ignored: true
     }
 }

@@ -15,17 +15,12 @@ Item {
             size: Theme.iconBig
             Layout.alignment: Qt.AlignHCenter
         }
-        Text {
+        BodyText {
             id: message
             Layout.fillWidth: true
-            textFormat: Text.PlainText
             wrapMode: Text.WordWrap
             horizontalAlignment: Text.AlignHCenter
-            color: Theme.secondaryText
-            font.pixelSize: Theme.textBody
             lineHeight: Theme.lineRelaxed
-            Accessible.role: Accessible.StaticText
-            Accessible.name: text
         }
     }
 }

@@ -56,20 +56,15 @@ Item {
         contentItem: RowLayout {
             spacing: Theme.spaceSm
             Icon { name: "public"; size: Theme.iconM; Layout.leftMargin: Theme.spaceMl }
-            Text {
+            Caption {
                 Layout.fillWidth: true
                 text: filter.selectorText
-                textFormat: Text.PlainText
                 elide: Text.ElideRight
-                font.bold: true
-                font.pixelSize: Theme.textSmall
+                font.weight: Font.Bold
                 color: Theme.text
             }
-            Text {
+            Caption {
                 text: filter.groupCountText
-                textFormat: Text.PlainText
-                color: Theme.secondaryText
-                font.pixelSize: Theme.textSmall
             }
             Icon { name: "expand_more"; size: Theme.iconM; Layout.rightMargin: Theme.spaceSm }
         }
@@ -107,11 +102,8 @@ Item {
                         font.bold: option.modelData.current
                         font.pixelSize: Theme.textBody
                     }
-                    Text {
+                    Caption {
                         text: option.modelData.count
-                        textFormat: Text.PlainText
-                        color: Theme.secondaryText
-                        font.pixelSize: Theme.textSmall
                     }
                 }
                 background: Rectangle {

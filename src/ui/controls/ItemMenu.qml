@@ -98,31 +98,22 @@ Item {
                 ColumnLayout {
                     width: sheet.availableWidth
                     spacing: 0
-                    Text {
+                    Heading {
                         Layout.fillWidth: true
                         Layout.leftMargin: Theme.spaceL
                         Layout.rightMargin: Theme.spaceL
                         text: root.title
-                        textFormat: Text.PlainText
-                        font.pixelSize: Theme.textTitle
-                        font.weight: Font.ExtraBold
-                        color: Theme.text
                         maximumLineCount: 2
                         wrapMode: Text.WordWrap
                         elide: Text.ElideRight
-                        Accessible.role: Accessible.Heading
-                        Accessible.name: text
                     }
-                    Text {
+                    Caption {
                         Layout.fillWidth: true
                         Layout.leftMargin: Theme.spaceL
                         Layout.rightMargin: Theme.spaceL
                         Layout.topMargin: Theme.spaceHair
                         visible: root.subtitle.length > 0
                         text: root.subtitle
-                        textFormat: Text.PlainText
-                        font.pixelSize: Theme.textSmall
-                        color: Theme.secondaryText
                         elide: Text.ElideRight
                     }
                     Column {
@@ -166,12 +157,10 @@ Item {
                 size: Theme.iconS
                 color: row.entry && row.entry.destructive ? Theme.error : Theme.secondaryText
             }
-            Text {
+            Caption {
                 Layout.fillWidth: true
                 text: row.text
-                textFormat: Text.PlainText
                 font.weight: Font.DemiBold
-                font.pixelSize: Theme.textSmall
                 color: row.entry && row.entry.destructive ? Theme.error : Theme.text
                 elide: Text.ElideRight
             }

@@ -33,31 +33,20 @@ Flickable {
                 color: parent.tone
             }
         }
-        Text {
+        Heading {
             Layout.topMargin: Theme.spaceL
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
-            textFormat: Text.PlainText
             wrapMode: Text.WordWrap
             text: CommonText.problemTitle(root.expired)
-            color: Theme.text
-            font.pixelSize: Theme.textTitle
-            font.weight: Font.ExtraBold
-            Accessible.role: Accessible.Heading
-            Accessible.name: text
         }
-        Text {
+        BodyText {
             Layout.topMargin: Theme.spaceS
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
-            textFormat: Text.PlainText
             wrapMode: Text.WordWrap
             text: root.message
-            color: Theme.secondaryText
-            font.pixelSize: Theme.textBody
             lineHeight: Theme.lineRelaxed
-            Accessible.role: Accessible.StaticText
-            Accessible.name: text
         }
         Flow {
             Layout.topMargin: Theme.spaceXl

@@ -12,12 +12,11 @@ Rectangle {
     color: fill
     Accessible.role: Accessible.StaticText
     Accessible.name: label.text
-    Text {
+    Caption {
         id: label
         anchors.centerIn: parent
-        textFormat: Text.PlainText
         font.pixelSize: Theme.textCaption
-        font.bold: true
+        font.weight: Font.Bold
         color: parent.textColor
         Accessible.ignored: true
     }

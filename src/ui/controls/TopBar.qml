@@ -28,17 +28,12 @@ Rectangle {
             size: Theme.iconXxl
             Layout.leftMargin: Theme.spaceS
         }
-        Text {
+        Heading {
             visible: !root.brand
             Layout.fillWidth: true
             text: root.title
-            textFormat: Text.PlainText
             elide: Text.ElideRight
-            color: Theme.text
-            font.pixelSize: Theme.textTitle
             font.weight: Font.Bold
-            Accessible.role: Accessible.Heading
-            Accessible.name: text
         }
         Item { Layout.fillWidth: root.brand }
     }

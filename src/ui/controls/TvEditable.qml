@@ -20,11 +20,8 @@ ColumnLayout {
     // The field takes the focus whenever the wrapper is given it.
     onActiveFocusChanged: if (activeFocus && !field.activeFocus) field.forceActiveFocus()
 
-    Text {
+    Caption {
         id: labelText
-        textFormat: Text.PlainText
-        color: Theme.secondaryText
-        font.pixelSize: Theme.textSmall
         Accessible.ignored: true
     }
     TextField {
@@ -48,13 +45,10 @@ ColumnLayout {
             border.color: root.errorText.length > 0 ? Theme.error : field.activeFocus ? Theme.accent : Theme.border
         }
     }
-    Text {
+    Caption {
         visible: root.errorText.length > 0
         text: root.errorText
-        textFormat: Text.PlainText
         color: Theme.error
         font.pixelSize: Theme.textCaption
-        Accessible.role: Accessible.StaticText
-        Accessible.name: text
     }
 }

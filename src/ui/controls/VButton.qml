@@ -37,9 +37,8 @@ Button {
                 color: control.labelColor
                 anchors.verticalCenter: parent.verticalCenter
             }
-            Text {
+            Caption {
                 text: control.text
-                textFormat: Text.PlainText
                 font.pixelSize: control.filled ? Theme.textBody : Theme.textBody
                 font.weight: control.filled ? Font.Bold : Font.DemiBold
                 color: control.labelColor

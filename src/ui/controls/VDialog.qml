@@ -33,28 +33,17 @@ Popup {
         spacing: Theme.spaceMl
         Accessible.role: Accessible.Dialog
         Accessible.name: root.title
-        Text {
+        Heading {
             Layout.fillWidth: true
             text: root.title
-            textFormat: Text.PlainText
             wrapMode: Text.WordWrap
-            color: Theme.text
-            font.pixelSize: Theme.textTitle
-            font.weight: Font.ExtraBold
-            Accessible.role: Accessible.Heading
-            Accessible.name: text
         }
-        Text {
+        BodyText {
             Layout.fillWidth: true
             visible: root.body.length > 0
             text: root.body
-            textFormat: Text.PlainText
             wrapMode: Text.WordWrap
-            color: Theme.secondaryText
-            font.pixelSize: Theme.textBody
             lineHeight: Theme.lineRelaxed
-            Accessible.role: Accessible.StaticText
-            Accessible.name: text
         }
         FocusScope {
             id: extra

@@ -57,6 +57,9 @@ QtObject {
     readonly property real labelTracking: 1.2
     readonly property real badgeTracking: 0.4
     readonly property real brandTracking: -0.5
+    // Codes read out character by character: the device key, the PIN digits
+    readonly property real keyTracking: 6
+    readonly property real pinTracking: 12
     readonly property real lineTight: 1.15
     readonly property real lineNormal: 1.3
     readonly property real lineRelaxed: 1.5

@@ -67,22 +67,16 @@ FocusScope {
                 size: Theme.iconXxl
                 color: card.accent
             }
-            Text {
+            Heading {
                 Layout.leftMargin: Theme.spaceMl
                 text: card.value
-                textFormat: Text.PlainText
-                color: Theme.text
-                font.pixelSize: Theme.textTitle
-                font.weight: Font.ExtraBold
+                Accessible.role: Accessible.StaticText
             }
-            Text {
+            Caption {
                 Layout.leftMargin: Theme.spaceMl
                 text: card.caption
                 Layout.fillWidth: true
-                textFormat: Text.PlainText
                 elide: Text.ElideRight
-                color: Theme.secondaryText
-                font.pixelSize: Theme.textSmall
             }
         }
     }
@@ -110,12 +104,10 @@ FocusScope {
             asynchronous: true
             visible: status === Image.Ready
         }
-        Text {
+        Caption {
             anchors.centerIn: parent
             visible: logo.status !== Image.Ready
             text: badge.initials
-            textFormat: Text.PlainText
-            color: Theme.secondaryText
             font.pixelSize: Theme.textTitle
             font.weight: Font.ExtraBold
         }
@@ -131,16 +123,10 @@ FocusScope {
         Layout.topMargin: Theme.spaceXl
         Layout.leftMargin: Theme.spaceL
         Layout.rightMargin: Theme.spaceS
-        Text {
+        Heading {
             Layout.fillWidth: true
             text: shelfHeader.title
-            textFormat: Text.PlainText
             elide: Text.ElideRight
-            color: Theme.text
-            font.pixelSize: Theme.textTitle
-            font.weight: Font.ExtraBold
-            Accessible.role: Accessible.Heading
-            Accessible.name: text
         }
         VButton {
             id: actionButton
@@ -234,16 +220,13 @@ FocusScope {
                 Layout.preferredHeight: 56
                 spacing: Theme.spaceM
                 BrandMark { visible: !root.wide; size: Theme.iconXxl }
-                Text {
+                Heading {
                     Layout.fillWidth: true
                     text: Session.activeName.length > 0 ? Session.activeName : (root.wide ? "Ana sayfa" : "")
-                    textFormat: Text.PlainText
                     elide: Text.ElideRight
                     color: root.wide ? Theme.text : Theme.secondaryText
                     font.pixelSize: root.wide ? Theme.textHeadline : Theme.textBody
                     font.weight: root.wide ? Font.ExtraBold : Font.Medium
-                    Accessible.role: Accessible.Heading
-                    Accessible.name: text
                 }
                 BusyIndicator {
                     visible: home.refreshing
@@ -485,11 +468,10 @@ FocusScope {
                             initials: tile.model.initials
                             focused: tile.activeFocus
                         }
-                        Text {
+                        Caption {
                             width: 72
                             horizontalAlignment: Text.AlignHCenter
                             text: tile.model.displayName
-                            textFormat: Text.PlainText
                             elide: Text.ElideRight
                             color: Theme.text
                             font.pixelSize: Theme.textCaption
@@ -523,20 +505,15 @@ FocusScope {
             }
 
             // The hint while there is nothing personal to show yet.
-            Text {
+            Caption {
                 visible: home.showHint
                 Layout.fillWidth: true
                 Layout.leftMargin: Theme.spaceL
                 Layout.rightMargin: Theme.spaceL
                 Layout.topMargin: Theme.spaceXxxl
                 text: "İpucu: kanallara, filmlere ve dizilere sağ tıklayarak favorilere ekleyebilirsin. Yarım bıraktıkların burada \"Devam et\" altında görünür."
-                textFormat: Text.PlainText
                 wrapMode: Text.WordWrap
-                color: Theme.secondaryText
-                font.pixelSize: Theme.textSmall
                 lineHeight: Theme.lineRelaxed
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
             }
         }
     }

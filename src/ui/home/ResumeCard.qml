@@ -43,19 +43,17 @@ AbstractButton {
             visible: card.image.length === 0
             radius: Theme.radiusLx
             color: PosterLook.tintFor(card.title)
-            Text {
+            ValueText {
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
                 anchors.margins: Theme.spaceM
                 text: card.title
-                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
                 elide: Text.ElideRight
-                color: Theme.text
                 font.pixelSize: Theme.textTitle
-                font.bold: true
+                font.weight: Font.Bold
             }
         }
         Icon {
@@ -79,19 +77,14 @@ AbstractButton {
         y: 126
         width: 210
         spacing: Theme.spaceHair
-        Text {
+        ValueText {
             Layout.fillWidth: true
             text: card.line
-            textFormat: Text.PlainText
             elide: Text.ElideRight
-            color: Theme.text
             font.pixelSize: Theme.textSmall
-            font.weight: Font.DemiBold
         }
-        Text {
+        Caption {
             text: card.remaining
-            textFormat: Text.PlainText
-            color: Theme.secondaryText
             font.pixelSize: Theme.textCaption
         }
     }

@@ -45,16 +45,14 @@ Item {
             GradientStop { position: 0; color: root.tint }
             GradientStop { position: 1; color: PosterLook.shadeOf(root.tint) }
         }
-        Text {
+        ValueText {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             anchors.margins: Theme.spaceSm
             text: root.title
-            textFormat: Text.PlainText
-            color: Theme.text
             font.pixelSize: root.fontSize
-            font.bold: true
+            font.weight: Font.Bold
             lineHeight: Theme.lineTight
             wrapMode: Text.Wrap
             maximumLineCount: 4

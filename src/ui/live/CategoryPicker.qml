@@ -102,15 +102,12 @@ FocusScope {
             footer: ColumnLayout {
                 width: ListView.view.width
                 spacing: 0
-                Text {
+                Caption {
                     Layout.fillWidth: true
                     Layout.margins: Theme.spaceXxl
                     visible: root.model.noCategories
                     text: "Kategori bulunamadı"
-                    textFormat: Text.PlainText
                     horizontalAlignment: Text.AlignHCenter
-                    color: Theme.secondaryText
-                    font.pixelSize: Theme.textSmall
                 }
                 Rectangle { Layout.fillWidth: true; Layout.topMargin: Theme.spaceM; Layout.bottomMargin: Theme.spaceXxs; height: 1; color: Theme.divider }
                 Switch {
@@ -139,12 +136,9 @@ FocusScope {
                     Accessible.name: text
                     onClicked: root.hiddenOpen = !root.hiddenOpen
                     contentItem: RowLayout {
-                        Text {
+                        Caption {
                             Layout.fillWidth: true
                             text: hiddenToggle.text
-                            textFormat: Text.PlainText
-                            color: Theme.secondaryText
-                            font.pixelSize: Theme.textSmall
                         }
                         Icon { name: root.hiddenOpen ? "expand_less" : "expand_more" }
                     }
@@ -160,13 +154,10 @@ FocusScope {
                         required property var modelData
                         Layout.fillWidth: true
                         Layout.leftMargin: Theme.spaceHuge
-                        Text {
+                        Caption {
                             Layout.fillWidth: true
                             text: modelData.name
-                            textFormat: Text.PlainText
                             elide: Text.ElideRight
-                            color: Theme.secondaryText
-                            font.pixelSize: Theme.textSmall
                         }
                         VButton {
                             kind: "text"
@@ -175,12 +166,11 @@ FocusScope {
                         }
                     }
                 }
-                Text {
+                Caption {
                     Layout.fillWidth: true
                     Layout.margins: Theme.spaceM
                     Layout.bottomMargin: Theme.spaceXxl
                     text: "İpucu: kategoriye sağ tıklayarak gizleyebilir veya listeden kaldırabilirsin."
-                    textFormat: Text.PlainText
                     wrapMode: Text.WordWrap
                     color: Theme.hintText
                     font.pixelSize: Theme.textCaption

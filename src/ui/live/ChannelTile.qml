@@ -49,12 +49,11 @@ AbstractButton {
         anchors.fill: parent
         anchors.leftMargin: Theme.spaceSm
         anchors.rightMargin: Theme.spaceSm
-        Text {
+        Caption {
             id: numberText
             width: tile.numberWidth
             anchors.verticalCenter: parent.verticalCenter
             text: tile.number
-            textFormat: Text.PlainText
             color: tile.dimInk
             font.pixelSize: Theme.textCaption
         }
@@ -75,15 +74,12 @@ AbstractButton {
             anchors.rightMargin: marks.width > 0 ? 8 : 0
             anchors.verticalCenter: parent.verticalCenter
             height: categoryLabel.visible ? nameText.height + 2 + categoryLabel.height : nameText.height
-            Text {
+            ValueText {
                 id: nameText
                 width: Math.min(implicitWidth, texts.width - (badge.visible ? badge.width + 6 : 0))
                 text: tile.displayName
-                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 color: tile.ink
-                font.pixelSize: Theme.textBody
-                font.weight: Font.DemiBold
             }
             QualityBadge {
                 id: badge
@@ -93,13 +89,12 @@ AbstractButton {
                 text: tile.quality
                 selected: tile.selected
             }
-            Text {
+            Caption {
                 id: categoryLabel
                 y: nameText.height + 2
                 width: texts.width
                 visible: tile.categoryLine && tile.categoryText.length > 0
                 text: tile.categoryText
-                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 color: tile.dimInk
                 font.pixelSize: Theme.textCaption

@@ -12,11 +12,9 @@ Rectangle {
     border.width: shown.length > 0 ? 1 : 0
     border.color: Theme.border
     Accessible.ignored: true
-    Text {
+    Caption {
         anchors.centerIn: parent
         text: parent.shown
-        textFormat: Text.PlainText
-        color: Theme.secondaryText
         font.pixelSize: Theme.textLabel
         font.weight: Font.ExtraBold
         font.letterSpacing: Theme.badgeTracking

@@ -11,27 +11,20 @@ ColumnLayout {
     property alias compact: guide.compact
     spacing: 0
     GuidePanelViewModel { id: guide }
-    Text {
+    Caption {
         Layout.fillWidth: true
         text: guide.headerLine
-        textFormat: Text.PlainText
         elide: Text.ElideRight
-        color: Theme.secondaryText
-        font.pixelSize: Theme.textSmall
     }
-    Text {
+    ValueText {
         Layout.fillWidth: true
         Layout.topMargin: Theme.spaceXxs
         text: guide.title
-        textFormat: Text.PlainText
         wrapMode: Text.Wrap
         maximumLineCount: 2
         elide: Text.ElideRight
-        color: Theme.text
         font.pixelSize: root.compact ? Theme.textTitle : Theme.textHeadline
         font.weight: Font.ExtraBold
-        Accessible.role: Accessible.StaticText
-        Accessible.name: text
     }
     RowLayout {
         Layout.fillWidth: true
@@ -59,14 +52,12 @@ ColumnLayout {
             textFormat: Text.PlainText
             color: Theme.secondaryText
             font.pixelSize: Theme.textSmall
-            Text {
+            Caption {
                 x: parent.implicitWidth
                 width: parent.width - x
                 text: parent.modelData.title
-                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 color: Theme.text
-                font.pixelSize: Theme.textSmall
             }
         }
     }

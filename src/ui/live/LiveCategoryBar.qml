@@ -39,20 +39,16 @@ Flickable {
             contentItem: RowLayout {
                 spacing: Theme.spaceXs
                 Icon { Layout.leftMargin: Theme.spaceM; name: "grid_view"; size: Theme.iconS; color: Theme.accentInk }
-                Text {
+                Caption {
                     Layout.maximumWidth: 170
                     text: bar.vm.selectionLabel
-                    textFormat: Text.PlainText
                     elide: Text.ElideRight
                     color: Theme.accentInk
-                    font.pixelSize: Theme.textSmall
-                    font.bold: true
+                    font.weight: Font.Bold
                 }
-                Text {
+                Caption {
                     text: bar.vm.channelCount
-                    textFormat: Text.PlainText
                     color: Theme.accentInkDim
-                    font.pixelSize: Theme.textSmall
                 }
                 Icon { Layout.rightMargin: Theme.spaceXs; name: "expand_more"; size: Theme.iconS; color: Theme.accentInk }
             }
@@ -86,16 +82,13 @@ Flickable {
                         size: Theme.iconXs
                         color: chip.modelData.id === "__fav" ? Theme.accent : Theme.secondaryText
                     }
-                    Text {
+                    ValueText {
                         Layout.leftMargin: chip.modelData.icon.length > 0 ? 0 : 12
                         Layout.rightMargin: Theme.spaceM
                         Layout.maximumWidth: 140
                         text: chip.modelData.label
-                        textFormat: Text.PlainText
                         elide: Text.ElideRight
-                        color: Theme.text
                         font.pixelSize: Theme.textSmall
-                        font.weight: Font.DemiBold
                     }
                 }
             }

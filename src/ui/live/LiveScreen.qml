@@ -77,11 +77,8 @@ FocusScope {
         visible: live.loading
         spacing: Theme.spaceMl
         BusyIndicator { Layout.alignment: Qt.AlignHCenter; running: live.loading; palette.dark: Theme.accent }
-        Text {
+        BodyText {
             text: "Liste yükleniyor…"
-            textFormat: Text.PlainText
-            color: Theme.secondaryText
-            font.pixelSize: Theme.textBody
         }
     }
     ListProblemView {
@@ -128,13 +125,10 @@ FocusScope {
         required property LiveViewModel vm
         spacing: Theme.spaceSm
         BrandMark { size: Theme.iconXl }
-        Text {
+        BodyText {
             Layout.fillWidth: true
             text: headerRow.vm.playlistName
-            textFormat: Text.PlainText
             elide: Text.ElideRight
-            color: Theme.secondaryText
-            font.pixelSize: Theme.textBody
         }
         IconButton { iconName: "playlist_play"; tip: "Playlistler"; onClicked: Navigator.openPlaylists() }
     }
@@ -144,14 +138,11 @@ FocusScope {
         required property LiveViewModel vm
         required property var screen
         spacing: Theme.spaceS
-        Text {
+        Caption {
             Layout.fillWidth: true
             Layout.leftMargin: Theme.spaceXl
             text: compactHeader.vm.compactHeaderText
-            textFormat: Text.PlainText
             elide: Text.ElideRight
-            color: Theme.secondaryText
-            font.pixelSize: Theme.textSmall
         }
         VButton { kind: "text"; text: "Temizle"; onClicked: compactHeader.screen.confirmClearRecent() }
     }
@@ -192,15 +183,9 @@ FocusScope {
                         Layout.rightMargin: Theme.spaceS
                         Layout.topMargin: Theme.spaceM
                         Layout.bottomMargin: Theme.spaceXs
-                        Text {
+                        Heading {
                             Layout.fillWidth: true
                             text: "Kategoriler"
-                            textFormat: Text.PlainText
-                            color: Theme.text
-                            font.pixelSize: Theme.textTitle
-                            font.weight: Font.ExtraBold
-                            Accessible.role: Accessible.Heading
-                            Accessible.name: text
                         }
                         IconButton { iconName: "playlist_play"; tip: "Playlistler"; onClicked: Navigator.openPlaylists() }
                     }
@@ -226,14 +211,11 @@ FocusScope {
                     Layout.topMargin: Theme.spaceXxs
                     Layout.bottomMargin: Theme.spaceXxs
                     visible: !live.searching
-                    Text {
+                    ValueText {
                         Layout.fillWidth: true
                         text: live.listHeaderText
-                        textFormat: Text.PlainText
                         elide: Text.ElideRight
-                        color: Theme.text
-                        font.pixelSize: Theme.textBody
-                        font.bold: true
+                        font.weight: Font.Bold
                     }
                     VButton { visible: live.showClearRecent; kind: "text"; text: "Temizle"; onClicked: root.confirmClearRecent() }
                     SortButton { visible: live.showSort; vm: live }

@@ -55,23 +55,18 @@ AbstractButton {
             Icon { anchors.centerIn: parent; name: row.leadIcon; size: Theme.iconM; color: row.leadColor }
         }
         GroupBadge { visible: row.leadIcon.length === 0; text: row.badge }
-        Text {
+        ValueText {
             Layout.fillWidth: true
             Layout.leftMargin: Theme.spaceSm
             text: row.label
-            textFormat: Text.PlainText
             elide: Text.ElideRight
-            color: Theme.text
-            font.pixelSize: Theme.textBody
             font.weight: row.selected ? Font.Bold : Font.Medium
         }
-        Text {
+        Caption {
             Layout.leftMargin: Theme.spaceS
             Layout.rightMargin: Theme.spaceM
             text: row.count
-            textFormat: Text.PlainText
             color: row.selected ? Theme.text : Theme.hintText
-            font.pixelSize: Theme.textSmall
         }
     }
 }

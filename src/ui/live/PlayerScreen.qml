@@ -60,14 +60,11 @@ FocusScope {
         anchors.centerIn: parent
         visible: page.vm.playerError.length > 0
         spacing: Theme.spaceM
-        Text {
+        Caption {
             Layout.alignment: Qt.AlignHCenter
             text: page.vm.playerError
-            textFormat: Text.PlainText
             color: Theme.text
             font.pixelSize: Theme.textTitle
-            Accessible.role: Accessible.StaticText
-            Accessible.name: text
         }
         VButton {
             Layout.alignment: Qt.AlignHCenter

@@ -37,13 +37,10 @@ Item {
             Accessible.role: Accessible.Animation
             Accessible.name: root.vm.currentName
         }
-        Text {
+        BodyText {
             anchors.centerIn: parent
             visible: !root.hasChannel
             text: "Bir kanal seç"
-            textFormat: Text.PlainText
-            color: Theme.secondaryText
-            font.pixelSize: Theme.textBody
         }
         BusyIndicator {
             anchors.centerIn: parent
@@ -63,16 +60,12 @@ Item {
             visible: root.vm.playerError.length > 0
             spacing: Theme.spaceS
             Icon { Layout.alignment: Qt.AlignHCenter; name: "signal_cellular_connected_no_internet_0_bar"; size: Theme.iconBig }
-            Text {
+            Caption {
                 Layout.fillWidth: true
                 text: root.vm.playerError
-                textFormat: Text.PlainText
                 wrapMode: Text.WordWrap
                 horizontalAlignment: Text.AlignHCenter
                 color: Theme.text
-                font.pixelSize: Theme.textSmall
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
             }
             VButton {
                 Layout.alignment: Qt.AlignHCenter
@@ -89,11 +82,10 @@ Item {
             height: live.implicitHeight + 6
             radius: Theme.radiusS
             color: Theme.live
-            Text {
+            Caption {
                 id: live
                 anchors.centerIn: parent
                 text: "CANLI"
-                textFormat: Text.PlainText
                 color: Theme.white
                 font.pixelSize: Theme.textLabel
                 font.weight: Font.ExtraBold

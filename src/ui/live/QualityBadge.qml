@@ -13,14 +13,13 @@ Rectangle {
     border.width: Theme.hairline
     border.color: Qt.rgba(ink.r, ink.g, ink.b, Theme.badgeBorderAlpha)
     Accessible.ignored: true
-    Text {
+    Caption {
         id: label
         anchors.centerIn: parent
         text: parent.text
-        textFormat: Text.PlainText
         color: parent.ink
         font.pixelSize: Theme.textLabel
-        font.bold: true
+        font.weight: Font.Bold
         font.letterSpacing: Theme.badgeTracking
     }
 }

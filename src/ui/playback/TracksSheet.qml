@@ -26,25 +26,20 @@ BottomSheet {
             FocusRing { shown: row.visualFocus; ringRadius: Theme.radiusMl }
         }
         contentItem: RowLayout {
-            Text {
+            BodyText {
                 Layout.fillWidth: true
                 text: row.text
-                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 color: row.enabled ? Theme.text : Theme.secondaryText
-                font.pixelSize: Theme.textBody
             }
             Icon { visible: row.selected; name: "check"; color: Theme.accent }
         }
     }
-    component Heading: Text {
+    component GroupHeading: Heading {
         Layout.leftMargin: Theme.spaceM
-        textFormat: Text.PlainText
         color: Theme.secondaryText
         font.pixelSize: Theme.textCaption
         font.weight: Font.DemiBold
-        Accessible.role: Accessible.Heading
-        Accessible.name: text
     }
 
     // Few rows: a plain column.
@@ -52,7 +47,7 @@ BottomSheet {
             width: sheet.availableWidth - 24
             x: Theme.spaceM
             spacing: Theme.spaceHair
-            Heading { text: "Ses" }
+            GroupHeading { text: "Ses" }
             TrackRow { visible: tracks.audio.length === 0; enabled: false; text: "Tek ses parçası" }
             Repeater {
                 model: tracks.audio
@@ -63,7 +58,7 @@ BottomSheet {
                     onClicked: { tracks.selectAudio(modelData.id); sheet.close() }
                 }
             }
-            Heading { Layout.topMargin: Theme.spaceS; text: "Altyazı" }
+            GroupHeading { Layout.topMargin: Theme.spaceS; text: "Altyazı" }
             Repeater {
                 model: tracks.subtitles
                 delegate: TrackRow {

@@ -34,16 +34,10 @@ Rectangle {
         anchors.fill: parent
         anchors.margins: Theme.spaceXl
         spacing: Theme.spaceMl
-        Text {
+        Heading {
             Layout.fillWidth: true
             text: form.title
-            textFormat: Text.PlainText
             elide: Text.ElideRight
-            color: Theme.text
-            font.pixelSize: Theme.textTitle
-            font.weight: Font.ExtraBold
-            Accessible.role: Accessible.Heading
-            Accessible.name: text
         }
         SegmentedSwitch {
             id: typeSwitch
@@ -95,16 +89,13 @@ Rectangle {
             field.onTextEdited: form.password = field.text
             onAccepted: root.submit()
         }
-        Text {
+        Caption {
             Layout.fillWidth: true
             visible: form.errorText.length > 0
             text: form.errorText
-            textFormat: Text.PlainText
             wrapMode: Text.WordWrap
             color: Theme.error
-            font.pixelSize: Theme.textSmall
             Accessible.role: Accessible.AlertMessage
-            Accessible.name: text
         }
         VButton {
             id: submitButton

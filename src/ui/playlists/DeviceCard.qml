@@ -35,12 +35,10 @@ RowLayout {
         }
         contentItem: ColumnLayout {
             spacing: Theme.spaceXxs
-            Text {
+            Caption {
                 Layout.leftMargin: Theme.spaceMl
                 Layout.rightMargin: Theme.spaceMl
                 text: PlaylistText.capitals(cell.label)
-                textFormat: Text.PlainText
-                color: Theme.secondaryText
                 font.pixelSize: Theme.textLabel
                 font.letterSpacing: Theme.labelTracking
             }

@@ -55,23 +55,15 @@ FocusScope {
                     id: phone
                     width: leftFlick.width
                     spacing: Theme.spaceMl
-                    Text {
+                    Heading {
                         Layout.fillWidth: true
                         text: "Telefonla ekle"
-                        textFormat: Text.PlainText
-                        color: Theme.text
                         font.pixelSize: Theme.textHeadline
-                        font.weight: Font.ExtraBold
-                        Accessible.role: Accessible.Heading
-                        Accessible.name: text
                     }
-                    Text {
+                    BodyText {
                         Layout.fillWidth: true
                         text: "QR kodu telefonunun kamerasıyla okut, açılan sayfada anahtarı girip playlistini ekle. Bu ekran kendiliğinden güncellenir."
-                        textFormat: Text.PlainText
                         wrapMode: Text.WordWrap
-                        color: Theme.secondaryText
-                        font.pixelSize: Theme.textBody
                         lineHeight: Theme.lineNormal
                     }
                     RowLayout {
@@ -97,7 +89,7 @@ FocusScope {
                             Layout.fillWidth: true
                             Layout.alignment: Qt.AlignTop
                             spacing: Theme.spaceXxs
-                            Caption { text: "CİHAZ ID" }
+                            FieldLabel { text: "CİHAZ ID" }
                             Text {
                                 Layout.fillWidth: true
                                 Layout.preferredHeight: 36
@@ -114,7 +106,7 @@ FocusScope {
                                 Accessible.role: Accessible.StaticText
                                 Accessible.name: "Cihaz ID: " + text
                             }
-                            Caption { text: "ANAHTAR"; Layout.topMargin: Theme.spaceSm }
+                            FieldLabel { text: "ANAHTAR"; Layout.topMargin: Theme.spaceSm }
                             Text {
                                 Layout.fillWidth: true
                                 Layout.preferredHeight: 46
@@ -124,7 +116,7 @@ FocusScope {
                                 font.family: Theme.monoFont
                                 font.pixelSize: Theme.textDisplay
                                 font.weight: Font.ExtraBold
-                                font.letterSpacing: Theme.spaceXs
+                                font.letterSpacing: Theme.keyTracking
                                 fontSizeMode: Text.HorizontalFit
                                 minimumPixelSize: Theme.textCaption
                                 maximumLineCount: 1
@@ -134,15 +126,10 @@ FocusScope {
                             }
                         }
                     }
-                    Text {
+                    Caption {
                         Layout.fillWidth: true
                         text: PlaylistText.linkLabel(root.link)
-                        textFormat: Text.PlainText
                         elide: Text.ElideMiddle
-                        color: Theme.secondaryText
-                        font.pixelSize: Theme.textSmall
-                        Accessible.role: Accessible.StaticText
-                        Accessible.name: text
                     }
                 }
             }
@@ -178,9 +165,7 @@ FocusScope {
         }
     }
 
-    component Caption: Text {
-        textFormat: Text.PlainText
-        color: Theme.secondaryText
+    component FieldLabel: Caption {
         font.pixelSize: Theme.textLabel
         font.letterSpacing: Theme.labelTracking
     }

@@ -37,22 +37,15 @@ AbstractButton {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: Theme.spaceHair
-            Text {
+            ValueText {
                 Layout.fillWidth: true
                 text: tile.name
-                textFormat: Text.PlainText
                 elide: Text.ElideRight
-                color: Theme.text
-                font.pixelSize: Theme.textBody
-                font.weight: Font.DemiBold
             }
-            Text {
+            Caption {
                 Layout.fillWidth: true
                 text: tile.subtitle
-                textFormat: Text.PlainText
                 elide: Text.ElideRight
-                color: Theme.secondaryText
-                font.pixelSize: Theme.textSmall
             }
         }
         IconButton {

@@ -110,27 +110,19 @@ FocusScope {
                     text: "Çevrimdışı"
                     textColor: Theme.secondaryText
                 }
-                Text {
+                Heading {
                     visible: root.firstRun
                     Layout.fillWidth: true
                     text: "Playlistini ekle"
-                    textFormat: Text.PlainText
-                    color: Theme.text
                     font.pixelSize: Theme.textHeadline
-                    font.weight: Font.ExtraBold
                     wrapMode: Text.WordWrap
-                    Accessible.role: Accessible.Heading
-                    Accessible.name: text
                 }
-                Text {
+                BodyText {
                     visible: root.firstRun
                     Layout.fillWidth: true
                     Layout.topMargin: -Theme.spaceS
                     text: "Xtream bilgilerini veya M3U adresini gir. Bilgilerini web sitesinden de yükleyebilirsin."
-                    textFormat: Text.PlainText
                     wrapMode: Text.WordWrap
-                    color: Theme.secondaryText
-                    font.pixelSize: Theme.textBody
                     lineHeight: Theme.lineNormal
                 }
                 DeviceCard {

@@ -120,25 +120,20 @@ BottomSheet {
                     border.color: Theme.accent
                 }
                 contentItem: Item {
-                    Text {
+                    Caption {
                         visible: row.kind === "heading"
                         anchors.bottom: parent.bottom
                         anchors.bottomMargin: Theme.spaceXs
                         x: Theme.spaceM
                         text: row.label
-                        textFormat: Text.PlainText
-                        color: Theme.secondaryText
                         font.pixelSize: Theme.textLabel
                         font.letterSpacing: Theme.labelTracking
-                        font.bold: true
+                        font.weight: Font.Bold
                     }
-                    Text {
+                    BodyText {
                         visible: row.kind === "empty"
                         anchors.centerIn: parent
                         text: row.label
-                        textFormat: Text.PlainText
-                        color: Theme.secondaryText
-                        font.pixelSize: Theme.textBody
                     }
                     RowLayout {
                         visible: row.pickable
@@ -158,32 +153,25 @@ BottomSheet {
                             Layout.preferredHeight: 20
                             radius: Theme.radiusSm
                             color: Theme.raised
-                            Text {
+                            Caption {
                                 anchors.centerIn: parent
                                 width: 30
                                 horizontalAlignment: Text.AlignHCenter
                                 text: row.badge
-                                textFormat: Text.PlainText
                                 elide: Text.ElideRight
-                                color: Theme.secondaryText
                                 font.pixelSize: Theme.textLabel
-                                font.bold: true
+                                font.weight: Font.Bold
                             }
                         }
-                        Text {
+                        BodyText {
                             Layout.fillWidth: true
                             text: row.label
-                            textFormat: Text.PlainText
                             elide: Text.ElideRight
                             maximumLineCount: 1
                             color: Theme.text
-                            font.pixelSize: Theme.textBody
                         }
-                        Text {
+                        Caption {
                             text: row.count
-                            textFormat: Text.PlainText
-                            color: Theme.secondaryText
-                            font.pixelSize: Theme.textSmall
                         }
                         Icon {
                             visible: row.selected

@@ -65,31 +65,26 @@ AbstractButton {
                 }
             }
         }
-        Text {
+        ValueText {
             id: titleText
             y: poster.height + Theme.spaceXs // with 2 px of air below: VMetrics.cardTextGap
             width: parent.width
             text: card.title
-            textFormat: Text.PlainText
             elide: Text.ElideRight
             maximumLineCount: 1
             font.pixelSize: VMetrics.cardTitleSize
-            font.weight: Font.DemiBold
-            color: Theme.text
             Accessible.ignored: true
         }
-        Text {
+        Caption {
             id: subtitleText
             visible: card.subtitle.length > 0
             anchors.top: titleText.bottom
             anchors.topMargin: 1
             width: parent.width
             text: card.subtitle
-            textFormat: Text.PlainText
             elide: Text.ElideRight
             maximumLineCount: 1
             font.pixelSize: VMetrics.cardSubtitleSize
-            color: Theme.secondaryText
             Accessible.ignored: true
         }
     }

@@ -67,14 +67,9 @@ FocusScope {
         width: parent.width - 2 * Theme.spaceL
         height: 56
         spacing: Theme.spaceM
-        Text {
+        Heading {
             text: vm.title
-            textFormat: Text.PlainText
-            color: Theme.text
             font.pixelSize: Theme.textHeadline
-            font.weight: Font.ExtraBold
-            Accessible.role: Accessible.Heading
-            Accessible.name: text
         }
         BusyIndicator {
             visible: vm.reloading
@@ -240,19 +235,15 @@ FocusScope {
                         contentItem: RowLayout {
                                 spacing: Theme.spaceXs
                                 Icon { name: "grid_view"; size: Theme.iconS; color: Theme.accentInk }
-                                Text {
+                                Caption {
                                     text: vm.selectionLabel
-                                    textFormat: Text.PlainText
                                     elide: Text.ElideRight
                                     Layout.maximumWidth: 170
-                                    font.pixelSize: Theme.textSmall
-                                    font.bold: true
+                                    font.weight: Font.Bold
                                     color: Theme.accentInk
                                 }
-                                Text {
+                                Caption {
                                     text: vm.count
-                                    textFormat: Text.PlainText
-                                    font.pixelSize: Theme.textSmall
                                     color: Theme.mutedText
                                 }
                                 Icon { name: "arrow_drop_down"; size: Theme.iconM; color: Theme.accentInk }
@@ -378,12 +369,10 @@ FocusScope {
                     Keys.onEnterPressed: clicked()
                     onClicked: { vm.chooseSort(modelData.key); sortDialog.close() }
                     contentItem: RowLayout {
-                        Text {
+                        BodyText {
                             Layout.fillWidth: true
                             text: option.modelData.label
-                            textFormat: Text.PlainText
                             color: Theme.text
-                            font.pixelSize: Theme.textBody
                         }
                         Icon {
                             visible: option.modelData.key === vm.sortMode

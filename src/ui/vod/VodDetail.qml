@@ -54,17 +54,13 @@ FocusScope {
                     Layout.fillWidth: true
                     Layout.alignment: Qt.AlignTop
                     spacing: Theme.spaceSm
-                    Text {
+                    Heading {
                         Layout.fillWidth: true
                         text: detail.title
-                        textFormat: Text.PlainText
                         wrapMode: Text.Wrap
-                        color: Theme.text
                         font.pixelSize: root.wide ? Theme.textDisplay : Theme.textHeadline
-                        font.bold: true
+                        font.weight: Font.Bold
                         lineHeight: Theme.lineTight
-                        Accessible.role: Accessible.Heading
-                        Accessible.name: text
                     }
                     Flow {
                         Layout.fillWidth: true
@@ -131,15 +127,13 @@ FocusScope {
                 running: visible
                 Layout.alignment: Qt.AlignHCenter
             }
-            Text {
+            BodyText {
                 visible: detail.plot.length > 0
                 Layout.fillWidth: true
                 Layout.bottomMargin: Theme.spaceL
                 text: detail.plot
-                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: Theme.text
-                font.pixelSize: Theme.textBody
                 lineHeight: Theme.lineRelaxed
             }
             Repeater {
@@ -149,21 +143,17 @@ FocusScope {
                     Layout.fillWidth: true
                     Layout.bottomMargin: Theme.spaceMl
                     spacing: Theme.spaceXxs
-                    Text {
+                    Caption {
                         text: modelData.label.toLocaleUpperCase(Qt.locale("tr_TR"))
-                        textFormat: Text.PlainText
-                        color: Theme.secondaryText
                         font.pixelSize: Theme.textLabel
                         font.letterSpacing: Theme.labelTracking
-                        font.bold: true
+                        font.weight: Font.Bold
                     }
-                    Text {
+                    Caption {
                         Layout.fillWidth: true
                         text: modelData.text
-                        textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         color: Theme.text
-                        font.pixelSize: Theme.textSmall
                         lineHeight: Theme.lineRelaxed
                     }
                 }
@@ -247,31 +237,23 @@ FocusScope {
                         ColumnLayout {
                             Layout.fillWidth: true
                             spacing: Theme.spaceHair
-                            Text {
+                            Caption {
                                 text: tile.modelData.line
-                                textFormat: Text.PlainText
                                 color: tile.modelData.watched ? Theme.success : Theme.secondaryText
                                 font.pixelSize: Theme.textCaption
                             }
-                            Text {
+                            ValueText {
                                 Layout.fillWidth: true
                                 text: tile.modelData.title
-                                textFormat: Text.PlainText
                                 elide: Text.ElideRight
-                                color: Theme.text
-                                font.pixelSize: Theme.textBody
-                                font.weight: Font.DemiBold
                             }
-                            Text {
+                            Caption {
                                 visible: text.length > 0
                                 Layout.fillWidth: true
                                 text: tile.modelData.plot
-                                textFormat: Text.PlainText
                                 wrapMode: Text.Wrap
                                 maximumLineCount: 2
                                 elide: Text.ElideRight
-                                color: Theme.secondaryText
-                                font.pixelSize: Theme.textSmall
                             }
                         }
                     }

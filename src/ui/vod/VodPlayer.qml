@@ -41,16 +41,12 @@ FocusScope {
         visible: root.vm.errorText.length > 0
         spacing: Theme.spaceMl
         Icon { name: "error_outline"; size: Theme.iconHuge; color: Theme.error; Layout.alignment: Qt.AlignHCenter }
-        Text {
+        BodyText {
             Layout.maximumWidth: 520
             text: root.vm.errorText
-            Accessible.role: Accessible.StaticText
-            Accessible.name: text
-            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
             color: Theme.text
-            font.pixelSize: Theme.textBody
         }
         VButton {
             Layout.alignment: Qt.AlignHCenter
@@ -93,27 +89,18 @@ FocusScope {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: Theme.spaceHair
-                Text {
+                ValueText {
                     Layout.fillWidth: true
                     text: root.vm.title
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: text
-                    textFormat: Text.PlainText
                     elide: Text.ElideRight
-                    color: Theme.text
                     font.pixelSize: Theme.textTitle
-                    font.bold: true
+                    font.weight: Font.Bold
                 }
-                Text {
+                Caption {
                     visible: text.length > 0
                     Layout.fillWidth: true
                     text: root.vm.subtitle
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: text
-                    textFormat: Text.PlainText
                     elide: Text.ElideRight
-                    color: Theme.secondaryText
-                    font.pixelSize: Theme.textSmall
                 }
             }
         }
@@ -143,15 +130,7 @@ FocusScope {
             x: Theme.spaceXxl
             width: parent.width - 2 * Theme.spaceXxl
             spacing: Theme.spaceMl
-            Text {
-                text: root.vm.elapsedText
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
-                textFormat: Text.PlainText
-                color: Theme.text
-                font.pixelSize: Theme.textSmall
-                font.family: Theme.monoFont
-            }
+            TimeText { text: root.vm.elapsedText }
             Slider {
                 id: slider
                 Layout.fillWidth: true
@@ -164,15 +143,7 @@ FocusScope {
                 onPressedChanged: pressed ? root.vm.startDrag() : root.vm.endDrag(value)
                 onMoved: root.vm.moveDrag(value)
             }
-            Text {
-                text: root.vm.remainingText
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
-                textFormat: Text.PlainText
-                color: Theme.text
-                font.pixelSize: Theme.textSmall
-                font.family: Theme.monoFont
-            }
+            TimeText { text: root.vm.remainingText }
             VButton {
                 visible: root.vm.hasNext
                 kind: "text"
@@ -200,24 +171,14 @@ FocusScope {
             anchors.fill: parent
             anchors.margins: Theme.spaceL
             spacing: Theme.spaceXs
-            Text {
+            Caption {
                 text: root.vm.countdownText
-                textFormat: Text.PlainText
-                color: Theme.secondaryText
-                font.pixelSize: Theme.textSmall
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
             }
-            Text {
+            ValueText {
                 Layout.fillWidth: true
                 text: root.vm.nextSubtitle
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
-                textFormat: Text.PlainText
                 elide: Text.ElideRight
-                color: Theme.text
-                font.bold: true
-                font.pixelSize: Theme.textBody
+                font.weight: Font.Bold
             }
             RowLayout {
                 Layout.alignment: Qt.AlignRight
@@ -226,5 +187,10 @@ FocusScope {
                 VButton { kind: "filled"; text: "Şimdi oynat"; focusPolicy: Qt.NoFocus; onClicked: root.vm.next() }
             }
         }
+    }
+
+    component TimeText: Caption {
+        color: Theme.text
+        font.family: Theme.monoFont
     }
 }

@@ -1,0 +1,11 @@
+import QtQuick
+import Velmor
+
+// Running text under a title: explanations, hints, a row's second line.
+Text {
+    textFormat: Text.PlainText
+    color: Theme.secondaryText
+    font.pixelSize: Theme.textBody
+    Accessible.role: Accessible.StaticText
+    Accessible.name: text
+}
