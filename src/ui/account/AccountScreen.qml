@@ -16,82 +16,11 @@ FocusScope {
     }
 
     // Keeps the focused row in view while the keyboard walks the column.
-    function reveal(item) {
+    function reveal(item: Item): void {
         const p = item.mapToItem(column, 0, 0)
         if (p.y < flick.contentY) flick.contentY = Math.max(0, p.y - Theme.spaceL)
         else if (p.y + item.height > flick.contentY + flick.height)
             flick.contentY = Math.min(flick.contentHeight - flick.height, p.y + item.height - flick.height + Theme.spaceL)
-    }
-
-    component Section: ColumnLayout {
-        id: section
-        property string title
-        property string description
-        default property alias rows: box.data
-        Layout.fillWidth: true
-        Layout.bottomMargin: Theme.spaceL
-        spacing: Theme.spaceS
-        Caption {
-            // toUpperCase is locale-independent: "i" becomes "I"
-            text: section.title.toUpperCase()
-            font.pixelSize: Theme.textLabel
-            font.weight: Font.DemiBold
-            font.letterSpacing: Theme.labelTracking
-            leftPadding: Theme.spaceXxs
-            Accessible.role: Accessible.Heading
-            Accessible.name: section.title
-        }
-        Rectangle {
-            Layout.fillWidth: true
-            implicitHeight: box.implicitHeight
-            radius: Theme.radiusLx
-            color: Theme.panel
-            border.width: Theme.hairline
-            border.color: Theme.border
-            ColumnLayout {
-                id: box
-                width: parent.width
-                spacing: 0
-            }
-        }
-        Caption {
-            Layout.fillWidth: true
-            visible: section.description.length > 0
-            text: section.description
-            wrapMode: Text.WordWrap
-            font.pixelSize: Theme.textCaption
-            leftPadding: Theme.spaceXxs
-        }
-    }
-
-    component InfoRow: Item {
-        id: info
-        property string label
-        property string value
-        property string tone
-        Layout.fillWidth: true
-        implicitHeight: valueText.implicitHeight + 22
-        Accessible.role: Accessible.StaticText
-        Accessible.name: label + ": " + value
-        Caption {
-            id: labelText
-            x: Theme.spaceL
-            anchors.verticalCenter: parent.verticalCenter
-            text: info.label
-        }
-        Caption {
-            id: valueText
-            anchors.right: parent.right
-            anchors.rightMargin: Theme.spaceL
-            anchors.left: labelText.right
-            anchors.leftMargin: Theme.spaceL
-            anchors.verticalCenter: parent.verticalCenter
-            horizontalAlignment: Text.AlignRight
-            text: info.value
-            elide: Text.ElideRight
-            color: info.tone === "ok" ? Theme.success : info.tone === "bad" ? Theme.error : Theme.text
-            font.weight: Font.DemiBold
-        }
     }
 
     component Divider: Rectangle {
@@ -99,53 +28,6 @@ FocusScope {
         Layout.leftMargin: Theme.spaceL
         implicitHeight: 1
         color: Theme.divider
-    }
-
-    // A row's icon, title, optional subtitle and what stands at its end; `owner` is the row.
-    component RowBody: RowLayout {
-        id: body
-        property var owner
-        property int endSpace: 0
-        spacing: Theme.spaceMl
-        Item {
-            Layout.leftMargin: Theme.spaceL
-            implicitWidth: Theme.iconXl
-            implicitHeight: Theme.iconXl
-            BusyIndicator { anchors.fill: parent; running: body.owner.busy; visible: body.owner.busy }
-            Icon {
-                anchors.fill: parent
-                visible: !body.owner.busy
-                name: body.owner.iconName
-                color: body.owner.iconColor
-            }
-        }
-        ColumnLayout {
-            Layout.fillWidth: true
-            spacing: Theme.spaceHair
-            ValueText {
-                Layout.fillWidth: true
-                text: body.owner.text
-                elide: Text.ElideRight
-                color: body.owner.enabled ? Theme.text : Theme.secondaryText
-            }
-            Caption {
-                Layout.fillWidth: true
-                visible: body.owner.subtitle.length > 0
-                text: body.owner.subtitle
-                wrapMode: Text.WordWrap
-            }
-        }
-        Caption {
-            visible: body.owner.value.length > 0
-            text: body.owner.value
-        }
-        Icon {
-            visible: body.owner.chevron
-            Layout.rightMargin: Theme.spaceM
-            name: "chevron_right"
-            size: Theme.iconL
-        }
-        Item { implicitWidth: body.endSpace }
     }
 
     component RowBackground: Rectangle {
@@ -175,7 +57,7 @@ FocusScope {
         Keys.onEnterPressed: if (enabled) row.clicked()
         onActiveFocusChanged: if (activeFocus) root.reveal(row)
         background: RowBackground { owner: row }
-        contentItem: RowBody { owner: row }
+        contentItem: AccountRowBody { owner: row }
     }
 
     // A row with a switch at its end; the switch shows `on` and asks through `requested`.
@@ -195,65 +77,7 @@ FocusScope {
         Accessible.description: subtitle
         onActiveFocusChanged: if (activeFocus) root.reveal(switchRow)
         background: RowBackground { owner: switchRow }
-        contentItem: RowBody { owner: switchRow; endSpace: 52 }
-    }
-
-    // One option of a small choice dialog; a check mark before the chosen one.
-    // An option of a choice: a radio button whose check mark shows the current value.
-    component ChoiceRow: RadioButton {
-        id: choiceRow
-        property bool chosen: false
-        // Picked, by any way of pressing (the accessible action reports no click).
-        signal picked()
-        height: 48
-        autoExclusive: false
-        checked: chosen
-        focusPolicy: Qt.StrongFocus
-        Accessible.name: text
-        indicator: null
-        onCheckedChanged: {
-            if (checked === chosen) return
-            checked = Qt.binding(() => choiceRow.chosen)
-            picked()
-        }
-        // The current option does not change its state; choosing it again just closes.
-        onClicked: if (chosen) picked()
-        Keys.onReturnPressed: choiceRow.clicked()
-        Keys.onEnterPressed: choiceRow.clicked()
-        background: OptionBackground { owner: choiceRow }
-        contentItem: OptionBody { owner: choiceRow; mark: true; bold: choiceRow.chosen }
-    }
-
-    component OptionBackground: Rectangle {
-        property var owner
-        radius: Theme.radiusMl
-        color: owner.hovered ? Theme.hoverOverlay : "transparent"
-        // Dialogs are opened from the keyboard as often as not: the ring follows the focus.
-        FocusRing { shown: parent.owner.activeFocus; ringRadius: Theme.radiusMl }
-    }
-
-    component OptionBody: Row {
-        id: optionBody
-        property var owner
-        property bool mark: false
-        property bool bold: false
-        property color textColor: Theme.text
-        spacing: Theme.spaceM
-        leftPadding: Theme.spaceS
-        Icon {
-            visible: optionBody.mark
-            anchors.verticalCenter: parent.verticalCenter
-            name: "check"
-            size: Theme.iconM
-            color: Theme.accent
-            opacity: optionBody.bold ? 1 : 0
-        }
-        BodyText {
-            anchors.verticalCenter: parent.verticalCenter
-            text: optionBody.owner.text
-            color: optionBody.textColor
-            font.weight: optionBody.bold ? Font.Bold : Font.Normal
-        }
+        contentItem: AccountRowBody { owner: switchRow; endSpace: 52 }
     }
 
     Flickable {
@@ -277,11 +101,11 @@ FocusScope {
                 font.pixelSize: Theme.textHeadline
             }
 
-            Section {
+            AccountSection {
                 title: "Liste aboneliği"
                 Repeater {
                     model: account.rows
-                    delegate: InfoRow {
+                    delegate: AccountInfoRow {
                         required property var modelData
                         label: modelData.label
                         value: modelData.value
@@ -298,9 +122,9 @@ FocusScope {
                 }
             }
 
-            Section {
+            AccountSection {
                 title: "Liste"
-                InfoRow { label: "Aktif liste"; value: account.activeName }
+                AccountInfoRow { label: "Aktif liste"; value: account.activeName }
                 Divider {}
                 ActionRow {
                     text: "Listeyi yenile"
@@ -319,7 +143,7 @@ FocusScope {
                 }
             }
 
-            Section {
+            AccountSection {
                 title: "Tercihler"
                 ActionRow {
                     text: "Kategorileri yönet"
@@ -344,7 +168,7 @@ FocusScope {
                 }
             }
 
-            Section {
+            AccountSection {
                 title: "Oynatma"
                 description: "Seçilen dil yayında yoksa yayının varsayılan dili kullanılır."
                 ActionRow {
@@ -373,42 +197,9 @@ FocusScope {
         }
     }
 
-    // A language choice: the options in their order, a check before the current one.
-    VDialog {
+    LanguageChoiceDialog {
         id: choice
-        property var options: []
-        property string current
-        property string which
-        function choose(title, options, current, which) {
-            choice.title = title
-            choice.options = options
-            choice.current = current
-            choice.which = which
-            open()
-        }
-        onOpened: choiceList.itemAt(0).forceActiveFocus()
-        Column {
-            width: 320
-            spacing: Theme.spaceHair
-            Repeater {
-                id: choiceList
-                model: choice.options
-                delegate: ChoiceRow {
-                    required property var modelData
-                    required property int index
-                    width: parent.width
-                    text: modelData.label
-                    chosen: modelData.key === choice.current
-                    KeyNavigation.down: choiceList.itemAt(index + 1)
-                    KeyNavigation.up: choiceList.itemAt(index - 1)
-                    onPicked: {
-                        choice.close()
-                        if (choice.which === "audio") account.setAudioLang(modelData.key)
-                        else account.setSubtitleLang(modelData.key)
-                    }
-                }
-            }
-        }
+        vm: account
     }
 
     ParentalLock { id: lock }

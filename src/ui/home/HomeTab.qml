@@ -21,97 +21,14 @@ FocusScope {
         function onRefreshed() { ToastHost.showToast("Liste yenilendi") }
     }
 
-    // Text set into rich text as it reads.
-    function plain(s) {
-        return s.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
-    }
-
-    function reveal(item) {
+    // Keeps the focused control in view while the keyboard walks the column.
+    function reveal(item: Item): void {
         const p = item.mapToItem(column, 0, 0)
         if (p.y < flick.contentY) flick.contentY = Math.max(0, p.y - Theme.spaceL)
         else if (p.y + item.height > flick.contentY + flick.height)
             flick.contentY = Math.min(flick.contentHeight - flick.height, p.y + item.height - flick.height + Theme.spaceL)
     }
 
-    component StatCard: AbstractButton {
-        id: card
-        property string iconName
-        property color accent
-        property string value
-        property int target
-        Layout.fillWidth: true
-        Layout.preferredWidth: 1
-        implicitHeight: 104
-        text: ""
-        focusPolicy: Qt.StrongFocus
-        Accessible.role: Accessible.Button
-        Accessible.name: caption + ": " + value
-        Accessible.onPressAction: card.clicked()
-        Keys.onReturnPressed: card.clicked()
-        Keys.onEnterPressed: card.clicked()
-        onClicked: root.switcher.go(target)
-        onActiveFocusChanged: if (activeFocus) root.reveal(card)
-        property string caption
-        background: Rectangle {
-            radius: Theme.radiusXl
-            color: card.hovered ? Theme.raised : Theme.panel
-            border.width: Theme.hairline
-            border.color: Theme.border
-            FocusRing { shown: card.visualFocus; ringRadius: Theme.radiusXl }
-        }
-        contentItem: ColumnLayout {
-            spacing: Theme.spaceXxs
-            Icon {
-                Layout.leftMargin: Theme.spaceMl
-                name: card.iconName
-                size: Theme.iconXxl
-                color: card.accent
-            }
-            Heading {
-                Layout.leftMargin: Theme.spaceMl
-                text: card.value
-                Accessible.role: Accessible.StaticText
-            }
-            Caption {
-                Layout.leftMargin: Theme.spaceMl
-                text: card.caption
-                Layout.fillWidth: true
-                elide: Text.ElideRight
-            }
-        }
-    }
-
-    // A channel's logo at size 60, or its initials when it has none or it cannot be loaded.
-    component ChannelBadge: Rectangle {
-        id: badge
-        property string source
-        property string initials
-        property bool focused
-        width: 60
-        height: 60
-        radius: Theme.radiusLx
-        color: Theme.raised
-        border.width: focused ? Theme.ringWidth : 1
-        border.color: focused ? Theme.accent : Theme.border
-        Image {
-            id: logo
-            anchors.fill: parent
-            anchors.margins: Theme.spaceS
-            source: badge.source
-            sourceSize.width: 88
-            sourceSize.height: 88
-            fillMode: Image.PreserveAspectFit
-            asynchronous: true
-            visible: status === Image.Ready
-        }
-        Caption {
-            anchors.centerIn: parent
-            visible: logo.status !== Image.Ready
-            text: badge.initials
-            font.pixelSize: Theme.textTitle
-            font.weight: Font.ExtraBold
-        }
-    }
 
     component ShelfHeader: RowLayout {
         id: shelfHeader
@@ -138,13 +55,10 @@ FocusScope {
         }
     }
 
-    // A row of posters (movies and series, or unfinished items with their progress).
-    component PosterShelf: ListView {
+    // A horizontal row of cards under a shelf header.
+    component Shelf: ListView {
         id: shelf
-        // Where a poster leads: the movies or the series tab.
-        signal opened(bool movie)
         Layout.fillWidth: true
-        Layout.preferredHeight: 238
         Layout.topMargin: Theme.spaceS
         orientation: ListView.Horizontal
         leftMargin: Theme.spaceL
@@ -154,22 +68,32 @@ FocusScope {
         keyNavigationEnabled: true
         boundsBehavior: Flickable.StopAtBounds
         onActiveFocusChanged: if (activeFocus) root.reveal(shelf)
-        delegate: PosterCard {
-            required property var model
-            width: 124
-            height: 230
-            focus: ListView.isCurrentItem
-            image: model.image
-            title: model.title
-            subtitle: model.subtitle
-            progress: model.progress
-            onClicked: shelf.opened(model.movie)
+    }
+
+    // A row of posters (movies and series).
+    component PosterShelf: Shelf {
+        id: shelf
+        // Where a poster leads: the movies or the series tab.
+        signal opened(bool movie)
+        Layout.preferredHeight: 238
+        delegate: Component {
+            PosterCard {
+                required property var model
+                width: 124
+                height: 230
+                focus: ListView.isCurrentItem
+                image: model.image
+                title: model.title
+                subtitle: model.subtitle
+                progress: model.progress
+                onClicked: shelf.opened(model.movie)
+            }
         }
     }
 
     // Made when first asked for, like the item menu: the first frame does without both.
     readonly property Item overlay: T.Overlay.overlay
-    function confirmClearResume() {
+    function confirmClearResume(): void {
         clearDialog.active = true
         const dialog = clearDialog.item as VDialog
         dialog.open()
@@ -211,160 +135,19 @@ FocusScope {
             width: flick.width
             spacing: 0
 
-            // Header row
-            RowLayout {
-                Layout.fillWidth: true
-                Layout.leftMargin: Theme.spaceL
-                Layout.rightMargin: Theme.spaceM
-                Layout.topMargin: Theme.spaceL
-                Layout.preferredHeight: 56
-                spacing: Theme.spaceM
-                BrandMark { visible: !root.wide; size: Theme.iconXxl }
-                Heading {
-                    Layout.fillWidth: true
-                    text: Session.activeName.length > 0 ? Session.activeName : (root.wide ? "Ana sayfa" : "")
-                    elide: Text.ElideRight
-                    color: root.wide ? Theme.text : Theme.secondaryText
-                    font.pixelSize: root.wide ? Theme.textHeadline : Theme.textBody
-                    font.weight: root.wide ? Font.ExtraBold : Font.Medium
-                }
-                BusyIndicator {
-                    visible: home.refreshing
-                    running: home.refreshing
-                    implicitWidth: 28
-                    implicitHeight: 28
-                    palette.dark: Theme.accent
-                    Accessible.ignored: true
-                }
-                IconButton {
-                    id: refreshButton
-                    iconName: "refresh"
-                    tip: "Listeyi yenile"
-                    enabled: !home.refreshing
-                    onClicked: home.refresh()
-                    KeyNavigation.right: playlistsButton
-                    KeyNavigation.down: liveCard
-                }
-                IconButton {
-                    id: playlistsButton
-                    iconName: "playlist_play"
-                    tip: "Playlistler"
-                    onClicked: Navigator.openPlaylists()
-                    KeyNavigation.down: liveCard
-                }
+            HomeSummary {
+                vm: home
+                wide: root.wide
+                onTabRequested: tab => root.switcher.go(tab)
+                onRevealRequested: item => root.reveal(item)
             }
 
-            // Counters
-            RowLayout {
-                Layout.fillWidth: true
-                Layout.leftMargin: Theme.spaceL
-                Layout.rightMargin: Theme.spaceL
-                Layout.topMargin: Theme.spaceS
-                spacing: Theme.spaceSm
-                StatCard {
-                    id: liveCard
-                    focus: true
-                    iconName: "live_tv"
-                    accent: Theme.error
-                    caption: "Canlı TV"
-                    value: home.liveValue
-                    target: 1
-                    KeyNavigation.right: moviesCard
-                    KeyNavigation.up: refreshButton
-                }
-                StatCard {
-                    id: moviesCard
-                    iconName: "movie"
-                    accent: Theme.info
-                    caption: "Filmler"
-                    value: home.movieValue
-                    target: 2
-                    KeyNavigation.right: seriesCard
-                    KeyNavigation.up: refreshButton
-                }
-                StatCard {
-                    id: seriesCard
-                    iconName: "video_library"
-                    accent: Theme.violet
-                    caption: "Diziler"
-                    value: home.seriesValue
-                    target: 3
-                    KeyNavigation.up: playlistsButton
-                }
+            AccountStrip {
+                vm: home
+                onAccountRequested: root.switcher.go(4)
+                onRevealRequested: item => root.reveal(item)
             }
 
-            // The provider account strip, or a small gap when there is nothing to say.
-            Item {
-                Layout.fillWidth: true
-                Layout.preferredHeight: home.stripShown ? 60 : 4
-                AbstractButton {
-                    id: strip
-                    visible: home.stripShown
-                    anchors.fill: parent
-                    anchors.leftMargin: Theme.spaceL
-                    anchors.rightMargin: Theme.spaceL
-                    anchors.topMargin: Theme.spaceM
-                    focusPolicy: Qt.StrongFocus
-                    Accessible.role: Accessible.Button
-                    Accessible.name: home.stripText
-                    Accessible.onPressAction: strip.clicked()
-                    Keys.onReturnPressed: strip.clicked()
-                    Keys.onEnterPressed: strip.clicked()
-                    onActiveFocusChanged: if (activeFocus) root.reveal(strip)
-                    onClicked: home.stripOpensPlaylists ? Navigator.openPlaylists() : root.switcher.go(4)
-                    background: Rectangle {
-                        radius: Theme.radiusLx
-                        color: home.stripExpired ? Theme.errorTint
-                                                 : strip.hovered ? Theme.hoverOverlay : "transparent"
-                        border.width: home.stripExpired ? 0 : 1
-                        border.color: Theme.border
-                        FocusRing { shown: strip.visualFocus; ringRadius: Theme.radiusLx }
-                    }
-                    contentItem: RowLayout {
-                        spacing: Theme.spaceSm
-                        Item {
-                            Layout.leftMargin: Theme.spaceMl
-                            implicitWidth: 18
-                            implicitHeight: 18
-                            Icon {
-                                anchors.centerIn: parent
-                                visible: home.stripExpired
-                                name: "event_busy"
-                                size: Theme.iconS
-                                color: Theme.error
-                            }
-                            Rectangle {
-                                anchors.centerIn: parent
-                                visible: !home.stripExpired
-                                width: 9
-                                height: 9
-                                radius: 4.5
-                                color: home.stripWarning ? Theme.error : Theme.success
-                            }
-                        }
-                        Text {
-                            Layout.fillWidth: true
-                            textFormat: Text.StyledText
-                            elide: Text.ElideRight
-                            font.pixelSize: Theme.textSmall
-                            color: Theme.secondaryText
-                            // Provider dates and fixed wording only; escaped all the same.
-                            text: home.stripExpired
-                                  ? "<b><font color='" + Theme.error + "'>" + root.plain(home.stripLead) + "</font></b>"
-                                  : root.plain(home.stripLead) + "<b><font color='" + Theme.text + "'>"
-                                    + root.plain(home.stripDate) + "</font></b>"
-                                    + (home.stripSuffix.length > 0
-                                       ? "<font color='" + Theme.error + "'>" + root.plain(home.stripSuffix).replace(/ /g, "&nbsp;") + "</font>" : "")
-                            Accessible.ignored: true
-                        }
-                        Icon {
-                            Layout.rightMargin: Theme.spaceSm
-                            name: "chevron_right"
-                            size: Theme.iconL
-                        }
-                    }
-                }
-            }
 
             // "Devam et"
             ShelfHeader {
@@ -373,35 +156,27 @@ FocusScope {
                 action: "Temizle"
                 onTriggered: root.confirmClearResume()
             }
-            ListView {
-                id: resumeRow
+            // Unfinished movies and episodes with their progress.
+            Shelf {
                 visible: home.showContinue
-                Layout.fillWidth: true
                 Layout.preferredHeight: 168
-                Layout.topMargin: Theme.spaceS
-                orientation: ListView.Horizontal
-                leftMargin: Theme.spaceL
-                rightMargin: Theme.spaceL
-                spacing: Theme.spaceM
-                clip: true
-                keyNavigationEnabled: true
-                boundsBehavior: Flickable.StopAtBounds
-                onActiveFocusChanged: if (activeFocus) root.reveal(resumeRow)
                 model: ContinueRowModel {
                     id: continueRow
                     onOpenMovie: id => root.detailRequested(false, id)
                     onOpenSeries: id => root.detailRequested(true, id)
                 }
-                delegate: ResumeCard {
-                    required property int index
-                    required property var model
-                    focus: ListView.isCurrentItem
-                    image: model.image
-                    title: model.title
-                    line: model.line
-                    remaining: model.remaining
-                    fraction: model.fraction
-                    onClicked: continueRow.open(index)
+                delegate: Component {
+                    ResumeCard {
+                        required property int index
+                        required property var model
+                        focus: ListView.isCurrentItem
+                        image: model.image
+                        title: model.title
+                        line: model.line
+                        remaining: model.remaining
+                        fraction: model.fraction
+                        onClicked: continueRow.open(index)
+                    }
                 }
             }
 
@@ -413,71 +188,12 @@ FocusScope {
                 action: "Tümü"
                 onTriggered: { home.showAllFavorites(); root.switcher.go(1) }
             }
-            ListView {
-                id: favorites
+            FavoriteChannelRow {
                 visible: home.showFavoriteChannels
-                Layout.fillWidth: true
-                Layout.preferredHeight: 104
-                Layout.topMargin: Theme.spaceS
-                orientation: ListView.Horizontal
-                leftMargin: Theme.spaceL
-                rightMargin: Theme.spaceL
-                spacing: Theme.spaceMl
-                clip: true
-                keyNavigationEnabled: true
-                boundsBehavior: Flickable.StopAtBounds
-                model: home.favoriteChannels
-                onActiveFocusChanged: if (activeFocus) root.reveal(favorites)
-                delegate: AbstractButton {
-                    id: tile
-                    required property int index
-                    required property var model
-                    width: 72
-                    height: 100
-                    focus: ListView.isCurrentItem
-                    focusPolicy: Qt.StrongFocus
-                    text: model.displayName
-                    Accessible.role: Accessible.Button
-                    Accessible.name: text
-                    Accessible.onPressAction: open()
-                    Keys.onReturnPressed: open()
-                    Keys.onEnterPressed: open()
-                    Keys.onMenuPressed: menuFor(null)
-                    onClicked: open()
-                    onPressAndHold: menuFor(null)
-                    function open() {
-                        home.openFavorite(model.id)
-                        root.switcher.go(1)
-                    }
-                    function menuFor(at) {
-                        const id = model.id
-                        itemMenu.show([{ icon: "star_outline", label: "Favorilerden çıkar", destructive: true,
-                                         run: () => { if (home.removeFavorite(id)) ToastHost.showToast("Favorilerden çıkarıldı") } }],
-                                      at, model.displayName, "")
-                    }
-                    TapHandler {
-                        acceptedButtons: Qt.RightButton
-                        onTapped: (point) => tile.menuFor(tile.mapToItem(null, point.position.x, point.position.y))
-                    }
-                    background: Item {}
-                    contentItem: Column {
-                        spacing: Theme.spaceXs
-                        ChannelBadge {
-                            anchors.horizontalCenter: parent.horizontalCenter
-                            source: tile.model.logo
-                            initials: tile.model.initials
-                            focused: tile.activeFocus
-                        }
-                        Caption {
-                            width: 72
-                            horizontalAlignment: Text.AlignHCenter
-                            text: tile.model.displayName
-                            elide: Text.ElideRight
-                            color: Theme.text
-                            font.pixelSize: Theme.textCaption
-                        }
-                    }
-                }
+                vm: home
+                menu: itemMenu
+                onChannelOpened: root.switcher.go(1)
+                onRevealRequested: item => root.reveal(item)
             }
 
             // "Favori filmler ve diziler": the movies first, then the series.
