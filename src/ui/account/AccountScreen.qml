@@ -47,7 +47,7 @@ FocusScope {
         property bool chevron: true
         property bool busy: false
         Layout.fillWidth: true
-        implicitHeight: Math.max(60, implicitContentHeight + 20)
+        implicitHeight: Math.max(Theme.rowMinHeight, implicitContentHeight + Theme.spaceXl)
         focusPolicy: Qt.StrongFocus
         Accessible.role: Accessible.Button
         Accessible.name: text
@@ -70,7 +70,7 @@ FocusScope {
         readonly property bool chevron: false
         readonly property bool busy: false
         Layout.fillWidth: true
-        implicitHeight: Math.max(60, implicitContentHeight + 20)
+        implicitHeight: Math.max(Theme.rowMinHeight, implicitContentHeight + Theme.spaceXl)
         atEnd: true
         leftPadding: 0
         rightPadding: Theme.spaceL
@@ -90,7 +90,7 @@ FocusScope {
 
         ColumnLayout {
             id: column
-            width: Math.min(720, flick.width - 2 * Theme.spaceXxl)
+            width: Math.min(Theme.columnMaxWidth, flick.width - 2 * Theme.spaceXxl)
             x: (flick.width - width) / 2
             y: Theme.spaceXxl
             spacing: 0

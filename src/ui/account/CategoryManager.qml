@@ -211,7 +211,7 @@ FocusScope {
             id: tabBar
             visible: manager.tabs.length > 1
             Layout.alignment: Qt.AlignHCenter
-            Layout.preferredWidth: Math.min(720, root.width - 2 * Theme.spaceL)
+            Layout.preferredWidth: Math.min(Theme.columnMaxWidth, root.width - 2 * Theme.spaceL)
             Layout.bottomMargin: Theme.spaceXxs
             background: Rectangle {
                 color: "transparent"
@@ -255,7 +255,7 @@ FocusScope {
         SwipeView {
             id: pages
             Layout.fillHeight: true
-            Layout.preferredWidth: Math.min(720, root.width - 2 * Theme.spaceL)
+            Layout.preferredWidth: Math.min(Theme.columnMaxWidth, root.width - 2 * Theme.spaceL)
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: Theme.spaceS
             Layout.bottomMargin: Theme.spaceS

@@ -18,7 +18,7 @@ VDialog {
     }
     onOpened: choiceList.itemAt(0).forceActiveFocus()
     Column {
-        width: 320
+        width: Theme.popoverWidth
         spacing: Theme.spaceHair
         Repeater {
             id: choiceList

@@ -7,7 +7,7 @@ FocusScope {
     Rectangle { anchors.fill: parent; color: Theme.background }
     ColumnLayout {
         anchors.centerIn: parent
-        width: Math.min(parent.width - 2 * Theme.spaceXxl, 520)
+        width: Math.min(parent.width - 2 * Theme.spaceXxl, Theme.messageMaxWidth)
         spacing: Theme.spaceL
         BrandMark {
             size: Theme.iconBig

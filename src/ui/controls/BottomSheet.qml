@@ -14,7 +14,7 @@ Popup {
     onClosed: if (opener) opener.forceActiveFocus()
     modal: true
     focus: true
-    width: Math.min(parent ? parent.width - 16 : 640, 640)
+    width: Math.min(parent ? parent.width - 2 * Theme.spaceS : Theme.sheetMaxWidth, Theme.sheetMaxWidth)
     x: parent ? (parent.width - width) / 2 : 0
     y: parent ? parent.height - height - 8 : 0
     padding: 0

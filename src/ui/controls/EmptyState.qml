@@ -8,7 +8,7 @@ Item {
     property alias text: message.text
     ColumnLayout {
         anchors.centerIn: parent
-        width: Math.min(parent.width - 64, 520)
+        width: Math.min(parent.width - 64, Theme.messageMaxWidth)
         spacing: Theme.spaceM
         Icon {
             id: glyph

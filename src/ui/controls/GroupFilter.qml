@@ -75,7 +75,7 @@ Item {
         title: "Grup seç"
         ListView {
             implicitHeight: Math.min(contentHeight, 360)
-            implicitWidth: 320
+            implicitWidth: Theme.popoverWidth
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             keyNavigationEnabled: true

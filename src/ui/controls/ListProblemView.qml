@@ -9,7 +9,7 @@ Flickable {
     property string message
     property bool expired: false
     signal retry()
-    contentHeight: Math.max(height, column.implicitHeight + 48)
+    contentHeight: Math.max(height, column.implicitHeight + 2 * Theme.spaceXxl)
     boundsBehavior: Flickable.StopAtBounds
     clip: true
 
@@ -17,7 +17,7 @@ Flickable {
         id: column
         width: Math.min(root.width - 2 * Theme.spaceXxl, 460)
         anchors.horizontalCenter: parent.horizontalCenter
-        y: Math.max(24, (root.height - implicitHeight) / 2)
+        y: Math.max(Theme.spaceXxl, (root.height - implicitHeight) / 2)
         spacing: 0
         Rectangle {
             Layout.alignment: Qt.AlignHCenter

@@ -106,6 +106,23 @@ QtObject {
     readonly property int control: 44
     readonly property int controlTall: 52
     readonly property int barHeight: 64
+    // The round play and pause button over a picture
+    readonly property int playButtonSize: 72
+    // A status dot
+    readonly property int dotSize: 9
+    // A progress bar under a picture or a programme
+    readonly property int progressHeight: 4
+    // The least height of a settings row
+    readonly property int rowMinHeight: 60
+    // Width over height of a 16:9 picture
+    readonly property real videoAspect: 16 / 9
+
+    // The widest a column of content grows: settings, forms, messages, pop-overs and sheets
+    readonly property int columnMaxWidth: 720
+    readonly property int formMaxWidth: 560
+    readonly property int messageMaxWidth: 520
+    readonly property int sheetMaxWidth: 640
+    readonly property int popoverWidth: 320
     // The grab handle on top of a bottom sheet
     readonly property int handleWidth: 40
     readonly property int handleHeight: 4

@@ -20,6 +20,7 @@ class VMetrics : public QObject {
     Q_PROPERTY(int gridGap READ gridGap CONSTANT)
     Q_PROPERTY(int gridRowGap READ gridRowGap CONSTANT)
     Q_PROPERTY(int cardTargetWidth READ cardTargetWidth CONSTANT)
+    Q_PROPERTY(double posterAspect READ posterAspect CONSTANT)
     Q_PROPERTY(int cardTextGap READ cardTextGap CONSTANT)
     Q_PROPERTY(int cardTitleSize READ cardTitleSize CONSTANT)
     Q_PROPERTY(int cardSubtitleSize READ cardSubtitleSize CONSTANT)
@@ -38,6 +39,8 @@ public:
     static constexpr int kGridGap = 12;
     static constexpr int kGridRowGap = 18;
     static constexpr int kCardTargetWidth = 150;
+    // A poster is 2:3: its height is its width times this.
+    static constexpr double kPosterAspect = 1.5;
     // A poster card below its picture: the gap, then a title and a subtitle line.
     static constexpr int kCardTextGap = 8;
     static constexpr int kCardTitleSize = 13;
@@ -54,6 +57,7 @@ public:
     int gridGap() const { return kGridGap; }
     int gridRowGap() const { return kGridRowGap; }
     int cardTargetWidth() const { return kCardTargetWidth; }
+    double posterAspect() const { return kPosterAspect; }
     int cardTextGap() const { return kCardTextGap; }
     int cardTitleSize() const { return kCardTitleSize; }
     int cardSubtitleSize() const { return kCardSubtitleSize; }

@@ -45,8 +45,8 @@ Item {
             spacing: Theme.spaceSm
             Item {
                 Layout.leftMargin: Theme.spaceMl
-                implicitWidth: 18
-                implicitHeight: 18
+                implicitWidth: Theme.iconS
+                implicitHeight: Theme.iconS
                 Icon {
                     anchors.centerIn: parent
                     visible: accountStrip.vm.stripExpired
@@ -57,9 +57,9 @@ Item {
                 Rectangle {
                     anchors.centerIn: parent
                     visible: !accountStrip.vm.stripExpired
-                    width: 9
-                    height: 9
-                    radius: 4.5
+                    width: Theme.dotSize
+                    height: Theme.dotSize
+                    radius: Theme.dotSize / 2
                     color: accountStrip.vm.stripWarning ? Theme.error : Theme.success
                 }
             }

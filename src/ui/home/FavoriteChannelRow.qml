@@ -12,6 +12,7 @@ ListView {
     // A channel was opened (in the live tab); focused, the row asks to be in view.
     signal channelOpened()
     signal revealRequested(Item item)
+    readonly property int tileWidth: 72
     Layout.fillWidth: true
     Layout.preferredHeight: 104
     Layout.topMargin: Theme.spaceS
@@ -28,7 +29,7 @@ ListView {
         id: tile
         required property int index
         required property var model
-        width: 72
+        width: favorites.tileWidth
         height: 100
         focus: ListView.isCurrentItem
         focusPolicy: Qt.StrongFocus
@@ -65,7 +66,7 @@ ListView {
                 focused: tile.activeFocus
             }
             Caption {
-                width: 72
+                width: favorites.tileWidth
                 horizontalAlignment: Text.AlignHCenter
                 text: tile.model.displayName
                 elide: Text.ElideRight

@@ -75,12 +75,14 @@ FocusScope {
         id: shelf
         // Where a poster leads: the movies or the series tab.
         signal opened(bool movie)
-        Layout.preferredHeight: 238
+        readonly property int cardWidth: 124
+        readonly property int cardHeight: 230
+        Layout.preferredHeight: cardHeight + Theme.spaceS
         delegate: Component {
             PosterCard {
                 required property var model
-                width: 124
-                height: 230
+                width: shelf.cardWidth
+                height: shelf.cardHeight
                 focus: ListView.isCurrentItem
                 image: model.image
                 title: model.title
@@ -121,7 +123,7 @@ FocusScope {
     Flickable {
         id: flick
         anchors.fill: parent
-        contentHeight: column.implicitHeight + 32
+        contentHeight: column.implicitHeight + Theme.spaceHuge
         clip: true
         // Pull to refresh: the list may be drawn down past its top, never past its end.
         boundsBehavior: Flickable.DragOverBounds

@@ -14,8 +14,11 @@ AbstractButton {
     property real fraction: 0
     signal menuRequested(point at)
 
-    implicitWidth: 210
-    implicitHeight: 118 + 8 + 40
+    // The picture is 16:9; two lines of text below it.
+    readonly property int pictureWidth: 210
+    readonly property int pictureHeight: 118
+    implicitWidth: pictureWidth
+    implicitHeight: pictureHeight + Theme.spaceS + 40
     focusPolicy: Qt.StrongFocus
     hoverEnabled: true
     Accessible.role: Accessible.Button
@@ -28,8 +31,8 @@ AbstractButton {
     background: null
 
     Item {
-        width: 210
-        height: 118
+        width: card.pictureWidth
+        height: card.pictureHeight
         PosterImage {
             anchors.fill: parent
             visible: card.image.length > 0
@@ -66,16 +69,16 @@ AbstractButton {
             anchors.bottom: parent.bottom
             anchors.left: parent.left
             anchors.leftMargin: Theme.spaceXs
-            width: (parent.width - 12) * Math.min(1, card.fraction)
-            height: 4
+            width: (parent.width - 2 * Theme.spaceXs) * Math.min(1, card.fraction)
+            height: Theme.progressHeight
             radius: Theme.radiusXs
             color: Theme.accent
         }
         FocusRing { ringRadius: Theme.radiusLx; shown: card.activeFocus }
     }
     ColumnLayout {
-        y: 126
-        width: 210
+        y: card.pictureHeight + Theme.spaceS
+        width: card.pictureWidth
         spacing: Theme.spaceHair
         ValueText {
             Layout.fillWidth: true

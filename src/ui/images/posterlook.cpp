@@ -51,7 +51,7 @@ bool PosterLook::hasPoster(const QString& url, int width) const {
 
 double PosterLook::cardHeight(double textScale, double width) {
     constexpr double line = VMetrics::kCardLineHeight;
-    return width * 1.5 + VMetrics::kCardTextGap + line * VMetrics::kCardTitleSize * textScale
+    return width * VMetrics::kPosterAspect + VMetrics::kCardTextGap + line * VMetrics::kCardTitleSize * textScale
            + line * VMetrics::kCardSubtitleSize * textScale;
 }
 

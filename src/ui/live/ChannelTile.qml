@@ -71,19 +71,19 @@ AbstractButton {
             anchors.left: logoBox.right
             anchors.leftMargin: Theme.spaceM
             anchors.right: marks.left
-            anchors.rightMargin: marks.width > 0 ? 8 : 0
+            anchors.rightMargin: marks.width > 0 ? Theme.spaceS : 0
             anchors.verticalCenter: parent.verticalCenter
             height: categoryLabel.visible ? nameText.height + 2 + categoryLabel.height : nameText.height
             ValueText {
                 id: nameText
-                width: Math.min(implicitWidth, texts.width - (badge.visible ? badge.width + 6 : 0))
+                width: Math.min(implicitWidth, texts.width - (badge.visible ? badge.width + Theme.spaceXs : 0))
                 text: tile.displayName
                 elide: Text.ElideRight
                 color: tile.ink
             }
             QualityBadge {
                 id: badge
-                x: nameText.width + 6
+                x: nameText.width + Theme.spaceXs
                 anchors.verticalCenter: nameText.verticalCenter
                 visible: tile.quality.length > 0
                 text: tile.quality

@@ -34,7 +34,7 @@ ColumnLayout {
         Text { text: guide.startText; textFormat: Text.PlainText; color: Theme.secondaryText; font.pixelSize: Theme.textCaption }
         Rectangle {
             Layout.fillWidth: true
-            height: 4
+            height: Theme.progressHeight
             radius: Theme.radiusXs
             color: Theme.border
             Rectangle { width: parent.width * guide.progress; height: parent.height; radius: Theme.radiusXs; color: Theme.accent }

@@ -10,7 +10,7 @@ Flickable {
     required property LiveViewModel vm
     required property var screen
     implicitHeight: Theme.controlTall
-    contentWidth: row.implicitWidth + 24
+    contentWidth: row.implicitWidth + 2 * Theme.spaceM
     contentHeight: height
     flickableDirection: Flickable.HorizontalFlick
     boundsBehavior: Flickable.StopAtBounds
@@ -83,7 +83,7 @@ Flickable {
                         color: chip.modelData.id === "__fav" ? Theme.accent : Theme.secondaryText
                     }
                     ValueText {
-                        Layout.leftMargin: chip.modelData.icon.length > 0 ? 0 : 12
+                        Layout.leftMargin: chip.modelData.icon.length > 0 ? 0 : Theme.spaceM
                         Layout.rightMargin: Theme.spaceM
                         Layout.maximumWidth: 140
                         text: chip.modelData.label

@@ -18,9 +18,9 @@ Item {
     readonly property Item videoHost: host
     signal open()
     implicitWidth: 640
-    implicitHeight: width / 1.7777777777777777
-    Layout.preferredHeight: width / 1.7777777777777777
-    Layout.minimumHeight: width / 1.7777777777777777
+    implicitHeight: width / Theme.videoAspect
+    Layout.preferredHeight: width / Theme.videoAspect
+    Layout.minimumHeight: width / Theme.videoAspect
     Accessible.role: Accessible.Button
     Accessible.name: hasChannel ? vm.currentName : "Bir kanal seç"
 

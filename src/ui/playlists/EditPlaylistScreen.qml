@@ -26,7 +26,7 @@ FocusScope {
             id: formBox
             focus: true
             playlistId: root.playlistId
-            width: Math.min(parent.width - 2 * Theme.spaceL, 560)
+            width: Math.min(parent.width - 2 * Theme.spaceL, Theme.formMaxWidth)
             x: (parent.width - width) / 2
             y: Theme.spaceL
             onDone: Navigator.back()

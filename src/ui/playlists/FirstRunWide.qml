@@ -6,6 +6,8 @@ import QtQuick.Layouts
 // First run on a wide window: adding from a phone by QR code on the left, the form on the right.
 FocusScope {
     id: root
+    // The margin of both columns to the window's edges
+    readonly property int margin: 40
     property Component tiles
     property Component form
     property Component note
@@ -13,9 +15,9 @@ FocusScope {
 
     RowLayout {
         id: top
-        x: 40
+        x: root.margin
         y: Theme.spaceXxl
-        width: parent.width - 80
+        width: parent.width - 2 * root.margin
         BrandMark { size: Theme.iconBig }
         RemotePlaylistWatcher {}
         Item { Layout.fillWidth: true }
@@ -31,8 +33,8 @@ FocusScope {
         anchors.topMargin: Theme.spaceXl
         anchors.bottom: parent.bottom
         anchors.bottomMargin: Theme.spaceXxl
-        x: 40
-        width: parent.width - 80
+        x: root.margin
+        width: parent.width - 2 * root.margin
         spacing: Theme.spaceXxxl
 
         // As tall as its content, scrolling when the window is shorter.
@@ -145,7 +147,7 @@ FocusScope {
             ScrollBar.vertical: ScrollBar {}
             ColumnLayout {
                 id: right
-                width: rightFlick.width - 12
+                width: rightFlick.width - Theme.spaceM
                 spacing: Theme.spaceL
                 Loader {
                     Layout.fillWidth: true

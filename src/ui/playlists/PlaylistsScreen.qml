@@ -101,7 +101,7 @@ FocusScope {
             ScrollBar.vertical: ScrollBar {}
             ColumnLayout {
                 id: listColumn
-                width: Math.min(flick.width - 2 * Theme.spaceL, 560)
+                width: Math.min(flick.width - 2 * Theme.spaceL, Theme.formMaxWidth)
                 x: (flick.width - width) / 2
                 y: Theme.spaceS
                 spacing: Theme.spaceL

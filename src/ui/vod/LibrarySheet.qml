@@ -101,7 +101,7 @@ BottomSheet {
                 required property string badge
                 required property bool selected
                 readonly property bool pickable: kind === "shortcut" || kind === "category"
-                width: ListView.view.width - 16
+                width: ListView.view.width - 2 * Theme.spaceS
                 height: kind === "heading" ? 34 : kind === "empty" ? 72 : 46
                 enabled: pickable
                 focusPolicy: pickable ? Qt.StrongFocus : Qt.NoFocus

@@ -31,7 +31,7 @@ AbstractButton {
         PosterImage {
             id: poster
             width: parent.width
-            height: parent.width * 1.5
+            height: parent.width * VMetrics.posterAspect
             source: card.image
             title: card.title
             radius: Theme.radiusMl
@@ -54,7 +54,7 @@ AbstractButton {
                 anchors.right: parent.right
                 anchors.leftMargin: Theme.spaceXxs
                 anchors.rightMargin: Theme.spaceXxs
-                height: 4
+                height: Theme.progressHeight
                 radius: Theme.radiusXs
                 color: Theme.pictureShade
                 Rectangle {
@@ -100,7 +100,7 @@ AbstractButton {
     // Over the poster, not under it: the ring hugs the picture.
     FocusRing {
         width: card.width
-        height: card.width * 1.5
+        height: card.width * VMetrics.posterAspect
         anchors.fill: undefined
         ringRadius: Theme.radiusMl
         shown: card.activeFocus

@@ -33,7 +33,7 @@ FocusScope {
 
         ColumnLayout {
             id: column
-            x: Math.max(24, (flick.width - width) / 2)
+            x: Math.max(Theme.spaceXxl, (flick.width - width) / 2)
             y: 72
             width: Math.min(900, flick.width - 2 * Theme.spaceXxl)
             spacing: 0
@@ -44,7 +44,7 @@ FocusScope {
                 PosterImage {
                     Layout.alignment: Qt.AlignTop
                     Layout.preferredWidth: root.wide ? 180 : 116
-                    Layout.preferredHeight: (root.wide ? 180 : 116) * 1.5
+                    Layout.preferredHeight: (root.wide ? 180 : 116) * VMetrics.posterAspect
                     source: detail.poster
                     title: detail.title
                     radius: Theme.radiusMl
@@ -117,10 +117,10 @@ FocusScope {
                 visible: !detail.series && detail.resumable
                 Layout.fillWidth: true
                 Layout.bottomMargin: Theme.spaceXl
-                height: 4
+                height: Theme.progressHeight
                 radius: Theme.radiusXs
                 color: Theme.raised
-                Rectangle { width: parent.width * detail.fraction; height: 4; radius: Theme.radiusXs; color: Theme.accent }
+                Rectangle { width: parent.width * detail.fraction; height: Theme.progressHeight; radius: Theme.radiusXs; color: Theme.accent }
             }
             BusyIndicator {
                 visible: detail.loading
@@ -229,7 +229,7 @@ FocusScope {
                                 visible: tile.modelData.fraction > 0
                                 anchors.bottom: parent.bottom
                                 width: parent.width * tile.modelData.fraction
-                                height: 4
+                                height: Theme.progressHeight
                                 radius: Theme.radiusXs
                                 color: Theme.accent
                             }

@@ -42,7 +42,7 @@ FocusScope {
         spacing: Theme.spaceMl
         Icon { name: "error_outline"; size: Theme.iconHuge; color: Theme.error; Layout.alignment: Qt.AlignHCenter }
         BodyText {
-            Layout.maximumWidth: 520
+            Layout.maximumWidth: Theme.messageMaxWidth
             text: root.vm.errorText
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
@@ -111,15 +111,15 @@ FocusScope {
             spacing: Theme.spaceHuge
             IconButton { iconName: "replay_10"; tip: "10 sn geri"; focusPolicy: Qt.NoFocus; onClicked: root.vm.seekBy(-10) }
             RoundButton {
-                implicitWidth: 72
-                implicitHeight: 72
+                implicitWidth: Theme.playButtonSize
+                implicitHeight: Theme.playButtonSize
                 focusPolicy: Qt.NoFocus
                 Accessible.name: root.vm.playing ? "Duraklat" : "Oynat"
                 // The pointer may rest on the button while the overlay fades out.
                 ToolTip.visible: hovered && enabled
                 ToolTip.text: Accessible.name
                 onClicked: root.vm.togglePlay()
-                background: Rectangle { radius: 36; color: Theme.accent }
+                background: Rectangle { radius: Theme.playButtonSize / 2; color: Theme.accent }
                 contentItem: Icon { name: root.vm.playing ? "pause" : "play_arrow"; size: Theme.iconHuge; color: Theme.accentInk }
             }
             IconButton { iconName: "forward_10"; tip: "10 sn ileri"; focusPolicy: Qt.NoFocus; onClicked: root.vm.seekBy(10) }
@@ -162,8 +162,8 @@ FocusScope {
         anchors.bottom: parent.bottom
         anchors.margins: Theme.spaceXxl
         anchors.bottomMargin: 96
-        width: 320
-        height: bannerColumn.implicitHeight + 32
+        width: Theme.popoverWidth
+        height: bannerColumn.implicitHeight + Theme.spaceHuge
         radius: Theme.radiusXl
         color: Theme.floating
         ColumnLayout {
