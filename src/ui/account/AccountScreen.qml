@@ -17,10 +17,7 @@ FocusScope {
 
     // Keeps the focused row in view while the keyboard walks the column.
     function reveal(item: Item): void {
-        const p = item.mapToItem(column, 0, 0)
-        if (p.y < flick.contentY) flick.contentY = Math.max(0, p.y - Theme.spaceL)
-        else if (p.y + item.height > flick.contentY + flick.height)
-            flick.contentY = Math.min(flick.contentHeight - flick.height, p.y + item.height - flick.height + Theme.spaceL)
+        flick.reveal(item)
     }
 
     component Divider: Rectangle {
@@ -80,8 +77,9 @@ FocusScope {
         contentItem: AccountRowBody { owner: switchRow; endSpace: 52 }
     }
 
-    Flickable {
+    RevealFlickable {
         id: flick
+        content: column
         anchors.fill: parent
         contentHeight: column.implicitHeight + 56
         boundsBehavior: Flickable.StopAtBounds

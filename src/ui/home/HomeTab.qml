@@ -23,10 +23,7 @@ FocusScope {
 
     // Keeps the focused control in view while the keyboard walks the column.
     function reveal(item: Item): void {
-        const p = item.mapToItem(column, 0, 0)
-        if (p.y < flick.contentY) flick.contentY = Math.max(0, p.y - Theme.spaceL)
-        else if (p.y + item.height > flick.contentY + flick.height)
-            flick.contentY = Math.min(flick.contentHeight - flick.height, p.y + item.height - flick.height + Theme.spaceL)
+        flick.reveal(item)
     }
 
 
@@ -120,8 +117,9 @@ FocusScope {
         function onContinueCleared() { if (root.visible) ToastHost.showToast("\"Devam et\" temizlendi") }
     }
 
-    Flickable {
+    RevealFlickable {
         id: flick
+        content: column
         anchors.fill: parent
         contentHeight: column.implicitHeight + Theme.spaceHuge
         clip: true
