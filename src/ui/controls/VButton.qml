@@ -42,7 +42,7 @@ Button {
                 font.pixelSize: control.filled ? Theme.textBody : Theme.textBody
                 font.weight: control.filled ? Font.Bold : Font.DemiBold
                 color: control.labelColor
-                opacity: control.enabled ? 1 : 0.5
+                opacity: control.enabled ? 1 : Theme.disabledOpacity
                 anchors.verticalCenter: parent.verticalCenter
                 Accessible.ignored: true
             }
