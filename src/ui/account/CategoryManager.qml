@@ -23,7 +23,7 @@ FocusScope {
 
         ColumnLayout {
             anchors.fill: parent
-            spacing: 8
+            spacing: Theme.spaceS
 
             TextField {
                 id: search
@@ -33,10 +33,10 @@ FocusScope {
                 placeholderTextColor: Theme.hintText
                 color: Theme.text
                 selectionColor: Theme.focusOverlay
-                font.pixelSize: 15
-                leftPadding: 44
-                topPadding: 12
-                bottomPadding: 12
+                font.pixelSize: Theme.textBody
+                leftPadding: Theme.fieldIconRoom
+                topPadding: Theme.spaceM
+                bottomPadding: Theme.spaceM
                 Accessible.name: placeholderText
                 onTextChanged: if (list.model) list.model.query = text
                 KeyNavigation.down: openAll
@@ -44,26 +44,21 @@ FocusScope {
                     if (text.length > 0) { text = ""; event.accepted = true } else event.accepted = false
                 }
                 background: Rectangle {
-                    radius: 12
+                    radius: Theme.radiusL
                     color: Theme.raised
                     border.width: search.activeFocus ? 2 : 1
                     border.color: search.activeFocus ? Theme.accent : Theme.border
-                    Icon { x: 12; anchors.verticalCenter: parent.verticalCenter; name: "search"; size: 22 }
+                    Icon { x: Theme.spaceM; anchors.verticalCenter: parent.verticalCenter; name: "search"; size: Theme.iconL }
                 }
             }
 
             RowLayout {
                 Layout.fillWidth: true
-                spacing: 4
-                Text {
+                spacing: Theme.spaceXxs
+                Caption {
                     Layout.fillWidth: true
                     text: list.model ? list.model.summary : ""
-                    textFormat: Text.PlainText
                     elide: Text.ElideRight
-                    color: Theme.secondaryText
-                    font.pixelSize: 13
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: text
                 }
                 VButton {
                     id: openAll
@@ -82,14 +77,12 @@ FocusScope {
                 }
             }
 
-            Text {
+            Caption {
                 Layout.fillWidth: true
                 visible: text.length > 0
                 text: list.model ? list.model.adultNote : ""
-                textFormat: Text.PlainText
                 wrapMode: Text.WordWrap
-                color: Theme.secondaryText
-                font.pixelSize: 12
+                font.pixelSize: Theme.textCaption
             }
 
             ListView {
@@ -121,13 +114,10 @@ FocusScope {
                     sourceComponent: model.heading ? headingRow : categoryRow
                     focus: ListView.isCurrentItem
                 }
-                Text {
+                BodyText {
                     anchors.centerIn: parent
                     visible: list.model && list.model.noCategories
                     text: "Kategori bulunamadı"
-                    textFormat: Text.PlainText
-                    color: Theme.secondaryText
-                    font.pixelSize: 15
                 }
             }
         }
@@ -138,26 +128,18 @@ FocusScope {
                 id: head
                 readonly property var row: parent
                 focus: true
-                height: 52
+                height: Theme.controlTall
                 RowLayout {
                     anchors.fill: parent
-                    anchors.topMargin: 10
-                    spacing: 8
-                    Text {
+                    anchors.topMargin: Theme.spaceSm
+                    spacing: Theme.spaceS
+                    Heading {
                         text: head.row.name
-                        textFormat: Text.PlainText
-                        color: Theme.text
-                        font.pixelSize: 15
-                        font.weight: 800
-                        Accessible.role: Accessible.Heading
-                        Accessible.name: text
+                        font.pixelSize: Theme.textBody
                     }
-                    Text {
+                    Caption {
                         Layout.fillWidth: true
                         text: head.row.countText
-                        textFormat: Text.PlainText
-                        color: Theme.secondaryText
-                        font.pixelSize: 13
                     }
                     VButton {
                         id: openGroup
@@ -188,34 +170,30 @@ FocusScope {
                 focus: true
                 height: 56
                 atEnd: true
-                leftPadding: 12
-                rightPadding: 8
+                leftPadding: Theme.spaceM
+                rightPadding: Theme.spaceS
                 text: row.name
                 on: !row.hidden
                 Accessible.description: row.countText
                 onRequested: value => list.model.setHiddenAt(row.index, !value)
                 background: Rectangle {
-                    radius: 12
+                    radius: Theme.radiusL
                     color: cat.hovered ? Theme.hoverOverlay : "transparent"
-                    FocusRing { shown: cat.activeFocus; ringRadius: 12 }
+                    FocusRing { shown: cat.activeFocus; ringRadius: Theme.radiusL }
                 }
                 contentItem: ColumnLayout {
-                    spacing: 2
-                    Text {
+                    spacing: Theme.spaceHair
+                    BodyText {
                         Layout.fillWidth: true
                         Layout.rightMargin: 56
                         text: cat.row.name
-                        textFormat: Text.PlainText
                         elide: Text.ElideRight
                         color: cat.on ? Theme.text : Theme.secondaryText
-                        font.pixelSize: 15
                         font.strikeout: !cat.on
                     }
-                    Text {
+                    Caption {
                         text: cat.row.countText
-                        textFormat: Text.PlainText
-                        color: Theme.secondaryText
-                        font.pixelSize: 12
+                        font.pixelSize: Theme.textCaption
                     }
                 }
             }
@@ -234,8 +212,8 @@ FocusScope {
             id: tabBar
             visible: manager.tabs.length > 1
             Layout.alignment: Qt.AlignHCenter
-            Layout.preferredWidth: Math.min(720, root.width - 32)
-            Layout.bottomMargin: 4
+            Layout.preferredWidth: Math.min(Theme.columnMaxWidth, root.width - 2 * Theme.spaceL)
+            Layout.bottomMargin: Theme.spaceXxs
             background: Rectangle {
                 color: "transparent"
                 Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: Theme.divider }
@@ -246,7 +224,7 @@ FocusScope {
                     id: tabButton
                     required property string modelData
                     text: modelData
-                    implicitHeight: 44
+                    implicitHeight: Theme.control
                     Accessible.name: modelData
                     contentItem: Text {
                         text: tabButton.text
@@ -254,12 +232,12 @@ FocusScope {
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
                         color: tabButton.checked ? Theme.text : Theme.secondaryText
-                        font.pixelSize: 15
+                        font.pixelSize: Theme.textBody
                         font.weight: tabButton.checked ? Font.Bold : Font.Medium
                     }
                     background: Rectangle {
                         color: tabButton.hovered ? Theme.hoverOverlay : "transparent"
-                        radius: 10
+                        radius: Theme.radiusMl
                         border.width: tabButton.visualFocus ? Theme.ringWidth : 0
                         border.color: Theme.accent
                         Rectangle {
@@ -278,10 +256,10 @@ FocusScope {
         SwipeView {
             id: pages
             Layout.fillHeight: true
-            Layout.preferredWidth: Math.min(720, root.width - 32)
+            Layout.preferredWidth: Math.min(Theme.columnMaxWidth, root.width - 2 * Theme.spaceL)
             Layout.alignment: Qt.AlignHCenter
-            Layout.topMargin: 8
-            Layout.bottomMargin: 8
+            Layout.topMargin: Theme.spaceS
+            Layout.bottomMargin: Theme.spaceS
             clip: true
             focus: true
             interactive: count > 1

@@ -7,7 +7,7 @@ import QtQuick.Layouts
 // "Bağlantıyı test et": whether and how fast the selected playlist's provider answers.
 AbstractButton {
     id: row
-    implicitHeight: 64
+    implicitHeight: Theme.barHeight
     enabled: !test.running
     focusPolicy: Qt.StrongFocus
     Accessible.role: Accessible.Button
@@ -25,34 +25,28 @@ AbstractButton {
         color: row.hovered ? Theme.hoverOverlay : "transparent"
         border.width: row.visualFocus ? Theme.ringWidth : 0
         border.color: Theme.accent
-        radius: 12
+        radius: Theme.radiusL
     }
     contentItem: RowLayout {
-        spacing: 14
+        spacing: Theme.spaceMl
         Item {
-            Layout.leftMargin: 16
-            implicitWidth: 24
-            implicitHeight: 24
+            Layout.leftMargin: Theme.spaceL
+            implicitWidth: Theme.iconXl
+            implicitHeight: Theme.iconXl
             BusyIndicator { anchors.fill: parent; running: test.running; visible: test.running }
             Icon { anchors.fill: parent; visible: !test.running; name: test.icon; color: row.tone }
         }
         ColumnLayout {
             Layout.fillWidth: true
-            spacing: 2
-            Text {
+            spacing: Theme.spaceHair
+            ValueText {
                 text: "Bağlantıyı test et"
-                textFormat: Text.PlainText
-                color: Theme.text
-                font.pixelSize: 15
-                font.weight: Font.DemiBold
             }
-            Text {
+            Caption {
                 Layout.fillWidth: true
                 text: test.subtitle
-                textFormat: Text.PlainText
                 wrapMode: Text.WordWrap
                 color: row.tone
-                font.pixelSize: 13
             }
         }
     }

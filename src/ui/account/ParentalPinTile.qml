@@ -17,34 +17,27 @@ ItemDelegate {
     Keys.onReturnPressed: lock.tapTile()
     Keys.onEnterPressed: lock.tapTile()
     onClicked: lock.tapTile()
-    padding: 14
+    padding: Theme.spaceMl
     background: Rectangle {
-        radius: 14
+        radius: Theme.radiusLx
         color: tile.hovered ? Theme.raised : Theme.panel
-        FocusRing { shown: tile.visualFocus; ringRadius: 14 }
+        FocusRing { shown: tile.visualFocus; ringRadius: Theme.radiusLx }
     }
     contentItem: RowLayout {
-        spacing: 14
+        spacing: Theme.spaceMl
         Icon { name: lock.tileIcon; color: lock.hasPin ? Theme.accent : Theme.secondaryText }
         ColumnLayout {
             Layout.fillWidth: true
-            spacing: 2
-            Text {
+            spacing: Theme.spaceHair
+            ValueText {
                 Layout.fillWidth: true
                 text: lock.tileTitle
-                textFormat: Text.PlainText
                 elide: Text.ElideRight
-                color: Theme.text
-                font.pixelSize: 15
-                font.weight: 600
             }
-            Text {
+            Caption {
                 Layout.fillWidth: true
                 text: lock.tileSubtitle
-                textFormat: Text.PlainText
                 elide: Text.ElideRight
-                color: Theme.secondaryText
-                font.pixelSize: 13
             }
         }
         Icon { name: "chevron_right" }

@@ -39,11 +39,11 @@ Item {
         anchors.centerIn: parent
         modal: true
         focus: true
-        padding: 24
-        width: Math.min(parent ? parent.width - 48 : 380, 380)
+        padding: Theme.spaceXxl
+        width: Math.min(parent ? parent.width - 2 * Theme.spaceXxl : 380, 380)
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-        T.Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.55) }
-        background: Rectangle { radius: 20; color: Theme.panel; border.width: 1; border.color: Theme.border }
+        T.Overlay.modal: Rectangle { color: Theme.scrim }
+        background: Rectangle { radius: Theme.radiusXxl; color: Theme.panel; border.width: Theme.hairline; border.color: Theme.border }
         onOpened: pinField.forceActiveFocus()
         onClosed: { pinField.text = ""; if (!submitted) root.lock.cancelPin() }
         ColumnLayout {
@@ -51,33 +51,22 @@ Item {
             spacing: 0
             Accessible.role: Accessible.Dialog
             Accessible.name: pinPopup.title
-            Text {
+            Heading {
                 Layout.fillWidth: true
                 text: pinPopup.title
-                textFormat: Text.PlainText
                 wrapMode: Text.WordWrap
-                color: Theme.text
-                font.pixelSize: 19
-                font.weight: 800
-                Accessible.role: Accessible.Heading
-                Accessible.name: text
             }
-            Text {
+            BodyText {
                 Layout.fillWidth: true
-                Layout.topMargin: 10
+                Layout.topMargin: Theme.spaceSm
                 visible: pinPopup.message.length > 0
                 text: pinPopup.message
-                textFormat: Text.PlainText
                 wrapMode: Text.WordWrap
-                color: Theme.secondaryText
-                font.pixelSize: 15
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
             }
             TextField {
                 id: pinField
                 Layout.fillWidth: true
-                Layout.topMargin: 14
+                Layout.topMargin: Theme.spaceMl
                 echoMode: TextInput.Password
                 passwordCharacter: "•"
                 maximumLength: 4
@@ -87,14 +76,14 @@ Item {
                 placeholderText: "••••"
                 placeholderTextColor: Theme.hintText
                 color: Theme.text
-                font.pixelSize: 26
+                font.pixelSize: Theme.textHeadline
                 font.bold: true
-                font.letterSpacing: 12
-                padding: 12
+                font.letterSpacing: Theme.pinTracking
+                padding: Theme.spaceM
                 Accessible.name: pinPopup.title
                 onAccepted: pinPopup.submit()
                 background: Rectangle {
-                    radius: 12
+                    radius: Theme.radiusL
                     color: Theme.background
                     border.width: pinField.activeFocus ? 2 : 1
                     border.color: pinField.activeFocus ? Theme.accent : Theme.border
@@ -102,8 +91,8 @@ Item {
             }
             RowLayout {
                 Layout.alignment: Qt.AlignRight
-                Layout.topMargin: 16
-                spacing: 10
+                Layout.topMargin: Theme.spaceL
+                spacing: Theme.spaceSm
                 VButton { kind: "text"; text: "Vazgeç"; onClicked: pinPopup.close() }
                 VButton { id: okButton; text: "Tamam"; enabled: pinPopup.complete; onClicked: pinPopup.submit() }
             }
@@ -117,24 +106,21 @@ Item {
         anchors.centerIn: parent
         modal: true
         focus: true
-        padding: 20
-        width: Math.min(parent ? parent.width - 48 : 340, 340)
-        T.Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.55) }
-        background: Rectangle { radius: 20; color: Theme.panel; border.width: 1; border.color: Theme.border }
+        padding: Theme.spaceXl
+        width: Math.min(parent ? parent.width - 2 * Theme.spaceXxl : 340, 340)
+        T.Overlay.modal: Rectangle { color: Theme.scrim }
+        background: Rectangle { radius: Theme.radiusXxl; color: Theme.panel; border.width: Theme.hairline; border.color: Theme.border }
         onOpened: changeButton.forceActiveFocus()
         onClosed: root.lock.choose(chosen)
         ColumnLayout {
             width: choicePopup.availableWidth
-            spacing: 6
+            spacing: Theme.spaceXs
             Accessible.role: Accessible.Dialog
             Accessible.name: "Aile PIN'i"
-            Text {
+            Heading {
                 text: "Aile PIN'i"
-                textFormat: Text.PlainText
-                color: Theme.text
-                font.pixelSize: 19
-                font.weight: 800
-                Layout.bottomMargin: 6
+                Layout.bottomMargin: Theme.spaceXs
+                Accessible.role: Accessible.StaticText
             }
             VButton {
                 id: changeButton

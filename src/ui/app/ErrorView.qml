@@ -8,22 +8,18 @@ FocusScope {
     Rectangle { anchors.fill: parent; color: Theme.background }
     ColumnLayout {
         anchors.centerIn: parent
-        width: Math.min(parent.width - 48, 520)
-        spacing: 18
+        width: Math.min(parent.width - 2 * Theme.spaceXxl, Theme.messageMaxWidth)
+        spacing: Theme.spaceL
         BrandMark {
-            size: 32
+            size: Theme.iconBig
             Layout.alignment: Qt.AlignHCenter
         }
-        Text {
+        BodyText {
             Layout.fillWidth: true
             text: CommonText.errorText(Session.error)
-            textFormat: Text.PlainText
             wrapMode: Text.WordWrap
             horizontalAlignment: Text.AlignHCenter
             color: Theme.text
-            font.pixelSize: 16
-            Accessible.role: Accessible.StaticText
-            Accessible.name: text
         }
         VButton {
             Layout.alignment: Qt.AlignHCenter

@@ -8,7 +8,7 @@ import QtQuick.Templates as T
 // The main screen once a playlist is ready: five tabs behind a rail (wide) or a bottom bar.
 FocusScope {
     id: root
-    readonly property bool wide: VBreakpoints.isExpanded(width)
+    readonly property bool wide: VMetrics.isExpanded(width)
 
     HomeShellViewModel { id: shell }
     // The first frame holds only the current tab; once it is on screen the others are made in
@@ -56,7 +56,7 @@ FocusScope {
         Keys.onUpPressed: nextItemInFocusChain(false).forceActiveFocus()
         Keys.onLeftPressed: nextItemInFocusChain(false).forceActiveFocus()
         background: Rectangle {
-            radius: 14
+            radius: Theme.radiusLx
             color: dest.current ? Theme.raised : dest.hovered ? Theme.hoverOverlay : "transparent"
             border.width: dest.visualFocus ? Theme.ringWidth : 0
             border.color: Theme.accent
@@ -66,18 +66,17 @@ FocusScope {
         contentItem: Item {
             Column {
                 anchors.centerIn: parent
-                spacing: 3
+                spacing: Theme.spaceXxs
                 Icon {
                     anchors.horizontalCenter: parent.horizontalCenter
                     name: dest.modelData.icon
                     color: dest.current ? Theme.accent : Theme.secondaryText
                 }
-                Text {
+                Caption {
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: dest.modelData.label
-                    textFormat: Text.PlainText
-                    font.pixelSize: 12
-                    font.weight: dest.current ? 700 : 500
+                    font.pixelSize: Theme.textCaption
+                    font.weight: dest.current ? Font.Bold : Font.Medium
                     color: dest.current ? Theme.text : Theme.secondaryText
                 }
             }
@@ -93,10 +92,10 @@ FocusScope {
         color: Theme.navigation
         ColumnLayout {
             anchors.fill: parent
-            anchors.topMargin: 20
-            anchors.bottomMargin: 16
-            spacing: 8
-            BrandMark { size: 20; Layout.alignment: Qt.AlignHCenter; Layout.bottomMargin: 18 }
+            anchors.topMargin: Theme.spaceXl
+            anchors.bottomMargin: Theme.spaceL
+            spacing: Theme.spaceS
+            BrandMark { size: Theme.iconM; Layout.alignment: Qt.AlignHCenter; Layout.bottomMargin: Theme.spaceL }
             Repeater {
                 model: shell.tabs
                 delegate: Destination {
@@ -192,13 +191,13 @@ FocusScope {
         visible: !root.wide
         anchors.bottom: parent.bottom
         width: parent.width
-        height: root.wide ? 0 : 64
+        height: root.wide ? 0 : Theme.barHeight
         color: Theme.navigation
         Rectangle { width: parent.width; height: 1; color: Theme.divider }
         RowLayout {
             anchors.fill: parent
-            anchors.margins: 4
-            spacing: 4
+            anchors.margins: Theme.spaceXxs
+            spacing: Theme.spaceXxs
             Repeater {
                 model: shell.tabs
                 delegate: Destination {

@@ -7,6 +7,6 @@ FocusScope {
     Rectangle { anchors.fill: parent; color: Theme.background }
     BrandMark {
         anchors.centerIn: parent
-        size: 40
+        size: Theme.iconHuge
     }
 }

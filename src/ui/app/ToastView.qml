@@ -8,26 +8,24 @@ Rectangle {
     readonly property bool shown: ToastHost.shown
     anchors.horizontalCenter: parent.horizontalCenter
     anchors.bottom: parent.bottom
-    anchors.bottomMargin: 16
-    width: Math.min(parent.width - 32, label.implicitWidth + 40)
+    anchors.bottomMargin: Theme.spaceL
+    width: Math.min(parent.width - 2 * Theme.spaceL, label.implicitWidth + 40)
     height: label.implicitHeight + 28
-    radius: 12
+    radius: Theme.radiusL
     color: Theme.floating
     z: 1000
     opacity: shown ? 1 : 0
     visible: opacity > 0
-    Behavior on opacity { NumberAnimation { duration: 150 } }
+    Behavior on opacity { NumberAnimation { duration: Theme.quickMs } }
     Accessible.role: Accessible.AlertMessage
     Accessible.name: ToastHost.text
-    Text {
+    Caption {
         id: label
         anchors.centerIn: parent
         width: Math.min(implicitWidth, root.parent.width - 72)
         text: ToastHost.text
-        textFormat: Text.PlainText
         wrapMode: Text.WordWrap
         color: Theme.text
-        font.pixelSize: 14
         Accessible.ignored: true
     }
 }

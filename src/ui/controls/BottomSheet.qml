@@ -15,30 +15,30 @@ Popup {
     onClosed: if (opener) opener.forceActiveFocus()
     modal: true
     focus: true
-    width: Math.min(parent ? parent.width - 16 : 640, 640)
+    width: Math.min(parent ? parent.width - 2 * Theme.spaceS : Theme.sheetMaxWidth, Theme.sheetMaxWidth)
     x: parent ? (parent.width - width) / 2 : 0
     y: parent ? parent.height - height - 8 : 0
     padding: 0
-    topPadding: 26
-    bottomPadding: 12
+    topPadding: Theme.spaceXxl
+    bottomPadding: Theme.spaceM
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    T.Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.55) }
-    enter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 150 } }
-    exit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 120 } }
+    T.Overlay.modal: Rectangle { color: Theme.scrim }
+    enter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: Theme.quickMs } }
+    exit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: Theme.fastMs } }
 
     background: Item {
         Rectangle {
             anchors.fill: parent
-            radius: 20
+            radius: Theme.radiusXxl
             color: Theme.panel
             // Square lower corners: only the top ones are rounded.
             Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 20; color: Theme.panel }
         }
         Rectangle {
-            width: 40; height: 4; radius: 2
+            width: Theme.handleWidth; height: Theme.handleHeight; radius: Theme.radiusXs
             color: Theme.border
             anchors.horizontalCenter: parent.horizontalCenter
-            y: 10
+            y: Theme.spaceSm
         }
         DragHandler {
             target: null

@@ -21,7 +21,7 @@ T.RadioButton {
     contentItem: Text {
         text: control.text
         textFormat: Text.PlainText
-        font.pixelSize: 13
+        font.pixelSize: Theme.textSmall
         font.bold: true
         color: control.selected ? Theme.accentInk : Theme.secondaryText
         horizontalAlignment: Text.AlignHCenter

@@ -9,24 +9,19 @@ Item {
     property alias text: message.text
     ColumnLayout {
         anchors.centerIn: parent
-        width: Math.min(parent.width - 64, 520)
-        spacing: 12
+        width: Math.min(parent.width - 64, Theme.messageMaxWidth)
+        spacing: Theme.spaceM
         Icon {
             id: glyph
-            size: 36
+            size: Theme.iconBig
             Layout.alignment: Qt.AlignHCenter
         }
-        Text {
+        BodyText {
             id: message
             Layout.fillWidth: true
-            textFormat: Text.PlainText
             wrapMode: Text.WordWrap
             horizontalAlignment: Text.AlignHCenter
-            color: Theme.secondaryText
-            font.pixelSize: 15
-            lineHeight: 1.5
-            Accessible.role: Accessible.StaticText
-            Accessible.name: text
+            lineHeight: Theme.lineRelaxed
         }
     }
 }

@@ -6,7 +6,7 @@ import Velmor
 // touch interaction the owner passes shown = false and nothing is drawn.
 Rectangle {
     property bool shown: parent ? parent.activeFocus : false
-    property real ringRadius: 12
+    property real ringRadius: Theme.radiusL
     property color ringColor: Theme.accent
     anchors.fill: parent
     z: 10

@@ -21,9 +21,9 @@ Item {
     Flow {
         id: chipFlow
         visible: !filter.compact
-        x: 16
-        width: root.width - 32
-        spacing: 8
+        x: Theme.spaceL
+        width: root.width - 2 * Theme.spaceL
+        spacing: Theme.spaceS
         Repeater {
             model: filter.chips
             delegate: Chip {
@@ -38,8 +38,8 @@ Item {
     AbstractButton {
         id: selector
         visible: filter.compact
-        x: 16
-        width: root.width - 32
+        x: Theme.spaceL
+        width: root.width - 2 * Theme.spaceL
         implicitHeight: 48
         focusPolicy: Qt.StrongFocus
         Accessible.role: Accessible.Button
@@ -49,30 +49,25 @@ Item {
         Accessible.onPressAction: dialog.open()
         Keys.onEnterPressed: dialog.open()
         background: Rectangle {
-            radius: 12
+            radius: Theme.radiusL
             color: Theme.panel
             border.width: selector.visualFocus ? Theme.ringWidth : 1
             border.color: selector.visualFocus ? Theme.accent : Theme.border
         }
         contentItem: RowLayout {
-            spacing: 10
-            Icon { name: "public"; size: 20; Layout.leftMargin: 14 }
-            Text {
+            spacing: Theme.spaceSm
+            Icon { name: "public"; size: Theme.iconM; Layout.leftMargin: Theme.spaceMl }
+            Caption {
                 Layout.fillWidth: true
                 text: filter.selectorText
-                textFormat: Text.PlainText
                 elide: Text.ElideRight
-                font.bold: true
-                font.pixelSize: 14
+                font.weight: Font.Bold
                 color: Theme.text
             }
-            Text {
+            Caption {
                 text: filter.groupCountText
-                textFormat: Text.PlainText
-                color: Theme.secondaryText
-                font.pixelSize: 13
             }
-            Icon { name: "expand_more"; size: 20; Layout.rightMargin: 10 }
+            Icon { name: "expand_more"; size: Theme.iconM; Layout.rightMargin: Theme.spaceSm }
         }
     }
 
@@ -81,7 +76,7 @@ Item {
         title: "Grup seç"
         ListView {
             implicitHeight: Math.min(contentHeight, 360)
-            implicitWidth: 320
+            implicitWidth: Theme.popoverWidth
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             keyNavigationEnabled: true
@@ -97,8 +92,8 @@ Item {
                 Accessible.onPressAction: clicked()
                 onClicked: { dialog.close(); filter.choose(modelData.key) }
                 contentItem: RowLayout {
-                    spacing: 10
-                    Icon { name: "check"; size: 18; color: Theme.accent; opacity: option.modelData.current ? 1 : 0 }
+                    spacing: Theme.spaceSm
+                    Icon { name: "check"; size: Theme.iconS; color: Theme.accent; opacity: option.modelData.current ? 1 : 0 }
                     Text {
                         Layout.fillWidth: true
                         text: option.modelData.label
@@ -106,18 +101,15 @@ Item {
                         elide: Text.ElideRight
                         color: Theme.text
                         font.bold: option.modelData.current
-                        font.pixelSize: 15
+                        font.pixelSize: Theme.textBody
                     }
-                    Text {
+                    Caption {
                         text: option.modelData.count
-                        textFormat: Text.PlainText
-                        color: Theme.secondaryText
-                        font.pixelSize: 13
                     }
                 }
                 background: Rectangle {
                     color: option.visualFocus || option.hovered ? Theme.raised : "transparent"
-                    radius: 8
+                    radius: Theme.radiusM
                 }
             }
         }

@@ -5,7 +5,7 @@ import Velmor
 // One Material Icons glyph by its ligature name; decoration only, so screen readers skip it.
 Text {
     property string name
-    property int size: 24
+    property int size: Theme.iconXl
     text: name
     font.family: Theme.iconFont
     font.pixelSize: size

@@ -9,8 +9,8 @@ ToolButton {
     property string iconName
     property string tip
     property color iconColor: Theme.text
-    implicitWidth: 44
-    implicitHeight: 44
+    implicitWidth: Theme.control
+    implicitHeight: Theme.control
     focusPolicy: Qt.StrongFocus
     Accessible.role: Accessible.Button
     Accessible.name: tip

@@ -52,11 +52,11 @@ Item {
             Popup {
                 id: popup
                 parent: root.overlay
-                padding: 6
+                padding: Theme.spaceXs
                 focus: true
                 width: 260
                 closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-                background: Rectangle { radius: 12; color: Theme.raised; border.width: 1; border.color: Theme.border }
+                background: Rectangle { radius: Theme.radiusL; color: Theme.raised; border.width: Theme.hairline; border.color: Theme.border }
                 property Item opener: null
                 onAboutToShow: opener = parent ? parent.Window.activeFocusItem : null
                 onOpened: menuRows.itemAt(0).forceActiveFocus()
@@ -99,37 +99,28 @@ Item {
                 ColumnLayout {
                     width: sheet.availableWidth
                     spacing: 0
-                    Text {
+                    Heading {
                         Layout.fillWidth: true
-                        Layout.leftMargin: 16
-                        Layout.rightMargin: 16
+                        Layout.leftMargin: Theme.spaceL
+                        Layout.rightMargin: Theme.spaceL
                         text: root.title
-                        textFormat: Text.PlainText
-                        font.pixelSize: 17
-                        font.weight: 800
-                        color: Theme.text
                         maximumLineCount: 2
                         wrapMode: Text.WordWrap
                         elide: Text.ElideRight
-                        Accessible.role: Accessible.Heading
-                        Accessible.name: text
                     }
-                    Text {
+                    Caption {
                         Layout.fillWidth: true
-                        Layout.leftMargin: 16
-                        Layout.rightMargin: 16
-                        Layout.topMargin: 2
+                        Layout.leftMargin: Theme.spaceL
+                        Layout.rightMargin: Theme.spaceL
+                        Layout.topMargin: Theme.spaceHair
                         visible: root.subtitle.length > 0
                         text: root.subtitle
-                        textFormat: Text.PlainText
-                        font.pixelSize: 13
-                        color: Theme.secondaryText
                         elide: Text.ElideRight
                     }
                     Column {
                         id: sheetRows
                         Layout.fillWidth: true
-                        Layout.topMargin: 12
+                        Layout.topMargin: Theme.spaceM
                         Repeater {
                             id: sheetRepeater
                             model: root.actions
@@ -137,9 +128,9 @@ Item {
                                 required property var modelData
                                 required property int index
                                 entry: modelData
-                                height: 52
+                                height: Theme.controlTall
                                 width: sheetRows.width
-                                leftPadding: 16
+                                leftPadding: Theme.spaceL
                                 onClicked: root.pick(modelData, sheet)
                                 KeyNavigation.down: sheetRepeater.itemAt(index + 1)
                                 KeyNavigation.up: sheetRepeater.itemAt(index - 1)
@@ -161,24 +152,22 @@ Item {
         Accessible.onPressAction: clicked()
         Keys.onEnterPressed: clicked()
         contentItem: RowLayout {
-            spacing: 12
+            spacing: Theme.spaceM
             Icon {
                 name: row.entry ? row.entry.icon : ""
-                size: 18
+                size: Theme.iconS
                 color: row.entry && row.entry.destructive ? Theme.error : Theme.secondaryText
             }
-            Text {
+            Caption {
                 Layout.fillWidth: true
                 text: row.text
-                textFormat: Text.PlainText
                 font.weight: Font.DemiBold
-                font.pixelSize: 14
                 color: row.entry && row.entry.destructive ? Theme.error : Theme.text
                 elide: Text.ElideRight
             }
         }
         background: Rectangle {
-            radius: 8
+            radius: Theme.radiusM
             color: row.visualFocus || row.hovered ? Theme.floating : "transparent"
             border.width: row.visualFocus ? 2 : 0
             border.color: Theme.accent

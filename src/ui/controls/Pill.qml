@@ -13,12 +13,11 @@ Rectangle {
     color: fill
     Accessible.role: Accessible.StaticText
     Accessible.name: label.text
-    Text {
+    Caption {
         id: label
         anchors.centerIn: parent
-        textFormat: Text.PlainText
-        font.pixelSize: 12
-        font.bold: true
+        font.pixelSize: Theme.textCaption
+        font.weight: Font.Bold
         color: parent.textColor
         Accessible.ignored: true
     }

@@ -11,9 +11,9 @@ TextField {
     placeholderTextColor: Theme.hintText
     selectionColor: Theme.focusOverlay
     selectedTextColor: Theme.text
-    font.pixelSize: 15
-    leftPadding: 44
-    rightPadding: text.length > 0 ? 44 : 14
+    font.pixelSize: Theme.textBody
+    leftPadding: Theme.fieldIconRoom
+    rightPadding: text.length > 0 ? Theme.fieldIconRoom : 14
     topPadding: 11
     bottomPadding: 11
     inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
@@ -21,24 +21,24 @@ TextField {
     Accessible.role: Accessible.EditableText
     Accessible.name: placeholderText
     background: Rectangle {
-        radius: 12
+        radius: Theme.radiusL
         color: Theme.panel
         border.width: field.activeFocus ? 2 : 1
         border.color: field.activeFocus ? Theme.accent : Theme.border
     }
     Icon {
-        x: 12
+        x: Theme.spaceM
         anchors.verticalCenter: parent.verticalCenter
         name: "search"
-        size: 22
+        size: Theme.iconL
         color: Theme.hintText
     }
     IconButton {
         visible: field.text.length > 0
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
-        implicitWidth: 40
-        implicitHeight: 40
+        implicitWidth: Theme.controlCompact
+        implicitHeight: Theme.controlCompact
         iconName: "close"
         iconColor: Theme.secondaryText
         tip: field.clearTip

@@ -17,16 +17,16 @@ Rectangle {
     }
     readonly property real weightSum: weights.reduce((a, b) => a + b, 0)
     implicitHeight: 46
-    radius: 12
+    radius: Theme.radiusL
     color: Theme.panel
-    border.width: 1
+    border.width: Theme.hairline
     border.color: Theme.border
     Accessible.role: Accessible.Grouping
 
     Row {
         id: row
         anchors.fill: parent
-        anchors.margins: 3
+        anchors.margins: Theme.ringWidth
         Repeater {
             id: repeater
             model: root.labels
@@ -52,7 +52,7 @@ Rectangle {
                 contentItem: Text {
                     text: segment.modelData
                     textFormat: Text.PlainText
-                    font.pixelSize: 14
+                    font.pixelSize: Theme.textSmall
                     font.weight: Font.DemiBold
                     color: segment.selected ? Theme.accentInk : Theme.secondaryText
                     horizontalAlignment: Text.AlignHCenter
@@ -66,10 +66,10 @@ Rectangle {
                     Accessible.ignored: true
                 }
                 background: Rectangle {
-                    radius: 10
+                    radius: Theme.radiusMl
                     color: segment.selected ? Theme.accent : segment.hovered ? Theme.hoverOverlay : "transparent"
                     border.width: segment.visualFocus ? Theme.ringWidth : 0
-                    border.color: segment.selected ? "white" : Theme.accent
+                    border.color: segment.selected ? Theme.white : Theme.accent
                 }
             }
         }

@@ -10,13 +10,13 @@ Rectangle {
     property bool back: true
     property bool brand: false
     signal backClicked()
-    implicitHeight: 64
+    implicitHeight: Theme.barHeight
     color: Theme.background
     RowLayout {
         anchors.fill: parent
-        anchors.leftMargin: 12
-        anchors.rightMargin: 16
-        spacing: 8
+        anchors.leftMargin: Theme.spaceM
+        anchors.rightMargin: Theme.spaceL
+        spacing: Theme.spaceS
         IconButton {
             id: backButton
             visible: root.back
@@ -26,20 +26,15 @@ Rectangle {
         }
         BrandMark {
             visible: root.brand
-            size: 26
-            Layout.leftMargin: 8
+            size: Theme.iconXxl
+            Layout.leftMargin: Theme.spaceS
         }
-        Text {
+        Heading {
             visible: !root.brand
             Layout.fillWidth: true
             text: root.title
-            textFormat: Text.PlainText
             elide: Text.ElideRight
-            color: Theme.text
-            font.pixelSize: 20
-            font.weight: 700
-            Accessible.role: Accessible.Heading
-            Accessible.name: text
+            font.weight: Font.Bold
         }
         Item { Layout.fillWidth: root.brand }
     }

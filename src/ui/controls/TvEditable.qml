@@ -17,15 +17,12 @@ ColumnLayout {
     property bool readOnly: false
     property string errorText
     signal accepted()
-    spacing: 6
+    spacing: Theme.spaceXs
     // The field takes the focus whenever the wrapper is given it.
     onActiveFocusChanged: if (activeFocus && !field.activeFocus) field.forceActiveFocus()
 
-    Text {
+    Caption {
         id: labelText
-        textFormat: Text.PlainText
-        color: Theme.secondaryText
-        font.pixelSize: 13
         Accessible.ignored: true
     }
     TextField {
@@ -36,26 +33,23 @@ ColumnLayout {
         placeholderTextColor: Theme.hintText
         selectionColor: Theme.focusOverlay
         selectedTextColor: Theme.text
-        font.pixelSize: 15
-        padding: 14
+        font.pixelSize: Theme.textBody
+        padding: Theme.spaceMl
         activeFocusOnTab: true
         Accessible.name: root.label
         Accessible.description: root.errorText
         onAccepted: root.accepted()
         background: Rectangle {
-            radius: 12
+            radius: Theme.radiusL
             color: Theme.panel
             border.width: field.activeFocus ? 2 : 1
             border.color: root.errorText.length > 0 ? Theme.error : field.activeFocus ? Theme.accent : Theme.border
         }
     }
-    Text {
+    Caption {
         visible: root.errorText.length > 0
         text: root.errorText
-        textFormat: Text.PlainText
         color: Theme.error
-        font.pixelSize: 12
-        Accessible.role: Accessible.StaticText
-        Accessible.name: text
+        font.pixelSize: Theme.textCaption
     }
 }

@@ -29,22 +29,21 @@ Button {
         implicitHeight: children[0].implicitHeight
         Row {
             anchors.centerIn: parent
-            spacing: 8
+            spacing: Theme.spaceS
             visible: !control.busy
             Icon {
                 visible: control.iconName.length > 0
                 name: control.iconName
-                size: 20
+                size: Theme.iconM
                 color: control.labelColor
                 anchors.verticalCenter: parent.verticalCenter
             }
-            Text {
+            Caption {
                 text: control.text
-                textFormat: Text.PlainText
-                font.pixelSize: control.filled ? 16 : 15
+                font.pixelSize: control.filled ? Theme.textBody : Theme.textBody
                 font.weight: control.filled ? Font.Bold : Font.DemiBold
                 color: control.labelColor
-                opacity: control.enabled ? 1 : 0.5
+                opacity: control.enabled ? 1 : Theme.disabledOpacity
                 anchors.verticalCenter: parent.verticalCenter
                 Accessible.ignored: true
             }
@@ -53,16 +52,16 @@ Button {
             anchors.centerIn: parent
             visible: control.busy
             running: control.busy
-            width: 24
-            height: 24
+            width: Theme.iconXl
+            height: Theme.iconXl
         }
     }
 
     background: Rectangle {
-        radius: 14
-        color: control.filled ? (control.enabled ? Theme.accent : Qt.darker(Theme.accent, 1.8))
+        radius: Theme.radiusLx
+        color: control.filled ? (control.enabled ? Theme.accent : Theme.accentDisabled)
                               : control.hovered ? Theme.hoverOverlay : "transparent"
         border.width: control.visualFocus ? Theme.ringWidth : control.outlined ? 1 : 0
-        border.color: control.visualFocus ? (control.filled ? "white" : Theme.accent) : Theme.border
+        border.color: control.visualFocus ? (control.filled ? Theme.white : Theme.accent) : Theme.border
     }
 }

@@ -22,40 +22,29 @@ Popup {
     anchors.centerIn: parent
     modal: true
     focus: true
-    padding: 24
-    width: Math.min(parent ? parent.width - 48 : 420, Math.max(360, extra.implicitWidth + 48))
+    padding: Theme.spaceXxl
+    width: Math.min(parent ? parent.width - 2 * Theme.spaceXxl : 420, Math.max(360, extra.implicitWidth + 48))
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    T.Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.55) }
-    background: Rectangle { radius: 20; color: Theme.panel; border.width: 1; border.color: Theme.border }
+    T.Overlay.modal: Rectangle { color: Theme.scrim }
+    background: Rectangle { radius: Theme.radiusXxl; color: Theme.panel; border.width: Theme.hairline; border.color: Theme.border }
     onOpened: if (cancelText.length > 0) cancelButton.forceActiveFocus(); else extra.forceActiveFocus()
 
     ColumnLayout {
         width: root.availableWidth
-        spacing: 14
+        spacing: Theme.spaceMl
         Accessible.role: Accessible.Dialog
         Accessible.name: root.title
-        Text {
+        Heading {
             Layout.fillWidth: true
             text: root.title
-            textFormat: Text.PlainText
             wrapMode: Text.WordWrap
-            color: Theme.text
-            font.pixelSize: 19
-            font.weight: 800
-            Accessible.role: Accessible.Heading
-            Accessible.name: text
         }
-        Text {
+        BodyText {
             Layout.fillWidth: true
             visible: root.body.length > 0
             text: root.body
-            textFormat: Text.PlainText
             wrapMode: Text.WordWrap
-            color: Theme.secondaryText
-            font.pixelSize: 15
-            lineHeight: 1.45
-            Accessible.role: Accessible.StaticText
-            Accessible.name: text
+            lineHeight: Theme.lineRelaxed
         }
         FocusScope {
             id: extra
@@ -67,7 +56,7 @@ Popup {
         RowLayout {
             Layout.alignment: Qt.AlignRight
             visible: root.cancelText.length > 0 || root.acceptText.length > 0
-            spacing: 10
+            spacing: Theme.spaceSm
             VButton {
                 id: cancelButton
                 kind: "text"

@@ -25,7 +25,7 @@ Switch {
     Keys.onReturnPressed: toggle()
     Keys.onEnterPressed: toggle()
     indicator: Rectangle {
-        implicitWidth: 44
+        implicitWidth: Theme.control
         implicitHeight: 26
         x: control.atEnd ? control.width - width - control.rightPadding : control.leftPadding
         y: (control.height - height) / 2
@@ -37,7 +37,7 @@ Switch {
         Rectangle {
             width: 20
             height: 20
-            radius: 10
+            radius: Theme.radiusMl
             y: 3
             x: control.checked ? parent.width - width - 3 : 3
             color: control.checked ? Theme.accentInk : Theme.secondaryText

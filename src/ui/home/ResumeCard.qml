@@ -15,8 +15,11 @@ AbstractButton {
     property real fraction: 0
     signal menuRequested(point at)
 
-    implicitWidth: 210
-    implicitHeight: 118 + 8 + 40
+    // The picture is 16:9; two lines of text below it.
+    readonly property int pictureWidth: 210
+    readonly property int pictureHeight: 118
+    implicitWidth: pictureWidth
+    implicitHeight: pictureHeight + Theme.spaceS + 40
     focusPolicy: Qt.StrongFocus
     hoverEnabled: true
     Accessible.role: Accessible.Button
@@ -29,71 +32,64 @@ AbstractButton {
     background: null
 
     Item {
-        width: 210
-        height: 118
+        width: card.pictureWidth
+        height: card.pictureHeight
         PosterImage {
             anchors.fill: parent
             visible: card.image.length > 0
             source: card.image
             title: card.title
-            radius: 14
-            fontSize: 15
+            radius: Theme.radiusLx
+            fontSize: Theme.textBody
         }
         Rectangle {
             anchors.fill: parent
             visible: card.image.length === 0
-            radius: 14
+            radius: Theme.radiusLx
             color: PosterLook.tintFor(card.title)
-            Text {
+            ValueText {
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
-                anchors.margins: 12
+                anchors.margins: Theme.spaceM
                 text: card.title
-                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
                 elide: Text.ElideRight
-                color: Theme.text
-                font.pixelSize: 17
-                font.bold: true
+                font.pixelSize: Theme.textTitle
+                font.weight: Font.Bold
             }
         }
         Icon {
             anchors.centerIn: parent
             name: "play_circle_filled"
-            size: 36
-            color: Qt.rgba(1, 1, 1, 0.7)
+            size: Theme.iconBig
+            color: Theme.onPictureDim
         }
         Rectangle {
             anchors.bottom: parent.bottom
             anchors.left: parent.left
-            anchors.leftMargin: 6
-            width: (parent.width - 12) * Math.min(1, card.fraction)
-            height: 4
-            radius: 2
+            anchors.leftMargin: Theme.spaceXs
+            width: (parent.width - 2 * Theme.spaceXs) * Math.min(1, card.fraction)
+            height: Theme.progressHeight
+            radius: Theme.radiusXs
             color: Theme.accent
         }
-        FocusRing { ringRadius: 14; shown: card.activeFocus }
+        FocusRing { ringRadius: Theme.radiusLx; shown: card.activeFocus }
     }
     ColumnLayout {
-        y: 126
-        width: 210
-        spacing: 2
-        Text {
+        y: card.pictureHeight + Theme.spaceS
+        width: card.pictureWidth
+        spacing: Theme.spaceHair
+        ValueText {
             Layout.fillWidth: true
             text: card.line
-            textFormat: Text.PlainText
             elide: Text.ElideRight
-            color: Theme.text
-            font.pixelSize: 13
-            font.weight: 600
+            font.pixelSize: Theme.textSmall
         }
-        Text {
+        Caption {
             text: card.remaining
-            textFormat: Text.PlainText
-            color: Theme.secondaryText
-            font.pixelSize: 12
+            font.pixelSize: Theme.textCaption
         }
     }
     TapHandler {

@@ -9,8 +9,8 @@ Item {
     id: root
     property string source
     property string title
-    property real radius: 10
-    property int fontSize: 15
+    property real radius: Theme.radiusMl
+    property int fontSize: Theme.textBody
     property color backdrop: Theme.background
     readonly property bool ready: picture.status === Image.Ready
     readonly property color tint: PosterLook.tintFor(title)
@@ -46,17 +46,15 @@ Item {
             GradientStop { position: 0; color: root.tint }
             GradientStop { position: 1; color: PosterLook.shadeOf(root.tint) }
         }
-        Text {
+        ValueText {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
-            anchors.margins: 10
+            anchors.margins: Theme.spaceSm
             text: root.title
-            textFormat: Text.PlainText
-            color: "#F4F4F5"
             font.pixelSize: root.fontSize
-            font.bold: true
-            lineHeight: 1.15
+            font.weight: Font.Bold
+            lineHeight: Theme.lineTight
             wrapMode: Text.Wrap
             maximumLineCount: 4
             elide: Text.ElideRight

@@ -2,6 +2,7 @@
 #include "posterlook.h"
 
 #include "posterprovider.h"
+#include "vmetrics.h"
 
 #include <QQmlEngine>
 
@@ -52,7 +53,9 @@ bool PosterLook::hasPoster(const QString& url, int width) const {
 }
 
 double PosterLook::cardHeight(double textScale, double width) {
-    return width * 1.5 + 8 + 1.35 * 13 * textScale + 1.35 * 12 * textScale;
+    constexpr double line = VMetrics::kCardLineHeight;
+    return width * VMetrics::kPosterAspect + VMetrics::kCardTextGap + line * VMetrics::kCardTitleSize * textScale
+           + line * VMetrics::kCardSubtitleSize * textScale;
 }
 
 } // namespace velmor::ui

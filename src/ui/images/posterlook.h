@@ -26,7 +26,7 @@ public:
     static quint32 stableHash(const QString& text);
     static int paletteIndex(const QString& text);
     static QColor tint(const QString& text);
-    // Width × 1.5 for the 2:3 poster, the 6 px gap and 2 px of air, the title and subtitle lines.
+    // Width × 1.5 for the 2:3 poster, the text gap (6 px and 2 px of air), the title and subtitle lines.
     static double cardHeight(double textScale, double width);
 
     Q_INVOKABLE QColor tintFor(const QString& text) const { return tint(text); }

@@ -48,10 +48,10 @@ FocusScope {
         SearchField {
             id: search
             Layout.fillWidth: true
-            Layout.leftMargin: 16
-            Layout.rightMargin: 16
-            Layout.topMargin: root.embedded ? 4 : 0
-            Layout.bottomMargin: 10
+            Layout.leftMargin: Theme.spaceL
+            Layout.rightMargin: Theme.spaceL
+            Layout.topMargin: root.embedded ? Theme.spaceXxs : 0
+            Layout.bottomMargin: Theme.spaceSm
             placeholderText: "Kategori ara"
             focus: true
             onTextChanged: root.model.query = text
@@ -68,9 +68,9 @@ FocusScope {
             id: list
             Layout.fillWidth: true
             Layout.fillHeight: true
-            Layout.leftMargin: 10
-            Layout.rightMargin: 10
-            Layout.topMargin: 4
+            Layout.leftMargin: Theme.spaceSm
+            Layout.rightMargin: Theme.spaceSm
+            Layout.topMargin: Theme.spaceXxs
             clip: true
             model: root.model
             keyNavigationEnabled: true
@@ -103,24 +103,21 @@ FocusScope {
             footer: ColumnLayout {
                 width: ListView.view.width
                 spacing: 0
-                Text {
+                Caption {
                     Layout.fillWidth: true
-                    Layout.margins: 24
+                    Layout.margins: Theme.spaceXxl
                     visible: root.model.noCategories
                     text: "Kategori bulunamadı"
-                    textFormat: Text.PlainText
                     horizontalAlignment: Text.AlignHCenter
-                    color: Theme.secondaryText
-                    font.pixelSize: 14
                 }
-                Rectangle { Layout.fillWidth: true; Layout.topMargin: 12; Layout.bottomMargin: 4; height: 1; color: Theme.divider }
+                Rectangle { Layout.fillWidth: true; Layout.topMargin: Theme.spaceM; Layout.bottomMargin: Theme.spaceXxs; height: 1; color: Theme.divider }
                 Switch {
                     id: adult
                     Layout.fillWidth: true
                     text: "Yetişkin kategorilerini göster"
                     checked: root.vm.showAdult
                     onToggled: { lock.setAdultWithPin(checked); checked = Qt.binding(() => root.vm.showAdult) }
-                    font.pixelSize: 14
+                    font.pixelSize: Theme.textSmall
                     Accessible.name: text
                     contentItem: Text {
                         leftPadding: adult.indicator.width + 12
@@ -140,19 +137,16 @@ FocusScope {
                     Accessible.name: text
                     onClicked: root.hiddenOpen = !root.hiddenOpen
                     contentItem: RowLayout {
-                        Text {
+                        Caption {
                             Layout.fillWidth: true
                             text: hiddenToggle.text
-                            textFormat: Text.PlainText
-                            color: Theme.secondaryText
-                            font.pixelSize: 14
                         }
                         Icon { name: root.hiddenOpen ? "expand_less" : "expand_more" }
                     }
                     background: Rectangle {
-                        radius: 10
+                        radius: Theme.radiusMl
                         color: hiddenToggle.hovered ? Theme.hoverOverlay : "transparent"
-                        FocusRing { shown: hiddenToggle.visualFocus; ringRadius: 10 }
+                        FocusRing { shown: hiddenToggle.visualFocus; ringRadius: Theme.radiusMl }
                     }
                 }
                 Repeater {
@@ -160,14 +154,11 @@ FocusScope {
                     delegate: RowLayout {
                         required property var modelData
                         Layout.fillWidth: true
-                        Layout.leftMargin: 32
-                        Text {
+                        Layout.leftMargin: Theme.spaceHuge
+                        Caption {
                             Layout.fillWidth: true
                             text: modelData.name
-                            textFormat: Text.PlainText
                             elide: Text.ElideRight
-                            color: Theme.secondaryText
-                            font.pixelSize: 14
                         }
                         VButton {
                             kind: "text"
@@ -176,15 +167,14 @@ FocusScope {
                         }
                     }
                 }
-                Text {
+                Caption {
                     Layout.fillWidth: true
-                    Layout.margins: 12
-                    Layout.bottomMargin: 24
+                    Layout.margins: Theme.spaceM
+                    Layout.bottomMargin: Theme.spaceXxl
                     text: "İpucu: kategoriye sağ tıklayarak gizleyebilir veya listeden kaldırabilirsin."
-                    textFormat: Text.PlainText
                     wrapMode: Text.WordWrap
                     color: Theme.hintText
-                    font.pixelSize: 12
+                    font.pixelSize: Theme.textCaption
                 }
             }
         }

@@ -20,13 +20,11 @@ Item {
         anchors.fill: parent
         radius: 0.24 * root.size
         color: root.showImage ? Theme.raised : ChannelLook.initialsColor(root.displayName)
-        Text {
+        ValueText {
             visible: !root.showImage
             anchors.centerIn: parent
             text: root.initials
-            textFormat: Text.PlainText
-            color: Theme.text
-            font.bold: true
+            font.weight: Font.Bold
             font.pixelSize: Math.max(1, 0.34 * root.size)
         }
         Image {

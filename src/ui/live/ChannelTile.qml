@@ -21,8 +21,10 @@ AbstractButton {
     // Right click (at the pointer) or long press (no position): the screen opens the item menu.
     signal menuRequested(var at)
     readonly property color ink: selected ? Theme.accentInk : Theme.text
-    readonly property color dimInk: selected ? Qt.rgba(0.094, 0.094, 0.106, 0.7) : Theme.secondaryText
+    readonly property color dimInk: selected ? Theme.accentInkDim : Theme.secondaryText
     readonly property string categoryText: ChannelLook.categoryLine(prefix, categoryName)
+    readonly property int numberWidth: 44
+    readonly property int logoSize: 42
     height: 66
     focusPolicy: Qt.StrongFocus
     Accessible.role: Accessible.Button
@@ -33,9 +35,9 @@ AbstractButton {
     onPressAndHold: tile.menuRequested(null)
 
     background: Rectangle {
-        radius: 12
+        radius: Theme.radiusL
         color: tile.selected ? Theme.accent : tile.hovered ? Theme.hoverOverlay : "transparent"
-        FocusRing { shown: tile.visualFocus; ringRadius: 12; ringColor: tile.selected ? Theme.text : Theme.accent }
+        FocusRing { shown: tile.visualFocus; ringRadius: Theme.radiusL; ringColor: tile.selected ? Theme.text : Theme.accent }
     }
     MouseArea {
         anchors.fill: parent
@@ -46,22 +48,21 @@ AbstractButton {
     contentItem: Item {}
     Item {
         anchors.fill: parent
-        anchors.leftMargin: 10
-        anchors.rightMargin: 10
-        Text {
+        anchors.leftMargin: Theme.spaceSm
+        anchors.rightMargin: Theme.spaceSm
+        Caption {
             id: numberText
-            width: 44
+            width: tile.numberWidth
             anchors.verticalCenter: parent.verticalCenter
             text: tile.number
-            textFormat: Text.PlainText
             color: tile.dimInk
-            font.pixelSize: 12
+            font.pixelSize: Theme.textCaption
         }
         ChannelLogo {
             id: logoBox
-            x: 44
+            x: tile.numberWidth
             anchors.verticalCenter: parent.verticalCenter
-            size: 42
+            size: tile.logoSize
             logo: tile.logo
             initials: tile.initials
             displayName: tile.displayName
@@ -69,56 +70,52 @@ AbstractButton {
         Item {
             id: texts
             anchors.left: logoBox.right
-            anchors.leftMargin: 12
+            anchors.leftMargin: Theme.spaceM
             anchors.right: marks.left
-            anchors.rightMargin: marks.width > 0 ? 8 : 0
+            anchors.rightMargin: marks.width > 0 ? Theme.spaceS : 0
             anchors.verticalCenter: parent.verticalCenter
             height: categoryLabel.visible ? nameText.height + 2 + categoryLabel.height : nameText.height
-            Text {
+            ValueText {
                 id: nameText
-                width: Math.min(implicitWidth, texts.width - (badge.visible ? badge.width + 6 : 0))
+                width: Math.min(implicitWidth, texts.width - (badge.visible ? badge.width + Theme.spaceXs : 0))
                 text: tile.displayName
-                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 color: tile.ink
-                font.pixelSize: 15
-                font.weight: 600
             }
             QualityBadge {
                 id: badge
-                x: nameText.width + 6
+                x: nameText.width + Theme.spaceXs
                 anchors.verticalCenter: nameText.verticalCenter
                 visible: tile.quality.length > 0
                 text: tile.quality
                 selected: tile.selected
             }
-            Text {
+            Caption {
                 id: categoryLabel
                 y: nameText.height + 2
                 width: texts.width
                 visible: tile.categoryLine && tile.categoryText.length > 0
                 text: tile.categoryText
-                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 color: tile.dimInk
-                font.pixelSize: 12
+                font.pixelSize: Theme.textCaption
             }
         }
         Row {
             id: marks
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 6
+            spacing: Theme.spaceXs
             Icon {
                 visible: tile.favorite
                 name: "star"
-                size: 18
+                size: Theme.iconS
                 color: tile.selected ? Theme.accentInk : Theme.accent
             }
             Icon {
                 visible: tile.selected
                 name: "fullscreen"
-                size: 22
+                size: Theme.iconL
                 color: Theme.accentInk
             }
         }

@@ -8,18 +8,16 @@ Rectangle {
     readonly property string shown: ChannelLook.groupBadge(text)
     implicitWidth: shown.length > 0 ? 32 : 4
     implicitHeight: 22
-    radius: 6
+    radius: Theme.radiusSm
     color: shown.length > 0 ? Theme.panel : "transparent"
     border.width: shown.length > 0 ? 1 : 0
     border.color: Theme.border
     Accessible.ignored: true
-    Text {
+    Caption {
         anchors.centerIn: parent
         text: parent.shown
-        textFormat: Text.PlainText
-        color: Theme.secondaryText
-        font.pixelSize: 11
-        font.weight: 800
-        font.letterSpacing: 0.4
+        font.pixelSize: Theme.textLabel
+        font.weight: Font.ExtraBold
+        font.letterSpacing: Theme.badgeTracking
     }
 }

@@ -12,62 +12,53 @@ ColumnLayout {
     property alias compact: guide.compact
     spacing: 0
     GuidePanelViewModel { id: guide }
-    Text {
+    Caption {
         Layout.fillWidth: true
         text: guide.headerLine
-        textFormat: Text.PlainText
         elide: Text.ElideRight
-        color: Theme.secondaryText
-        font.pixelSize: 13
     }
-    Text {
+    ValueText {
         Layout.fillWidth: true
-        Layout.topMargin: 4
+        Layout.topMargin: Theme.spaceXxs
         text: guide.title
-        textFormat: Text.PlainText
         wrapMode: Text.Wrap
         maximumLineCount: 2
         elide: Text.ElideRight
-        color: Theme.text
-        font.pixelSize: root.compact ? 19 : 24
-        font.weight: 800
-        Accessible.role: Accessible.StaticText
-        Accessible.name: text
+        font.pixelSize: root.compact ? Theme.textTitle : Theme.textHeadline
+        font.weight: Font.ExtraBold
     }
     RowLayout {
         Layout.fillWidth: true
-        Layout.topMargin: 10
+        Layout.topMargin: Theme.spaceSm
         visible: guide.hasCurrent
-        spacing: 10
-        Text { text: guide.startText; textFormat: Text.PlainText; color: Theme.secondaryText; font.pixelSize: 12 }
+        spacing: Theme.spaceSm
+        Text { text: guide.startText; textFormat: Text.PlainText; color: Theme.secondaryText; font.pixelSize: Theme.textCaption }
         Rectangle {
             Layout.fillWidth: true
-            height: 4
-            radius: 3
-            color: "#2A2A35"
-            Rectangle { width: parent.width * guide.progress; height: parent.height; radius: 3; color: Theme.accent }
+            height: Theme.progressHeight
+            radius: Theme.radiusXs
+            color: Theme.border
+            Rectangle { width: parent.width * guide.progress; height: parent.height; radius: Theme.radiusXs; color: Theme.accent }
         }
-        Text { text: guide.endText; textFormat: Text.PlainText; color: Theme.secondaryText; font.pixelSize: 12 }
+        Text { text: guide.endText; textFormat: Text.PlainText; color: Theme.secondaryText; font.pixelSize: Theme.textCaption }
     }
     Repeater {
         model: guide.upcoming
         delegate: Text {
             required property var modelData
             Layout.fillWidth: true
-            Layout.topMargin: 8
+            Layout.topMargin: Theme.spaceS
             // Two runs of plain text: the time in grey, the provider's title as it stands.
             text: modelData.time
             textFormat: Text.PlainText
             color: Theme.secondaryText
-            font.pixelSize: 14
-            Text {
+            font.pixelSize: Theme.textSmall
+            Caption {
                 x: parent.implicitWidth
                 width: parent.width - x
                 text: parent.modelData.title
-                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 color: Theme.text
-                font.pixelSize: 14
             }
         }
     }

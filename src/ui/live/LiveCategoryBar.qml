@@ -10,17 +10,17 @@ Flickable {
     id: bar
     required property LiveViewModel vm
     required property var screen
-    implicitHeight: 52
-    contentWidth: row.implicitWidth + 24
+    implicitHeight: Theme.controlTall
+    contentWidth: row.implicitWidth + 2 * Theme.spaceM
     contentHeight: height
     flickableDirection: Flickable.HorizontalFlick
     boundsBehavior: Flickable.StopAtBounds
     clip: true
     RowLayout {
         id: row
-        x: 12
+        x: Theme.spaceM
         height: bar.height
-        spacing: 8
+        spacing: Theme.spaceS
         AbstractButton {
             id: categoryButton
             implicitHeight: 38
@@ -38,24 +38,20 @@ Flickable {
                 border.color: Theme.accent
             }
             contentItem: RowLayout {
-                spacing: 6
-                Icon { Layout.leftMargin: 12; name: "grid_view"; size: 18; color: Theme.accentInk }
-                Text {
+                spacing: Theme.spaceXs
+                Icon { Layout.leftMargin: Theme.spaceM; name: "grid_view"; size: Theme.iconS; color: Theme.accentInk }
+                Caption {
                     Layout.maximumWidth: 170
                     text: bar.vm.selectionLabel
-                    textFormat: Text.PlainText
                     elide: Text.ElideRight
                     color: Theme.accentInk
-                    font.pixelSize: 14
-                    font.bold: true
+                    font.weight: Font.Bold
                 }
-                Text {
+                Caption {
                     text: bar.vm.channelCount
-                    textFormat: Text.PlainText
-                    color: Qt.rgba(0.094, 0.094, 0.106, 0.7)
-                    font.pixelSize: 13
+                    color: Theme.accentInkDim
                 }
-                Icon { Layout.rightMargin: 6; name: "expand_more"; size: 18; color: Theme.accentInk }
+                Icon { Layout.rightMargin: Theme.spaceXs; name: "expand_more"; size: Theme.iconS; color: Theme.accentInk }
             }
         }
         Repeater {
@@ -79,24 +75,21 @@ Flickable {
                     border.color: chip.visualFocus ? Theme.accent : Theme.border
                 }
                 contentItem: RowLayout {
-                    spacing: 6
+                    spacing: Theme.spaceXs
                     Icon {
-                        Layout.leftMargin: 12
+                        Layout.leftMargin: Theme.spaceM
                         visible: chip.modelData.icon.length > 0
                         name: chip.modelData.icon
-                        size: 16
+                        size: Theme.iconXs
                         color: chip.modelData.id === "__fav" ? Theme.accent : Theme.secondaryText
                     }
-                    Text {
-                        Layout.leftMargin: chip.modelData.icon.length > 0 ? 0 : 12
-                        Layout.rightMargin: 12
+                    ValueText {
+                        Layout.leftMargin: chip.modelData.icon.length > 0 ? 0 : Theme.spaceM
+                        Layout.rightMargin: Theme.spaceM
                         Layout.maximumWidth: 140
                         text: chip.modelData.label
-                        textFormat: Text.PlainText
                         elide: Text.ElideRight
-                        color: Theme.text
-                        font.pixelSize: 13
-                        font.weight: 600
+                        font.pixelSize: Theme.textSmall
                     }
                 }
             }

@@ -76,13 +76,10 @@ FocusScope {
     ColumnLayout {
         anchors.centerIn: parent
         visible: live.loading
-        spacing: 14
+        spacing: Theme.spaceMl
         BusyIndicator { Layout.alignment: Qt.AlignHCenter; running: live.loading; palette.dark: Theme.accent }
-        Text {
+        BodyText {
             text: "Liste yükleniyor…"
-            textFormat: Text.PlainText
-            color: Theme.secondaryText
-            font.pixelSize: 15
         }
     }
     ListProblemView {
@@ -105,7 +102,7 @@ FocusScope {
         id: searchRow
         required property LiveViewModel vm
         property alias field: field
-        spacing: 6
+        spacing: Theme.spaceXs
         SearchField {
             id: field
             objectName: "liveSearch"
@@ -127,15 +124,12 @@ FocusScope {
     component HeaderRow: RowLayout {
         id: headerRow
         required property LiveViewModel vm
-        spacing: 10
-        BrandMark { size: 24 }
-        Text {
+        spacing: Theme.spaceSm
+        BrandMark { size: Theme.iconXl }
+        BodyText {
             Layout.fillWidth: true
             text: headerRow.vm.playlistName
-            textFormat: Text.PlainText
             elide: Text.ElideRight
-            color: Theme.secondaryText
-            font.pixelSize: 15
         }
         IconButton { iconName: "playlist_play"; tip: "Playlistler"; onClicked: Navigator.openPlaylists() }
     }
@@ -144,15 +138,12 @@ FocusScope {
         id: compactHeader
         required property LiveViewModel vm
         required property var screen
-        spacing: 8
-        Text {
+        spacing: Theme.spaceS
+        Caption {
             Layout.fillWidth: true
-            Layout.leftMargin: 20
+            Layout.leftMargin: Theme.spaceXl
             text: compactHeader.vm.compactHeaderText
-            textFormat: Text.PlainText
             elide: Text.ElideRight
-            color: Theme.secondaryText
-            font.pixelSize: 14
         }
         VButton { kind: "text"; text: "Temizle"; onClicked: compactHeader.screen.confirmClearRecent() }
     }
@@ -189,19 +180,13 @@ FocusScope {
                     spacing: 0
                     RowLayout {
                         Layout.fillWidth: true
-                        Layout.leftMargin: 20
-                        Layout.rightMargin: 8
-                        Layout.topMargin: 12
-                        Layout.bottomMargin: 6
-                        Text {
+                        Layout.leftMargin: Theme.spaceXl
+                        Layout.rightMargin: Theme.spaceS
+                        Layout.topMargin: Theme.spaceM
+                        Layout.bottomMargin: Theme.spaceXs
+                        Heading {
                             Layout.fillWidth: true
                             text: "Kategoriler"
-                            textFormat: Text.PlainText
-                            color: Theme.text
-                            font.pixelSize: 20
-                            font.weight: 800
-                            Accessible.role: Accessible.Heading
-                            Accessible.name: text
                         }
                         IconButton { iconName: "playlist_play"; tip: "Playlistler"; onClicked: Navigator.openPlaylists() }
                     }
@@ -219,27 +204,24 @@ FocusScope {
                 Layout.fillWidth: false
                 Layout.fillHeight: true
                 spacing: 0
-                SearchRow { vm: live; Layout.fillWidth: true; Layout.margins: 12; Layout.bottomMargin: 6 }
+                SearchRow { vm: live; Layout.fillWidth: true; Layout.margins: Theme.spaceM; Layout.bottomMargin: Theme.spaceXs }
                 RowLayout {
                     Layout.fillWidth: true
-                    Layout.leftMargin: 20
-                    Layout.rightMargin: 8
-                    Layout.topMargin: 4
-                    Layout.bottomMargin: 4
+                    Layout.leftMargin: Theme.spaceXl
+                    Layout.rightMargin: Theme.spaceS
+                    Layout.topMargin: Theme.spaceXxs
+                    Layout.bottomMargin: Theme.spaceXxs
                     visible: !live.searching
-                    Text {
+                    ValueText {
                         Layout.fillWidth: true
                         text: live.listHeaderText
-                        textFormat: Text.PlainText
                         elide: Text.ElideRight
-                        color: Theme.text
-                        font.pixelSize: 16
-                        font.bold: true
+                        font.weight: Font.Bold
                     }
                     VButton { visible: live.showClearRecent; kind: "text"; text: "Temizle"; onClicked: root.confirmClearRecent() }
                     SortButton { visible: live.showSort; vm: live }
                 }
-                ListOrResults { vm: live; screen: root; Layout.fillWidth: true; Layout.fillHeight: true; Layout.leftMargin: 6; Layout.rightMargin: 6 }
+                ListOrResults { vm: live; screen: root; Layout.fillWidth: true; Layout.fillHeight: true; Layout.leftMargin: Theme.spaceXs; Layout.rightMargin: Theme.spaceXs }
             }
             Rectangle { Layout.preferredWidth: 1; Layout.fillHeight: true; color: Theme.divider }
             Flickable {
@@ -255,7 +237,7 @@ FocusScope {
                     x: Math.max(live.previewInset, (previewArea.width - width) / 2)
                     y: live.previewInset
                     width: Math.min(860, previewArea.width - 2 * live.previewInset)
-                    spacing: 20
+                    spacing: Theme.spaceXl
                     PreviewPlayer { Layout.fillWidth: true; vm: live; screen: root; onOpen: root.fullscreenRequested() }
                     GuidePanel { Layout.fillWidth: true; visible: live.currentId.length > 0; channelId: live.currentId }
                 }
@@ -271,11 +253,11 @@ FocusScope {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 spacing: 0
-                HeaderRow { vm: live; Layout.fillWidth: true; Layout.leftMargin: 16; Layout.rightMargin: 8; Layout.topMargin: 8 }
-                SearchRow { vm: live; Layout.fillWidth: true; Layout.leftMargin: 12; Layout.rightMargin: 12 }
+                HeaderRow { vm: live; Layout.fillWidth: true; Layout.leftMargin: Theme.spaceL; Layout.rightMargin: Theme.spaceS; Layout.topMargin: Theme.spaceS }
+                SearchRow { vm: live; Layout.fillWidth: true; Layout.leftMargin: Theme.spaceM; Layout.rightMargin: Theme.spaceM }
                 LiveCategoryBar { vm: live; screen: root; Layout.fillWidth: true; visible: !live.searching }
                 CompactHeader { vm: live; screen: root; Layout.fillWidth: true; visible: !live.searching && live.showCompactHeader }
-                ListOrResults { vm: live; screen: root; Layout.fillWidth: true; Layout.fillHeight: true; Layout.leftMargin: 6; Layout.rightMargin: 6 }
+                ListOrResults { vm: live; screen: root; Layout.fillWidth: true; Layout.fillHeight: true; Layout.leftMargin: Theme.spaceXs; Layout.rightMargin: Theme.spaceXs }
             }
             Rectangle { Layout.preferredWidth: 1; Layout.fillHeight: true; color: Theme.divider }
             Flickable {
@@ -288,10 +270,10 @@ FocusScope {
                 clip: true
                 ColumnLayout {
                     id: sideColumn
-                    x: 16
-                    y: 16
-                    width: sideArea.width - 32
-                    spacing: 16
+                    x: Theme.spaceL
+                    y: Theme.spaceL
+                    width: sideArea.width - 2 * Theme.spaceL
+                    spacing: Theme.spaceL
                     PreviewPlayer { Layout.fillWidth: true; vm: live; screen: root; onOpen: root.fullscreenRequested() }
                     GuidePanel { Layout.fillWidth: true; visible: live.currentId.length > 0; channelId: live.currentId }
                 }
@@ -303,20 +285,20 @@ FocusScope {
         id: narrow
         ColumnLayout {
             spacing: 0
-            HeaderRow { vm: live; Layout.fillWidth: true; Layout.leftMargin: 16; Layout.rightMargin: 8; Layout.topMargin: 8 }
+            HeaderRow { vm: live; Layout.fillWidth: true; Layout.leftMargin: Theme.spaceL; Layout.rightMargin: Theme.spaceS; Layout.topMargin: Theme.spaceS }
             ColumnLayout {
                 Layout.fillWidth: true
-                Layout.leftMargin: 12
-                Layout.rightMargin: 12
+                Layout.leftMargin: Theme.spaceM
+                Layout.rightMargin: Theme.spaceM
                 visible: live.currentId.length > 0 && !live.searching
-                spacing: 10
+                spacing: Theme.spaceSm
                 PreviewPlayer { Layout.fillWidth: true; vm: live; screen: root; onOpen: root.fullscreenRequested() }
                 GuidePanel { Layout.fillWidth: true; compact: true; channelId: live.currentId }
             }
-            SearchRow { vm: live; Layout.fillWidth: true; Layout.margins: 12; Layout.bottomMargin: 4 }
+            SearchRow { vm: live; Layout.fillWidth: true; Layout.margins: Theme.spaceM; Layout.bottomMargin: Theme.spaceXxs }
             LiveCategoryBar { vm: live; screen: root; Layout.fillWidth: true; visible: !live.searching }
             CompactHeader { vm: live; screen: root; Layout.fillWidth: true; visible: !live.searching && live.showCompactHeader }
-            ListOrResults { vm: live; screen: root; Layout.fillWidth: true; Layout.fillHeight: true; Layout.leftMargin: 6; Layout.rightMargin: 6 }
+            ListOrResults { vm: live; screen: root; Layout.fillWidth: true; Layout.fillHeight: true; Layout.leftMargin: Theme.spaceXs; Layout.rightMargin: Theme.spaceXs }
         }
     }
 

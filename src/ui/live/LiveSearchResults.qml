@@ -36,10 +36,10 @@ Item {
             }
             Flow {
                 Layout.fillWidth: true
-                Layout.leftMargin: 12
-                Layout.rightMargin: 12
+                Layout.leftMargin: Theme.spaceM
+                Layout.rightMargin: Theme.spaceM
                 visible: root.showResults && root.vm.categoryResults.length > 0
-                spacing: 8
+                spacing: Theme.spaceS
                 Repeater {
                     model: root.showResults ? root.vm.categoryResults : []
                     delegate: Chip {

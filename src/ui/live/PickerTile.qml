@@ -29,9 +29,9 @@ AbstractButton {
         y: 1
         height: parent.height - 2
         width: parent.width
-        radius: 10
+        radius: Theme.radiusMl
         color: row.selected ? Theme.raised : row.hovered ? Theme.hoverOverlay : "transparent"
-        FocusRing { shown: row.visualFocus; ringRadius: 10 }
+        FocusRing { shown: row.visualFocus; ringRadius: Theme.radiusMl }
     }
     MouseArea {
         anchors.fill: parent
@@ -44,35 +44,30 @@ AbstractButton {
         Rectangle {
             Layout.preferredWidth: 3
             Layout.preferredHeight: row.selected ? 20 : 0
-            Layout.rightMargin: 7
-            radius: 2
+            Layout.rightMargin: Theme.spaceXs
+            radius: Theme.radiusXs
             color: Theme.accent
-            Behavior on Layout.preferredHeight { NumberAnimation { duration: 150 } }
+            Behavior on Layout.preferredHeight { NumberAnimation { duration: Theme.quickMs } }
         }
         Item {
             visible: row.leadIcon.length > 0
             Layout.preferredWidth: 32
             Layout.preferredHeight: 22
-            Icon { anchors.centerIn: parent; name: row.leadIcon; size: 20; color: row.leadColor }
+            Icon { anchors.centerIn: parent; name: row.leadIcon; size: Theme.iconM; color: row.leadColor }
         }
         GroupBadge { visible: row.leadIcon.length === 0; text: row.badge }
-        Text {
+        ValueText {
             Layout.fillWidth: true
-            Layout.leftMargin: 10
+            Layout.leftMargin: Theme.spaceSm
             text: row.label
-            textFormat: Text.PlainText
             elide: Text.ElideRight
-            color: Theme.text
-            font.pixelSize: 15
-            font.weight: row.selected ? 700 : 500
+            font.weight: row.selected ? Font.Bold : Font.Medium
         }
-        Text {
-            Layout.leftMargin: 8
-            Layout.rightMargin: 12
+        Caption {
+            Layout.leftMargin: Theme.spaceS
+            Layout.rightMargin: Theme.spaceM
             text: row.count
-            textFormat: Text.PlainText
             color: row.selected ? Theme.text : Theme.hintText
-            font.pixelSize: 13
         }
     }
 }

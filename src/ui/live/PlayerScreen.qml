@@ -29,7 +29,7 @@ FocusScope {
 
     Keys.onPressed: event => { event.accepted = pm.keyPressed(event.key, event.isAutoRepeat) }
 
-    Rectangle { anchors.fill: parent; color: "black" }
+    Rectangle { anchors.fill: parent; color: Theme.black }
     Item {
         id: host
         anchors.fill: parent
@@ -60,15 +60,12 @@ FocusScope {
     ColumnLayout {
         anchors.centerIn: parent
         visible: page.vm.playerError.length > 0
-        spacing: 12
-        Text {
+        spacing: Theme.spaceM
+        Caption {
             Layout.alignment: Qt.AlignHCenter
             text: page.vm.playerError
-            textFormat: Text.PlainText
             color: Theme.text
-            font.pixelSize: 18
-            Accessible.role: Accessible.StaticText
-            Accessible.name: text
+            font.pixelSize: Theme.textTitle
         }
         VButton {
             Layout.alignment: Qt.AlignHCenter
@@ -83,20 +80,20 @@ FocusScope {
         opacity: pm.overlayVisible ? 1 : 0
         enabled: pm.overlayVisible
         visible: opacity > 0
-        Behavior on opacity { NumberAnimation { duration: 200 } }
+        Behavior on opacity { NumberAnimation { duration: Theme.changeMs } }
 
         Rectangle {
             width: parent.width
             height: top.implicitHeight + 56
             gradient: Gradient {
-                GradientStop { position: 0; color: Qt.rgba(0, 0, 0, 0.8) }
+                GradientStop { position: 0; color: Theme.playerTopFade }
                 GradientStop { position: 1; color: "transparent" }
             }
             RowLayout {
                 id: top
-                x: 16
-                y: 16
-                width: parent.width - 32
+                x: Theme.spaceL
+                y: Theme.spaceL
+                width: parent.width - 2 * Theme.spaceL
                 IconButton { iconName: "arrow_back"; tip: "Kapat"; onClicked: page.close() }
                 Item { Layout.fillWidth: true }
                 IconButton { iconName: "keyboard_arrow_up"; tip: "Önceki kanal"; onClicked: pm.step(-1) }
@@ -111,15 +108,15 @@ FocusScope {
             height: bottom.implicitHeight + 68
             gradient: Gradient {
                 GradientStop { position: 0; color: "transparent" }
-                GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0.9) }
+                GradientStop { position: 1; color: Theme.playerBottomFade }
             }
             RowLayout {
                 id: bottom
-                x: 24
-                width: parent.width - 48
+                x: Theme.spaceXxl
+                width: parent.width - 2 * Theme.spaceXxl
                 anchors.bottom: parent.bottom
-                anchors.bottomMargin: 20
-                spacing: 16
+                anchors.bottomMargin: Theme.spaceXl
+                spacing: Theme.spaceL
                 ChannelLogo {
                     Layout.alignment: Qt.AlignBottom
                     size: 56

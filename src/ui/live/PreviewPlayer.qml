@@ -19,17 +19,17 @@ Item {
     readonly property Item videoHost: host
     signal open()
     implicitWidth: 640
-    implicitHeight: width / 1.7777777777777777
-    Layout.preferredHeight: width / 1.7777777777777777
-    Layout.minimumHeight: width / 1.7777777777777777
+    implicitHeight: width / Theme.videoAspect
+    Layout.preferredHeight: width / Theme.videoAspect
+    Layout.minimumHeight: width / Theme.videoAspect
     Accessible.role: Accessible.Button
     Accessible.name: hasChannel ? vm.currentName : "Bir kanal seç"
 
     Rectangle {
         id: frame
         anchors.fill: parent
-        radius: 14
-        color: "black"
+        radius: Theme.radiusLx
+        color: Theme.black
         clip: true
         Item {
             id: host
@@ -38,13 +38,10 @@ Item {
             Accessible.role: Accessible.Animation
             Accessible.name: root.vm.currentName
         }
-        Text {
+        BodyText {
             anchors.centerIn: parent
             visible: !root.hasChannel
             text: "Bir kanal seç"
-            textFormat: Text.PlainText
-            color: Theme.secondaryText
-            font.pixelSize: 15
         }
         BusyIndicator {
             anchors.centerIn: parent
@@ -60,20 +57,16 @@ Item {
         }
         ColumnLayout {
             anchors.centerIn: parent
-            width: parent.width - 32
+            width: parent.width - 2 * Theme.spaceL
             visible: root.vm.playerError.length > 0
-            spacing: 8
-            Icon { Layout.alignment: Qt.AlignHCenter; name: "signal_cellular_connected_no_internet_0_bar"; size: 32 }
-            Text {
+            spacing: Theme.spaceS
+            Icon { Layout.alignment: Qt.AlignHCenter; name: "signal_cellular_connected_no_internet_0_bar"; size: Theme.iconBig }
+            Caption {
                 Layout.fillWidth: true
                 text: root.vm.playerError
-                textFormat: Text.PlainText
                 wrapMode: Text.WordWrap
                 horizontalAlignment: Text.AlignHCenter
                 color: Theme.text
-                font.pixelSize: 14
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
             }
             VButton {
                 Layout.alignment: Qt.AlignHCenter
@@ -84,30 +77,29 @@ Item {
         }
         Rectangle {
             visible: root.hasChannel
-            x: 10
-            y: 10
+            x: Theme.spaceSm
+            y: Theme.spaceSm
             width: live.implicitWidth + 16
             height: live.implicitHeight + 6
-            radius: 5
-            color: "#DC2626"
-            Text {
+            radius: Theme.radiusS
+            color: Theme.live
+            Caption {
                 id: live
                 anchors.centerIn: parent
                 text: "CANLI"
-                textFormat: Text.PlainText
-                color: "white"
-                font.pixelSize: 11
-                font.weight: 800
+                color: Theme.white
+                font.pixelSize: Theme.textLabel
+                font.weight: Font.ExtraBold
             }
         }
         Icon {
             visible: root.hasChannel
             anchors.right: parent.right
             anchors.bottom: parent.bottom
-            anchors.margins: 8
+            anchors.margins: Theme.spaceS
             name: "fullscreen"
-            size: 26
-            color: Qt.rgba(1, 1, 1, 0.7)
+            size: Theme.iconXxl
+            color: Theme.onPictureDim
         }
     }
 }

@@ -9,19 +9,18 @@ Rectangle {
     readonly property color ink: selected ? Theme.accentInk : Theme.secondaryText
     implicitWidth: label.implicitWidth + 10
     implicitHeight: label.implicitHeight + 2
-    radius: 4
+    radius: Theme.radiusS
     color: "transparent"
-    border.width: 1
-    border.color: Qt.rgba(ink.r, ink.g, ink.b, 0.6)
+    border.width: Theme.hairline
+    border.color: Qt.rgba(ink.r, ink.g, ink.b, Theme.badgeBorderAlpha)
     Accessible.ignored: true
-    Text {
+    Caption {
         id: label
         anchors.centerIn: parent
         text: parent.text
-        textFormat: Text.PlainText
         color: parent.ink
-        font.pixelSize: 10
-        font.bold: true
-        font.letterSpacing: 0.3
+        font.pixelSize: Theme.textLabel
+        font.weight: Font.Bold
+        font.letterSpacing: Theme.badgeTracking
     }
 }

@@ -5,6 +5,7 @@
 #include "livesource.h"
 #include "playback.h"
 #include "toasthost.h"
+#include "vmetrics.h"
 
 #include <QPointer>
 
@@ -123,13 +124,14 @@ void LiveViewModel::onIndexChanged() {
 // ---- layout -------------------------------------------------------------------------------------
 
 QString LiveViewModel::arrangementFor(qreal width) {
-    if (width >= 900) return QStringLiteral("wide");
-    if (width >= 600) return QStringLiteral("medium");
+    if (width >= VMetrics::kExpandedWidth) return QStringLiteral("wide");
+    if (width >= VMetrics::kMediumWidth) return QStringLiteral("medium");
     return QStringLiteral("narrow");
 }
 
 int LiveViewModel::sideColumnWidthFor(qreal windowWidth) {
-    return int(qBound(280.0, 0.44 * windowWidth, 380.0));
+    return int(qBound(double(VMetrics::kSideColumnMin), VMetrics::kSideColumnShare * windowWidth,
+                      double(VMetrics::kSideColumnMax)));
 }
 
 void LiveViewModel::setWidth(qreal w) {

@@ -22,38 +22,33 @@ BottomSheet {
         Keys.onReturnPressed: row.clicked()
         Keys.onEnterPressed: row.clicked()
         background: Rectangle {
-            radius: 10
+            radius: Theme.radiusMl
             color: row.hovered ? Theme.hoverOverlay : "transparent"
-            FocusRing { shown: row.visualFocus; ringRadius: 10 }
+            FocusRing { shown: row.visualFocus; ringRadius: Theme.radiusMl }
         }
         contentItem: RowLayout {
-            Text {
+            BodyText {
                 Layout.fillWidth: true
                 text: row.text
-                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 color: row.enabled ? Theme.text : Theme.secondaryText
-                font.pixelSize: 15
             }
             Icon { visible: row.selected; name: "check"; color: Theme.accent }
         }
     }
-    component Heading: Text {
-        Layout.leftMargin: 12
-        textFormat: Text.PlainText
+    component GroupHeading: Heading {
+        Layout.leftMargin: Theme.spaceM
         color: Theme.secondaryText
-        font.pixelSize: 12
-        font.weight: 600
-        Accessible.role: Accessible.Heading
-        Accessible.name: text
+        font.pixelSize: Theme.textCaption
+        font.weight: Font.DemiBold
     }
 
     // Few rows: a plain column.
     ColumnLayout {
             width: sheet.availableWidth - 24
-            x: 12
-            spacing: 2
-            Heading { text: "Ses" }
+            x: Theme.spaceM
+            spacing: Theme.spaceHair
+            GroupHeading { text: "Ses" }
             TrackRow { visible: tracks.audio.length === 0; enabled: false; text: "Tek ses parçası" }
             Repeater {
                 model: tracks.audio
@@ -64,7 +59,7 @@ BottomSheet {
                     onClicked: { tracks.selectAudio(modelData.id); sheet.close() }
                 }
             }
-            Heading { Layout.topMargin: 8; text: "Altyazı" }
+            GroupHeading { Layout.topMargin: Theme.spaceS; text: "Altyazı" }
             Repeater {
                 model: tracks.subtitles
                 delegate: TrackRow {

@@ -13,9 +13,9 @@ Rectangle {
     signal done()
     readonly property alias form: form
     implicitHeight: column.implicitHeight + 40
-    radius: 16
+    radius: Theme.radiusXl
     color: Theme.panel
-    border.width: 1
+    border.width: Theme.hairline
     border.color: Theme.border
 
     PlaylistFormViewModel {
@@ -47,18 +47,12 @@ Rectangle {
     ColumnLayout {
         id: column
         anchors.fill: parent
-        anchors.margins: 20
-        spacing: 14
-        Text {
+        anchors.margins: Theme.spaceXl
+        spacing: Theme.spaceMl
+        Heading {
             Layout.fillWidth: true
             text: form.title
-            textFormat: Text.PlainText
             elide: Text.ElideRight
-            color: Theme.text
-            font.pixelSize: 19
-            font.weight: 800
-            Accessible.role: Accessible.Heading
-            Accessible.name: text
         }
         SegmentedSwitch {
             id: typeSwitch
@@ -121,16 +115,13 @@ Rectangle {
             field.onTextEdited: form.password = field.text
             onAccepted: root.submit()
         }
-        Text {
+        Caption {
             Layout.fillWidth: true
             visible: form.errorText.length > 0
             text: form.errorText
-            textFormat: Text.PlainText
             wrapMode: Text.WordWrap
             color: Theme.error
-            font.pixelSize: 14
             Accessible.role: Accessible.AlertMessage
-            Accessible.name: text
         }
         VButton {
             id: submitButton

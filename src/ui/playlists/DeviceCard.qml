@@ -7,7 +7,7 @@ import QtQuick.Layouts
 // The device's code and key; pressing a cell copies its value.
 RowLayout {
     id: root
-    spacing: 10
+    spacing: Theme.spaceSm
     implicitHeight: 78
 
     component DeviceCell: AbstractButton {
@@ -17,8 +17,8 @@ RowLayout {
         property color valueColor: Theme.text
         property real valueSpacing: 1
         focusPolicy: Qt.StrongFocus
-        topPadding: 12
-        bottomPadding: 12
+        topPadding: Theme.spaceM
+        bottomPadding: Theme.spaceM
         Accessible.role: Accessible.Button
         Accessible.name: label + ": " + value
         onClicked: {
@@ -29,36 +29,34 @@ RowLayout {
         Accessible.onPressAction: clicked()
         Keys.onEnterPressed: clicked()
         background: Rectangle {
-            radius: 12
+            radius: Theme.radiusL
             color: Theme.panel
             border.width: cell.visualFocus ? Theme.ringWidth : 1
             border.color: cell.visualFocus ? Theme.accent : Theme.border
         }
         contentItem: ColumnLayout {
-            spacing: 4
-            Text {
-                Layout.leftMargin: 14
-                Layout.rightMargin: 14
+            spacing: Theme.spaceXxs
+            Caption {
+                Layout.leftMargin: Theme.spaceMl
+                Layout.rightMargin: Theme.spaceMl
                 text: PlaylistText.capitals(cell.label)
-                textFormat: Text.PlainText
-                color: Theme.secondaryText
-                font.pixelSize: 11
-                font.letterSpacing: 1.2
+                font.pixelSize: Theme.textLabel
+                font.letterSpacing: Theme.labelTracking
             }
             Text {
                 Layout.fillWidth: true
-                Layout.leftMargin: 14
-                Layout.rightMargin: 14
+                Layout.leftMargin: Theme.spaceMl
+                Layout.rightMargin: Theme.spaceMl
                 Layout.preferredHeight: 28
                 text: cell.value
                 textFormat: Text.PlainText
                 color: cell.valueColor
                 font.family: Theme.monoFont
-                font.pixelSize: 20
+                font.pixelSize: Theme.textTitle
                 font.bold: true
                 font.letterSpacing: cell.valueSpacing
                 fontSizeMode: Text.HorizontalFit
-                minimumPixelSize: 10
+                minimumPixelSize: Theme.textLabel
                 verticalAlignment: Text.AlignVCenter
             }
         }
@@ -76,6 +74,6 @@ RowLayout {
         label: "Anahtar"
         value: PlaylistText.valueOrDash(Session.deviceKey)
         valueColor: Theme.accent
-        valueSpacing: 4
+        valueSpacing: Theme.spaceXxs
     }
 }

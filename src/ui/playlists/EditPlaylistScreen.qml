@@ -27,9 +27,9 @@ FocusScope {
             id: formBox
             focus: true
             playlistId: root.playlistId
-            width: Math.min(parent.width - 32, 560)
+            width: Math.min(parent.width - 2 * Theme.spaceL, Theme.formMaxWidth)
             x: (parent.width - width) / 2
-            y: 16
+            y: Theme.spaceL
             onDone: Navigator.back()
         }
     }

@@ -7,6 +7,8 @@ import QtQuick.Layouts
 // First run on a wide window: adding from a phone by QR code on the left, the form on the right.
 FocusScope {
     id: root
+    // The margin of both columns to the window's edges
+    readonly property int margin: 40
     property Component tiles
     property Component form
     property Component note
@@ -14,10 +16,10 @@ FocusScope {
 
     RowLayout {
         id: top
-        x: 40
-        y: 24
-        width: parent.width - 80
-        BrandMark { size: 30 }
+        x: root.margin
+        y: Theme.spaceXxl
+        width: parent.width - 2 * root.margin
+        BrandMark { size: Theme.iconBig }
         RemotePlaylistWatcher {}
         Item { Layout.fillWidth: true }
         Pill {
@@ -29,67 +31,59 @@ FocusScope {
 
     RowLayout {
         anchors.top: top.bottom
-        anchors.topMargin: 20
+        anchors.topMargin: Theme.spaceXl
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 24
-        x: 40
-        width: parent.width - 80
-        spacing: 28
+        anchors.bottomMargin: Theme.spaceXxl
+        x: root.margin
+        width: parent.width - 2 * root.margin
+        spacing: Theme.spaceXxxl
 
         // As tall as its content, scrolling when the window is shorter.
         Rectangle {
             Layout.alignment: Qt.AlignTop
             Layout.preferredHeight: Math.min(phone.implicitHeight + 56, parent.height)
-            Layout.preferredWidth: (parent.width - 28) * 5 / 11
-            radius: 20
+            Layout.preferredWidth: (parent.width - Theme.spaceXxxl) * 5 / 11
+            radius: Theme.radiusXxl
             color: Theme.panel
-            border.width: 1
+            border.width: Theme.hairline
             border.color: Theme.border
             Flickable {
                 id: leftFlick
                 anchors.fill: parent
-                anchors.margins: 28
+                anchors.margins: Theme.spaceXxxl
                 contentHeight: phone.implicitHeight
                 boundsBehavior: Flickable.StopAtBounds
                 clip: true
                 ColumnLayout {
                     id: phone
                     width: leftFlick.width
-                    spacing: 14
-                    Text {
+                    spacing: Theme.spaceMl
+                    Heading {
                         Layout.fillWidth: true
                         text: "Telefonla ekle"
-                        textFormat: Text.PlainText
-                        color: Theme.text
-                        font.pixelSize: 24
-                        font.weight: 800
-                        Accessible.role: Accessible.Heading
-                        Accessible.name: text
+                        font.pixelSize: Theme.textHeadline
                     }
-                    Text {
+                    BodyText {
                         Layout.fillWidth: true
                         text: "QR kodu telefonunun kamerasıyla okut, açılan sayfada anahtarı girip playlistini ekle. Bu ekran kendiliğinden güncellenir."
-                        textFormat: Text.PlainText
                         wrapMode: Text.WordWrap
-                        color: Theme.secondaryText
-                        font.pixelSize: 15
-                        lineHeight: 1.3
+                        lineHeight: Theme.lineNormal
                     }
                     RowLayout {
-                        Layout.topMargin: 8
+                        Layout.topMargin: Theme.spaceS
                         Layout.fillWidth: true
-                        spacing: 22
+                        spacing: Theme.spaceXl
                         Rectangle {
                             Layout.preferredWidth: 170
                             Layout.preferredHeight: 170
                             Layout.alignment: Qt.AlignTop
-                            radius: 14
-                            color: "white"
+                            radius: Theme.radiusLx
+                            color: Theme.white
                             QrCode {
                                 anchors.fill: parent
-                                anchors.margins: 10
+                                anchors.margins: Theme.spaceSm
                                 text: root.link
-                                color: "black"
+                                color: Theme.black
                                 Accessible.role: Accessible.Graphic
                                 Accessible.name: "QR kodu"
                             }
@@ -97,8 +91,8 @@ FocusScope {
                         ColumnLayout {
                             Layout.fillWidth: true
                             Layout.alignment: Qt.AlignTop
-                            spacing: 4
-                            Caption { text: "CİHAZ ID" }
+                            spacing: Theme.spaceXxs
+                            FieldLabel { text: "CİHAZ ID" }
                             Text {
                                 Layout.fillWidth: true
                                 Layout.preferredHeight: 36
@@ -106,16 +100,16 @@ FocusScope {
                                 textFormat: Text.PlainText
                                 color: Theme.text
                                 font.family: Theme.monoFont
-                                font.pixelSize: 26
-                                font.weight: 800
-                                font.letterSpacing: 1.5
+                                font.pixelSize: Theme.textHeadline
+                                font.weight: Font.ExtraBold
+                                font.letterSpacing: Theme.labelTracking
                                 fontSizeMode: Text.HorizontalFit
-                                minimumPixelSize: 12
+                                minimumPixelSize: Theme.textCaption
                                 verticalAlignment: Text.AlignVCenter
                                 Accessible.role: Accessible.StaticText
                                 Accessible.name: "Cihaz ID: " + text
                             }
-                            Caption { text: "ANAHTAR"; Layout.topMargin: 10 }
+                            FieldLabel { text: "ANAHTAR"; Layout.topMargin: Theme.spaceSm }
                             Text {
                                 Layout.fillWidth: true
                                 Layout.preferredHeight: 46
@@ -123,11 +117,11 @@ FocusScope {
                                 textFormat: Text.PlainText
                                 color: Theme.accent
                                 font.family: Theme.monoFont
-                                font.pixelSize: 34
-                                font.weight: 800
-                                font.letterSpacing: 6
+                                font.pixelSize: Theme.textDisplay
+                                font.weight: Font.ExtraBold
+                                font.letterSpacing: Theme.keyTracking
                                 fontSizeMode: Text.HorizontalFit
-                                minimumPixelSize: 12
+                                minimumPixelSize: Theme.textCaption
                                 maximumLineCount: 1
                                 verticalAlignment: Text.AlignVCenter
                                 Accessible.role: Accessible.StaticText
@@ -135,15 +129,10 @@ FocusScope {
                             }
                         }
                     }
-                    Text {
+                    Caption {
                         Layout.fillWidth: true
                         text: PlaylistText.linkLabel(root.link)
-                        textFormat: Text.PlainText
                         elide: Text.ElideMiddle
-                        color: Theme.secondaryText
-                        font.pixelSize: 14
-                        Accessible.role: Accessible.StaticText
-                        Accessible.name: text
                     }
                 }
             }
@@ -159,8 +148,8 @@ FocusScope {
             ScrollBar.vertical: ScrollBar {}
             ColumnLayout {
                 id: right
-                width: rightFlick.width - 12
-                spacing: 16
+                width: rightFlick.width - Theme.spaceM
+                spacing: Theme.spaceL
                 Loader {
                     Layout.fillWidth: true
                     visible: Session.playlists.count > 0
@@ -179,10 +168,8 @@ FocusScope {
         }
     }
 
-    component Caption: Text {
-        textFormat: Text.PlainText
-        color: Theme.secondaryText
-        font.pixelSize: 11
-        font.letterSpacing: 1.2
+    component FieldLabel: Caption {
+        font.pixelSize: Theme.textLabel
+        font.letterSpacing: Theme.labelTracking
     }
 }

@@ -23,37 +23,30 @@ AbstractButton {
     Accessible.onPressAction: clicked()
     Keys.onEnterPressed: clicked()
     background: Rectangle {
-        radius: 14
+        radius: Theme.radiusLx
         color: tile.selected ? Theme.raised : Theme.panel
         border.width: tile.visualFocus ? Theme.ringWidth : 1
         border.color: tile.visualFocus || tile.selected ? Theme.accent : Theme.border
     }
     contentItem: RowLayout {
-        spacing: 8
+        spacing: Theme.spaceS
         Icon {
-            Layout.leftMargin: 14
+            Layout.leftMargin: Theme.spaceMl
             name: tile.selected ? "radio_button_checked" : "playlist_play"
             color: tile.selected ? Theme.accent : Theme.secondaryText
         }
         ColumnLayout {
             Layout.fillWidth: true
-            spacing: 2
-            Text {
+            spacing: Theme.spaceHair
+            ValueText {
                 Layout.fillWidth: true
                 text: tile.name
-                textFormat: Text.PlainText
                 elide: Text.ElideRight
-                color: Theme.text
-                font.pixelSize: 15
-                font.weight: Font.DemiBold
             }
-            Text {
+            Caption {
                 Layout.fillWidth: true
                 text: tile.subtitle
-                textFormat: Text.PlainText
                 elide: Text.ElideRight
-                color: Theme.secondaryText
-                font.pixelSize: 13
             }
         }
         IconButton {
@@ -63,7 +56,7 @@ AbstractButton {
             onClicked: tile.editClicked()
         }
         IconButton {
-            Layout.rightMargin: 6
+            Layout.rightMargin: Theme.spaceXs
             iconName: "delete"
             tip: "Sil"
             iconColor: Theme.secondaryText

@@ -9,7 +9,7 @@ import QtQuick.Layouts
 FocusScope {
     id: root
     property bool firstRun: false
-    readonly property bool wide: firstRun && VBreakpoints.isExpanded(width)
+    readonly property bool wide: firstRun && VMetrics.isExpanded(width)
     property int pendingDeleteId: 0
 
     Rectangle { anchors.fill: parent; color: Theme.background }
@@ -35,7 +35,7 @@ FocusScope {
     }
 
     component Tiles: Column {
-        spacing: 10
+        spacing: Theme.spaceSm
         Repeater {
             model: Session.playlists
             delegate: PlaylistTile {
@@ -52,8 +52,8 @@ FocusScope {
         textFormat: Text.PlainText
         wrapMode: Text.WordWrap
         color: Theme.secondaryText
-        font.pixelSize: 12
-        lineHeight: 1.3
+        font.pixelSize: Theme.textCaption
+        lineHeight: Theme.lineNormal
     }
 
     component AddForm: AddPlaylistForm {
@@ -102,37 +102,29 @@ FocusScope {
             ScrollBar.vertical: ScrollBar {}
             ColumnLayout {
                 id: listColumn
-                width: Math.min(flick.width - 32, 560)
+                width: Math.min(flick.width - 2 * Theme.spaceL, Theme.formMaxWidth)
                 x: (flick.width - width) / 2
-                y: 8
-                spacing: 16
+                y: Theme.spaceS
+                spacing: Theme.spaceL
                 Pill {
                     visible: Session.offline
                     text: "Çevrimdışı"
                     textColor: Theme.secondaryText
                 }
-                Text {
+                Heading {
                     visible: root.firstRun
                     Layout.fillWidth: true
                     text: "Playlistini ekle"
-                    textFormat: Text.PlainText
-                    color: Theme.text
-                    font.pixelSize: 26
-                    font.weight: 800
+                    font.pixelSize: Theme.textHeadline
                     wrapMode: Text.WordWrap
-                    Accessible.role: Accessible.Heading
-                    Accessible.name: text
                 }
-                Text {
+                BodyText {
                     visible: root.firstRun
                     Layout.fillWidth: true
-                    Layout.topMargin: -8
+                    Layout.topMargin: -Theme.spaceS
                     text: "Xtream bilgilerini veya M3U adresini gir. Bilgilerini web sitesinden de yükleyebilirsin."
-                    textFormat: Text.PlainText
                     wrapMode: Text.WordWrap
-                    color: Theme.secondaryText
-                    font.pixelSize: 15
-                    lineHeight: 1.3
+                    lineHeight: Theme.lineNormal
                 }
                 DeviceCard {
                     visible: root.firstRun

@@ -25,47 +25,47 @@ BottomSheet {
     LibrarySheetModel { id: rows }
 
     background: Rectangle {
-        radius: 20
-        color: "#111117"
-        Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 20; color: "#111117" }
+        radius: Theme.radiusXxl
+        color: Theme.navigation
+        Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 20; color: Theme.navigation }
         Rectangle {
-            width: 40; height: 4; radius: 2
+            width: Theme.handleWidth; height: Theme.handleHeight; radius: Theme.radiusXs
             color: Theme.border
             anchors.horizontalCenter: parent.horizontalCenter
-            y: 10
+            y: Theme.spaceSm
         }
     }
 
     ColumnLayout {
         anchors.fill: parent
-        spacing: 8
+        spacing: Theme.spaceS
         TextField {
             id: field
             Layout.fillWidth: true
-            Layout.leftMargin: 12
-            Layout.rightMargin: 12
-            Layout.preferredHeight: 44
+            Layout.leftMargin: Theme.spaceM
+            Layout.rightMargin: Theme.spaceM
+            Layout.preferredHeight: Theme.control
             placeholderText: rows.hint
             placeholderTextColor: Theme.hintText
             color: Theme.text
-            font.pixelSize: 15
-            leftPadding: 44
+            font.pixelSize: Theme.textBody
+            leftPadding: Theme.fieldIconRoom
             Accessible.name: rows.hint
             onTextEdited: rows.searchText = text
             Keys.onDownPressed: { list.currentIndex = 0; list.forceActiveFocus() }
             background: Rectangle {
-                radius: 12
+                radius: Theme.radiusL
                 color: Theme.panel
                 border.width: field.activeFocus ? 2 : 1
                 border.color: field.activeFocus ? Theme.accent : Theme.border
             }
-            Icon { name: "search"; size: 22; x: 12; anchors.verticalCenter: parent.verticalCenter }
+            Icon { name: "search"; size: Theme.iconL; x: Theme.spaceM; anchors.verticalCenter: parent.verticalCenter }
         }
         GroupFilter {
             visible: rows.showGroupFilter
             Layout.fillWidth: true
-            Layout.leftMargin: 12
-            Layout.rightMargin: 12
+            Layout.leftMargin: Theme.spaceM
+            Layout.rightMargin: Theme.spaceM
             counts: rows.groupCounts
             selected: rows.group
             onChosen: (key) => rows.group = key
@@ -74,10 +74,10 @@ BottomSheet {
             id: list
             Layout.fillWidth: true
             Layout.fillHeight: true
-            leftMargin: 8
-            rightMargin: 8
-            topMargin: 4
-            bottomMargin: 24
+            leftMargin: Theme.spaceS
+            rightMargin: Theme.spaceS
+            topMargin: Theme.spaceXxs
+            bottomMargin: Theme.spaceXxl
             clip: true
             model: rows
             keyNavigationEnabled: true
@@ -102,7 +102,7 @@ BottomSheet {
                 required property string badge
                 required property bool selected
                 readonly property bool pickable: kind === "shortcut" || kind === "category"
-                width: ListView.view.width - 16
+                width: ListView.view.width - 2 * Theme.spaceS
                 height: kind === "heading" ? 34 : kind === "empty" ? 72 : 46
                 enabled: pickable
                 focusPolicy: pickable ? Qt.StrongFocus : Qt.NoFocus
@@ -114,83 +114,71 @@ BottomSheet {
                 Keys.onEnterPressed: clicked()
                 onClicked: { sheet.chosen(rowId); sheet.close() }
                 background: Rectangle {
-                    radius: 10
+                    radius: Theme.radiusMl
                     visible: row.pickable
-                    color: row.selected ? "#1E1E27" : row.hovered ? Theme.hoverOverlay : "transparent"
+                    color: row.selected ? Theme.raised : row.hovered ? Theme.hoverOverlay : "transparent"
                     border.width: row.activeFocus ? 2 : 0
                     border.color: Theme.accent
                 }
                 contentItem: Item {
-                    Text {
+                    Caption {
                         visible: row.kind === "heading"
                         anchors.bottom: parent.bottom
-                        anchors.bottomMargin: 6
-                        x: 12
+                        anchors.bottomMargin: Theme.spaceXs
+                        x: Theme.spaceM
                         text: row.label
-                        textFormat: Text.PlainText
-                        color: Theme.secondaryText
-                        font.pixelSize: 11
-                        font.letterSpacing: 1.2
-                        font.bold: true
+                        font.pixelSize: Theme.textLabel
+                        font.letterSpacing: Theme.labelTracking
+                        font.weight: Font.Bold
                     }
-                    Text {
+                    BodyText {
                         visible: row.kind === "empty"
                         anchors.centerIn: parent
                         text: row.label
-                        textFormat: Text.PlainText
-                        color: Theme.secondaryText
-                        font.pixelSize: 15
                     }
                     RowLayout {
                         visible: row.pickable
                         anchors.fill: parent
-                        anchors.leftMargin: 12
-                        anchors.rightMargin: 12
-                        spacing: 12
+                        anchors.leftMargin: Theme.spaceM
+                        anchors.rightMargin: Theme.spaceM
+                        spacing: Theme.spaceM
                         Icon {
                             visible: row.kind === "shortcut"
                             name: row.glyph
-                            size: 22
+                            size: Theme.iconL
                             color: row.glyph === "star" ? Theme.accent : Theme.secondaryText
                         }
                         Rectangle {
                             visible: row.badge.length > 0
                             Layout.preferredWidth: 34
                             Layout.preferredHeight: 20
-                            radius: 6
+                            radius: Theme.radiusSm
                             color: Theme.raised
-                            Text {
+                            Caption {
                                 anchors.centerIn: parent
                                 width: 30
                                 horizontalAlignment: Text.AlignHCenter
                                 text: row.badge
-                                textFormat: Text.PlainText
                                 elide: Text.ElideRight
-                                color: Theme.secondaryText
-                                font.pixelSize: 11
-                                font.bold: true
+                                font.pixelSize: Theme.textLabel
+                                font.weight: Font.Bold
                             }
                         }
-                        Text {
+                        BodyText {
                             Layout.fillWidth: true
                             text: row.label
-                            textFormat: Text.PlainText
                             elide: Text.ElideRight
                             maximumLineCount: 1
                             color: Theme.text
-                            font.pixelSize: 15
                         }
-                        Text {
+                        Caption {
                             text: row.count
-                            textFormat: Text.PlainText
-                            color: Theme.secondaryText
-                            font.pixelSize: 13
                         }
                         Icon {
                             visible: row.selected
-                            Layout.leftMargin: -4
+                            Layout.leftMargin: -Theme.spaceXxs
                             name: "check"
-                            size: 18
+                            size: Theme.iconS
                             color: Theme.accent
                         }
                     }

@@ -24,7 +24,7 @@ AbstractButton {
     Keys.onMenuPressed: card.menuRequested(Qt.point(-1, -1))
     scale: activeFocus ? 1.06 : 1
     z: activeFocus ? 2 : 0
-    Behavior on scale { NumberAnimation { duration: 120 } }
+    Behavior on scale { NumberAnimation { duration: Theme.fastMs } }
 
     contentItem: null
     Item {
@@ -32,65 +32,60 @@ AbstractButton {
         PosterImage {
             id: poster
             width: parent.width
-            height: parent.width * 1.5
+            height: parent.width * VMetrics.posterAspect
             source: card.image
             title: card.title
-            radius: 10
-            fontSize: 15
+            radius: Theme.radiusMl
+            fontSize: Theme.textBody
             Icon {
                 visible: card.favorite
                 name: "star"
-                size: 20
+                size: Theme.iconM
                 color: Theme.accent
                 anchors.top: parent.top
                 anchors.right: parent.right
-                anchors.margins: 6
+                anchors.margins: Theme.spaceXs
                 style: Text.Raised
-                styleColor: "#A0000000"
+                styleColor: Theme.textShadow
             }
             Rectangle {
                 visible: card.progress > 0
                 anchors.bottom: parent.bottom
                 anchors.left: parent.left
                 anchors.right: parent.right
-                anchors.leftMargin: 4
-                anchors.rightMargin: 4
-                height: 4
-                radius: 2
-                color: "#66000000"
+                anchors.leftMargin: Theme.spaceXxs
+                anchors.rightMargin: Theme.spaceXxs
+                height: Theme.progressHeight
+                radius: Theme.radiusXs
+                color: Theme.pictureShade
                 Rectangle {
                     width: parent.width * Math.min(1, card.progress)
                     height: parent.height
-                    radius: 2
+                    radius: Theme.radiusXs
                     color: Theme.accent
                 }
             }
         }
-        Text {
+        ValueText {
             id: titleText
-            y: poster.height + 6
+            y: poster.height + Theme.spaceXs // with 2 px of air below: VMetrics.cardTextGap
             width: parent.width
             text: card.title
-            textFormat: Text.PlainText
             elide: Text.ElideRight
             maximumLineCount: 1
-            font.pixelSize: 13
-            font.weight: 600
-            color: Theme.text
+            font.pixelSize: VMetrics.cardTitleSize
             Accessible.ignored: true
         }
-        Text {
+        Caption {
             id: subtitleText
             visible: card.subtitle.length > 0
             anchors.top: titleText.bottom
             anchors.topMargin: 1
             width: parent.width
             text: card.subtitle
-            textFormat: Text.PlainText
             elide: Text.ElideRight
             maximumLineCount: 1
-            font.pixelSize: 12
-            color: Theme.secondaryText
+            font.pixelSize: VMetrics.cardSubtitleSize
             Accessible.ignored: true
         }
     }
@@ -99,16 +94,16 @@ AbstractButton {
         width: card.width
         height: Math.min(card.height, (subtitleText.visible ? subtitleText.y + subtitleText.height
                                                             : titleText.y + titleText.height) + 4)
-        radius: 10
+        radius: Theme.radiusMl
         visible: card.hovered
         color: Theme.hoverOverlay
     }
     // Over the poster, not under it: the ring hugs the picture.
     FocusRing {
         width: card.width
-        height: card.width * 1.5
+        height: card.width * VMetrics.posterAspect
         anchors.fill: undefined
-        ringRadius: 10
+        ringRadius: Theme.radiusMl
         shown: card.activeFocus
     }
     TapHandler {

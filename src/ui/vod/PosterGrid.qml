@@ -19,9 +19,9 @@ FocusScope {
     property int currentIndex: -1
     readonly property int count: browser.count
     readonly property QtObject model: browser
-    readonly property real cellWidth: browser.cellWidth + 12 // the column gap
-    readonly property real cellHeight: browser.cellHeight + 18
-    readonly property real rowMargin: 16
+    readonly property real cellWidth: browser.cellWidth + VMetrics.gridGap
+    readonly property real cellHeight: browser.cellHeight + VMetrics.gridRowGap
+    readonly property real rowMargin: VMetrics.pageMargin
     property alias contentY: list.contentY
     readonly property alias contentHeight: list.contentHeight
     signal menu(int row, point at)
@@ -65,8 +65,8 @@ FocusScope {
         id: list
         anchors.fill: parent
         focus: true
-        topMargin: 8
-        bottomMargin: 32
+        topMargin: Theme.spaceS
+        bottomMargin: Theme.spaceHuge
         clip: true
         reuseItems: true
         keyNavigationEnabled: false
@@ -130,7 +130,7 @@ FocusScope {
                         index: cell.cellIndex
                     }
                     readonly property string itemId: fields.itemId
-                    x: grid.rowMargin + 16 + index * grid.cellWidth
+                    x: grid.rowMargin + VMetrics.pageMargin + index * grid.cellWidth
                     y: grid.rowMargin
                     width: grid.cellWidth
                     height: grid.cellHeight

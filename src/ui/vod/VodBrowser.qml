@@ -16,7 +16,7 @@ FocusScope {
 
     VodBrowserModel {
         id: vm
-        gridWidth: Math.max(0, root.width - 32)
+        gridWidth: Math.max(0, root.width - 2 * VMetrics.pageMargin)
         Component.onCompleted: VodFeed.attach(vm)
         onOpenMovie: (id) => { root.openMovie(id); root.showDetail(false, id) }
         onOpenSeries: (id) => { root.openSeries(id); root.showDetail(true, id) }
@@ -63,19 +63,14 @@ FocusScope {
 
     RowLayout {
         id: header
-        x: 16 // the same left edge as the search field and the grid below
-        y: 16
-        width: parent.width - 32
+        x: Theme.spaceL // the same left edge as the search field and the grid below
+        y: Theme.spaceL
+        width: parent.width - 2 * Theme.spaceL
         height: 56
-        spacing: 12
-        Text {
+        spacing: Theme.spaceM
+        Heading {
             text: vm.title
-            textFormat: Text.PlainText
-            color: Theme.text
-            font.pixelSize: 24
-            font.weight: 800
-            Accessible.role: Accessible.Heading
-            Accessible.name: text
+            font.pixelSize: Theme.textHeadline
         }
         BusyIndicator {
             visible: vm.reloading
@@ -133,23 +128,23 @@ FocusScope {
             // Search field, then the sort button or "Vazgeç".
             RowLayout {
                 id: topRow
-                x: 16
-                width: parent.width - 32
+                x: Theme.spaceL
+                width: parent.width - 2 * Theme.spaceL
                 height: 48
-                spacing: 8
+                spacing: Theme.spaceS
                 TextField {
                     id: search
                     Layout.fillWidth: true
-                    Layout.preferredHeight: 44
+                    Layout.preferredHeight: Theme.control
                     text: vm.searchText
                     placeholderText: vm.searchHint
                     placeholderTextColor: Theme.hintText
                     color: Theme.text
                     selectionColor: Theme.focusOverlay
                     selectedTextColor: Theme.text
-                    font.pixelSize: 15
-                    leftPadding: 44
-                    rightPadding: text.length > 0 ? 44 : 14
+                    font.pixelSize: Theme.textBody
+                    leftPadding: Theme.fieldIconRoom
+                    rightPadding: text.length > 0 ? Theme.fieldIconRoom : 14
                     inputMethodHints: Qt.ImhNoPredictiveText
                     Accessible.name: vm.searchHint
                     onTextEdited: vm.searchText = text
@@ -160,15 +155,15 @@ FocusScope {
                     }
                     Keys.onDownPressed: vm.searching && vm.count > 0 ? results.forceActiveFocus() : grid.forceActiveFocus()
                     background: Rectangle {
-                        radius: 12
+                        radius: Theme.radiusL
                         color: Theme.panel
                         border.width: search.activeFocus ? 2 : 1
                         border.color: search.activeFocus ? Theme.accent : Theme.border
                     }
                     Icon {
                         name: "search"
-                        size: 22
-                        x: 12
+                        size: Theme.iconL
+                        x: Theme.spaceM
                         anchors.verticalCenter: parent.verticalCenter
                     }
                     IconButton {
@@ -179,7 +174,7 @@ FocusScope {
                         height: 36
                         focusPolicy: Qt.NoFocus
                         anchors.right: parent.right
-                        anchors.rightMargin: 4
+                        anchors.rightMargin: Theme.spaceXxs
                         anchors.verticalCenter: parent.verticalCenter
                         onClicked: { vm.searchText = ""; search.forceActiveFocus() }
                     }
@@ -204,25 +199,25 @@ FocusScope {
                 id: bar
                 visible: !vm.searching
                 anchors.top: topRow.bottom
-                anchors.topMargin: 6
-                x: 16
-                width: parent.width - 32
+                anchors.topMargin: Theme.spaceXs
+                x: Theme.spaceL
+                width: parent.width - 2 * Theme.spaceL
                 height: visible ? 52 : 0
                 orientation: ListView.Horizontal
-                spacing: 8
+                spacing: Theme.spaceS
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
                 keyNavigationEnabled: true
                 header: Item {
                     width: pill.width + 8
-                    height: 52
+                    height: Theme.controlTall
                     AbstractButton {
                         id: pill
                         objectName: "categoryPill"
                         anchors.verticalCenter: parent.verticalCenter
                         height: 36
-                        leftPadding: 14
-                        rightPadding: 10
+                        leftPadding: Theme.spaceMl
+                        rightPadding: Theme.spaceSm
                         focusPolicy: Qt.StrongFocus
                         Accessible.role: Accessible.ComboBox
                         Accessible.name: vm.selectionLabel + "  " + vm.count
@@ -239,24 +234,20 @@ FocusScope {
                             border.color: Theme.accent
                         }
                         contentItem: RowLayout {
-                                spacing: 6
-                                Icon { name: "grid_view"; size: 18; color: Theme.accentInk }
-                                Text {
+                                spacing: Theme.spaceXs
+                                Icon { name: "grid_view"; size: Theme.iconS; color: Theme.accentInk }
+                                Caption {
                                     text: vm.selectionLabel
-                                    textFormat: Text.PlainText
                                     elide: Text.ElideRight
                                     Layout.maximumWidth: 170
-                                    font.pixelSize: 13
-                                    font.bold: true
+                                    font.weight: Font.Bold
                                     color: Theme.accentInk
                                 }
-                                Text {
+                                Caption {
                                     text: vm.count
-                                    textFormat: Text.PlainText
-                                    font.pixelSize: 13
-                                    color: "#52525B"
+                                    color: Theme.mutedText
                                 }
-                                Icon { name: "arrow_drop_down"; size: 20; color: Theme.accentInk }
+                                Icon { name: "arrow_drop_down"; size: Theme.iconM; color: Theme.accentInk }
                         }
                     }
                 }
@@ -267,15 +258,15 @@ FocusScope {
                     anchors.verticalCenter: parent ? parent.verticalCenter : undefined
                     text: modelData.label
                     leftPadding: 34
-                    rightPadding: 14
+                    rightPadding: Theme.spaceMl
                     implicitWidth: contentItem.implicitWidth + leftPadding + rightPadding
                     onClicked: vm.select(modelData.id)
                     Keys.onDownPressed: grid.forceActiveFocus()
                     Keys.onUpPressed: search.forceActiveFocus()
                     Icon {
                         name: parent.modelData.icon
-                        size: 18
-                        x: 12
+                        size: Theme.iconS
+                        x: Theme.spaceM
                         anchors.verticalCenter: parent.verticalCenter
                         color: parent.modelData.accent ? Theme.accent : Theme.secondaryText
                     }
@@ -295,11 +286,11 @@ FocusScope {
                 id: chips
                 visible: vm.searching && vm.categoryChips.length > 0
                 anchors.top: topRow.bottom
-                anchors.topMargin: visible ? 10 : 0
-                x: 16
-                width: parent.width - 32
+                anchors.topMargin: visible ? Theme.spaceSm : 0
+                x: Theme.spaceL
+                width: parent.width - 2 * Theme.spaceL
                 height: visible ? implicitHeight : 0
-                spacing: 8
+                spacing: Theme.spaceS
                 Repeater {
                     model: vm.searching ? vm.categoryChips : []
                     delegate: Chip {
@@ -315,7 +306,7 @@ FocusScope {
                 visible: vm.searching && vm.count > 0
                 active: visible
                 anchors.top: chips.bottom
-                anchors.topMargin: 8
+                anchors.topMargin: Theme.spaceS
                 anchors.bottom: parent.bottom
                 width: parent.width
                 browser: vm
@@ -330,7 +321,7 @@ FocusScope {
                 objectName: "vodGrid"
                 visible: !vm.searching
                 anchors.top: bar.bottom
-                anchors.topMargin: 2
+                anchors.topMargin: Theme.spaceHair
                 anchors.bottom: parent.bottom
                 width: parent.width
                 browser: vm
@@ -361,7 +352,7 @@ FocusScope {
         title: "Sıralama"
         cancelText: "Kapat"
         ColumnLayout {
-            spacing: 2
+            spacing: Theme.spaceHair
             Repeater {
                 model: vm.sortOptions
                 delegate: ItemDelegate {
@@ -379,22 +370,20 @@ FocusScope {
                     Keys.onEnterPressed: clicked()
                     onClicked: { vm.chooseSort(modelData.key); sortDialog.close() }
                     contentItem: RowLayout {
-                        Text {
+                        BodyText {
                             Layout.fillWidth: true
                             text: option.modelData.label
-                            textFormat: Text.PlainText
                             color: Theme.text
-                            font.pixelSize: 15
                         }
                         Icon {
                             visible: option.modelData.key === vm.sortMode
                             name: "check"
-                            size: 20
+                            size: Theme.iconM
                             color: Theme.accent
                         }
                     }
                     background: Rectangle {
-                        radius: 10
+                        radius: Theme.radiusMl
                         color: option.visualFocus ? Theme.raised : option.hovered ? Theme.hoverOverlay : "transparent"
                         border.width: option.visualFocus ? 2 : 0
                         border.color: Theme.accent

@@ -34,42 +34,38 @@ FocusScope {
 
         ColumnLayout {
             id: column
-            x: Math.max(24, (flick.width - width) / 2)
+            x: Math.max(Theme.spaceXxl, (flick.width - width) / 2)
             y: 72
-            width: Math.min(900, flick.width - 48)
+            width: Math.min(900, flick.width - 2 * Theme.spaceXxl)
             spacing: 0
 
             RowLayout {
-                spacing: 20
+                spacing: Theme.spaceXl
                 Layout.fillWidth: true
                 PosterImage {
                     Layout.alignment: Qt.AlignTop
                     Layout.preferredWidth: root.wide ? 180 : 116
-                    Layout.preferredHeight: (root.wide ? 180 : 116) * 1.5
+                    Layout.preferredHeight: (root.wide ? 180 : 116) * VMetrics.posterAspect
                     source: detail.poster
                     title: detail.title
-                    radius: 10
-                    fontSize: 13
+                    radius: Theme.radiusMl
+                    fontSize: Theme.textSmall
                 }
                 ColumnLayout {
                     Layout.fillWidth: true
                     Layout.alignment: Qt.AlignTop
-                    spacing: 10
-                    Text {
+                    spacing: Theme.spaceSm
+                    Heading {
                         Layout.fillWidth: true
                         text: detail.title
-                        textFormat: Text.PlainText
                         wrapMode: Text.Wrap
-                        color: Theme.text
-                        font.pixelSize: root.wide ? 30 : 22
-                        font.bold: true
-                        lineHeight: 1.15
-                        Accessible.role: Accessible.Heading
-                        Accessible.name: text
+                        font.pixelSize: root.wide ? Theme.textDisplay : Theme.textHeadline
+                        font.weight: Font.Bold
+                        lineHeight: Theme.lineTight
                     }
                     Flow {
                         Layout.fillWidth: true
-                        spacing: 12
+                        spacing: Theme.spaceM
                         Repeater {
                             model: detail.facts
                             delegate: Text {
@@ -77,7 +73,7 @@ FocusScope {
                                 text: modelData
                                 textFormat: Text.PlainText
                                 color: Theme.secondaryText
-                                font.pixelSize: 14
+                                font.pixelSize: Theme.textSmall
                             }
                         }
                         Pill {
@@ -90,9 +86,9 @@ FocusScope {
 
             Flow {
                 Layout.fillWidth: true
-                Layout.topMargin: 20
-                Layout.bottomMargin: 20
-                spacing: 10
+                Layout.topMargin: Theme.spaceXl
+                Layout.bottomMargin: Theme.spaceXl
+                spacing: Theme.spaceSm
                 VButton {
                     id: playButton
                     objectName: "playButton"
@@ -121,51 +117,45 @@ FocusScope {
             Rectangle {
                 visible: !detail.series && detail.resumable
                 Layout.fillWidth: true
-                Layout.bottomMargin: 20
-                height: 4
-                radius: 2
+                Layout.bottomMargin: Theme.spaceXl
+                height: Theme.progressHeight
+                radius: Theme.radiusXs
                 color: Theme.raised
-                Rectangle { width: parent.width * detail.fraction; height: 4; radius: 2; color: Theme.accent }
+                Rectangle { width: parent.width * detail.fraction; height: Theme.progressHeight; radius: Theme.radiusXs; color: Theme.accent }
             }
             BusyIndicator {
                 visible: detail.loading
                 running: visible
                 Layout.alignment: Qt.AlignHCenter
             }
-            Text {
+            BodyText {
                 visible: detail.plot.length > 0
                 Layout.fillWidth: true
-                Layout.bottomMargin: 18
+                Layout.bottomMargin: Theme.spaceL
                 text: detail.plot
-                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: Theme.text
-                font.pixelSize: 15
-                lineHeight: 1.5
+                lineHeight: Theme.lineRelaxed
             }
             Repeater {
                 model: detail.credits
                 delegate: ColumnLayout {
                     required property var modelData
                     Layout.fillWidth: true
-                    Layout.bottomMargin: 14
-                    spacing: 4
-                    Text {
+                    Layout.bottomMargin: Theme.spaceMl
+                    spacing: Theme.spaceXxs
+                    Caption {
                         text: modelData.label.toLocaleUpperCase(Qt.locale("tr_TR"))
-                        textFormat: Text.PlainText
-                        color: Theme.secondaryText
-                        font.pixelSize: 11
-                        font.letterSpacing: 1.2
-                        font.bold: true
+                        font.pixelSize: Theme.textLabel
+                        font.letterSpacing: Theme.labelTracking
+                        font.weight: Font.Bold
                     }
-                    Text {
+                    Caption {
                         Layout.fillWidth: true
                         text: modelData.text
-                        textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         color: Theme.text
-                        font.pixelSize: 14
-                        lineHeight: 1.45
+                        lineHeight: Theme.lineRelaxed
                     }
                 }
             }
@@ -186,9 +176,9 @@ FocusScope {
             Flow {
                 visible: detail.seasons.length > 0
                 Layout.fillWidth: true
-                Layout.topMargin: 8
-                Layout.bottomMargin: 8
-                spacing: 8
+                Layout.topMargin: Theme.spaceS
+                Layout.bottomMargin: Theme.spaceS
+                spacing: Theme.spaceS
                 Repeater {
                     model: detail.seasons
                     delegate: Chip {
@@ -205,7 +195,7 @@ FocusScope {
                     id: tile
                     required property var modelData
                     Layout.fillWidth: true
-                    Layout.bottomMargin: 8
+                    Layout.bottomMargin: Theme.spaceS
                     implicitHeight: 88
                     focusPolicy: Qt.StrongFocus
                     Accessible.role: Accessible.Button
@@ -214,65 +204,57 @@ FocusScope {
                     Keys.onEnterPressed: clicked()
                     onClicked: detail.playEpisode(modelData.id)
                     background: Rectangle {
-                        radius: 12
+                        radius: Theme.radiusL
                         color: tile.modelData.highlighted ? Theme.raised : tile.hovered ? Theme.hoverOverlay : "transparent"
                         border.width: tile.visualFocus ? Theme.ringWidth : 0
                         border.color: Theme.accent
                     }
                     contentItem: RowLayout {
-                        spacing: 14
+                        spacing: Theme.spaceMl
                         PosterImage {
                             Layout.preferredWidth: 128
                             Layout.preferredHeight: 72
-                            Layout.leftMargin: 8
+                            Layout.leftMargin: Theme.spaceS
                             source: tile.modelData.image
                             title: tile.modelData.code
-                            radius: 10
-                            fontSize: 12
+                            radius: Theme.radiusMl
+                            fontSize: Theme.textCaption
                             backdrop: tile.modelData.highlighted ? Theme.raised : Theme.background
                             Icon {
                                 anchors.centerIn: parent
                                 name: tile.modelData.watched ? "check_circle" : "play_circle_filled"
-                                size: 30
-                                color: Qt.rgba(1, 1, 1, 0.85)
+                                size: Theme.iconBig
+                                color: Theme.onPictureSoft
                             }
                             Rectangle {
                                 visible: tile.modelData.fraction > 0
                                 anchors.bottom: parent.bottom
                                 width: parent.width * tile.modelData.fraction
-                                height: 4
-                                radius: 2
+                                height: Theme.progressHeight
+                                radius: Theme.radiusXs
                                 color: Theme.accent
                             }
                         }
                         ColumnLayout {
                             Layout.fillWidth: true
-                            spacing: 2
-                            Text {
+                            spacing: Theme.spaceHair
+                            Caption {
                                 text: tile.modelData.line
-                                textFormat: Text.PlainText
                                 color: tile.modelData.watched ? Theme.success : Theme.secondaryText
-                                font.pixelSize: 12
+                                font.pixelSize: Theme.textCaption
                             }
-                            Text {
+                            ValueText {
                                 Layout.fillWidth: true
                                 text: tile.modelData.title
-                                textFormat: Text.PlainText
                                 elide: Text.ElideRight
-                                color: Theme.text
-                                font.pixelSize: 15
-                                font.weight: 600
                             }
-                            Text {
+                            Caption {
                                 visible: text.length > 0
                                 Layout.fillWidth: true
                                 text: tile.modelData.plot
-                                textFormat: Text.PlainText
                                 wrapMode: Text.Wrap
                                 maximumLineCount: 2
                                 elide: Text.ElideRight
-                                color: Theme.secondaryText
-                                font.pixelSize: 13
                             }
                         }
                     }
@@ -283,8 +265,8 @@ FocusScope {
 
     // Transparent top bar with the back arrow only.
     IconButton {
-        x: 12
-        y: 12
+        x: Theme.spaceM
+        y: Theme.spaceM
         iconName: "arrow_back"
         tip: "Geri"
         onClicked: root.closeRequested()

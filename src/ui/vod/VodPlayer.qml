@@ -18,7 +18,7 @@ FocusScope {
     }
     Component.onCompleted: { session.showIn(picture); session.start(); forceActiveFocus() }
 
-    Rectangle { anchors.fill: parent; color: "black" }
+    Rectangle { anchors.fill: parent; color: Theme.black }
     Item { id: picture; anchors.fill: parent }
 
     Keys.priority: Keys.BeforeItem
@@ -40,18 +40,14 @@ FocusScope {
         anchors.centerIn: parent
         z: 2
         visible: root.vm.errorText.length > 0
-        spacing: 14
-        Icon { name: "error_outline"; size: 40; color: Theme.error; Layout.alignment: Qt.AlignHCenter }
-        Text {
-            Layout.maximumWidth: 520
+        spacing: Theme.spaceMl
+        Icon { name: "error_outline"; size: Theme.iconHuge; color: Theme.error; Layout.alignment: Qt.AlignHCenter }
+        BodyText {
+            Layout.maximumWidth: Theme.messageMaxWidth
             text: root.vm.errorText
-            Accessible.role: Accessible.StaticText
-            Accessible.name: text
-            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
             color: Theme.text
-            font.pixelSize: 16
         }
         VButton {
             Layout.alignment: Qt.AlignHCenter
@@ -66,13 +62,13 @@ FocusScope {
         anchors.fill: parent
         opacity: root.vm.controlsVisible ? 1 : 0
         enabled: root.vm.controlsVisible
-        Behavior on opacity { NumberAnimation { duration: 200 } }
+        Behavior on opacity { NumberAnimation { duration: Theme.changeMs } }
 
         Rectangle {
             width: parent.width
             height: 140
             gradient: Gradient {
-                GradientStop { position: 0; color: "#B0000000" }
+                GradientStop { position: 0; color: Theme.topFade }
                 GradientStop { position: 1; color: "transparent" }
             }
         }
@@ -82,39 +78,30 @@ FocusScope {
             height: 180
             gradient: Gradient {
                 GradientStop { position: 0; color: "transparent" }
-                GradientStop { position: 1; color: "#C0000000" }
+                GradientStop { position: 1; color: Theme.bottomFade }
             }
         }
         RowLayout {
-            x: 16
-            y: 16
-            width: parent.width - 32
-            spacing: 12
+            x: Theme.spaceL
+            y: Theme.spaceL
+            width: parent.width - 2 * Theme.spaceL
+            spacing: Theme.spaceM
             IconButton { iconName: "arrow_back"; tip: "Kapat"; focusPolicy: Qt.NoFocus; onClicked: root.vm.close() }
             ColumnLayout {
                 Layout.fillWidth: true
-                spacing: 2
-                Text {
+                spacing: Theme.spaceHair
+                ValueText {
                     Layout.fillWidth: true
                     text: root.vm.title
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: text
-                    textFormat: Text.PlainText
                     elide: Text.ElideRight
-                    color: Theme.text
-                    font.pixelSize: 18
-                    font.bold: true
+                    font.pixelSize: Theme.textTitle
+                    font.weight: Font.Bold
                 }
-                Text {
+                Caption {
                     visible: text.length > 0
                     Layout.fillWidth: true
                     text: root.vm.subtitle
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: text
-                    textFormat: Text.PlainText
                     elide: Text.ElideRight
-                    color: Theme.secondaryText
-                    font.pixelSize: 14
                 }
             }
         }
@@ -122,37 +109,29 @@ FocusScope {
         RowLayout {
             anchors.centerIn: parent
             visible: root.vm.errorText.length === 0
-            spacing: 36
+            spacing: Theme.spaceHuge
             IconButton { iconName: "replay_10"; tip: "10 sn geri"; focusPolicy: Qt.NoFocus; onClicked: root.vm.seekBy(-10) }
             RoundButton {
-                implicitWidth: 72
-                implicitHeight: 72
+                implicitWidth: Theme.playButtonSize
+                implicitHeight: Theme.playButtonSize
                 focusPolicy: Qt.NoFocus
                 Accessible.name: root.vm.playing ? "Duraklat" : "Oynat"
                 // The pointer may rest on the button while the overlay fades out.
                 ToolTip.visible: hovered && enabled
                 ToolTip.text: Accessible.name
                 onClicked: root.vm.togglePlay()
-                background: Rectangle { radius: 36; color: Theme.accent }
-                contentItem: Icon { name: root.vm.playing ? "pause" : "play_arrow"; size: 40; color: Theme.accentInk }
+                background: Rectangle { radius: Theme.playButtonSize / 2; color: Theme.accent }
+                contentItem: Icon { name: root.vm.playing ? "pause" : "play_arrow"; size: Theme.iconHuge; color: Theme.accentInk }
             }
             IconButton { iconName: "forward_10"; tip: "10 sn ileri"; focusPolicy: Qt.NoFocus; onClicked: root.vm.seekBy(10) }
         }
         RowLayout {
             anchors.bottom: parent.bottom
-            anchors.bottomMargin: 20
-            x: 24
-            width: parent.width - 48
-            spacing: 14
-            Text {
-                text: root.vm.elapsedText
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
-                textFormat: Text.PlainText
-                color: Theme.text
-                font.pixelSize: 13
-                font.family: Theme.monoFont
-            }
+            anchors.bottomMargin: Theme.spaceXl
+            x: Theme.spaceXxl
+            width: parent.width - 2 * Theme.spaceXxl
+            spacing: Theme.spaceMl
+            TimeText { text: root.vm.elapsedText }
             Slider {
                 id: slider
                 Layout.fillWidth: true
@@ -165,15 +144,7 @@ FocusScope {
                 onPressedChanged: pressed ? root.vm.startDrag() : root.vm.endDrag(value)
                 onMoved: root.vm.moveDrag(value)
             }
-            Text {
-                text: root.vm.remainingText
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
-                textFormat: Text.PlainText
-                color: Theme.text
-                font.pixelSize: 13
-                font.family: Theme.monoFont
-            }
+            TimeText { text: root.vm.remainingText }
             VButton {
                 visible: root.vm.hasNext
                 kind: "text"
@@ -190,42 +161,37 @@ FocusScope {
         visible: root.vm.countdown >= 0
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        anchors.margins: 24
+        anchors.margins: Theme.spaceXxl
         anchors.bottomMargin: 96
-        width: 320
-        height: bannerColumn.implicitHeight + 32
-        radius: 16
+        width: Theme.popoverWidth
+        height: bannerColumn.implicitHeight + Theme.spaceHuge
+        radius: Theme.radiusXl
         color: Theme.floating
         ColumnLayout {
             id: bannerColumn
             anchors.fill: parent
-            anchors.margins: 16
-            spacing: 6
-            Text {
+            anchors.margins: Theme.spaceL
+            spacing: Theme.spaceXs
+            Caption {
                 text: root.vm.countdownText
-                textFormat: Text.PlainText
-                color: Theme.secondaryText
-                font.pixelSize: 13
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
             }
-            Text {
+            ValueText {
                 Layout.fillWidth: true
                 text: root.vm.nextSubtitle
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
-                textFormat: Text.PlainText
                 elide: Text.ElideRight
-                color: Theme.text
-                font.bold: true
-                font.pixelSize: 15
+                font.weight: Font.Bold
             }
             RowLayout {
                 Layout.alignment: Qt.AlignRight
-                spacing: 8
+                spacing: Theme.spaceS
                 VButton { kind: "text"; text: "İptal"; focusPolicy: Qt.NoFocus; onClicked: root.vm.cancelCountdown() }
                 VButton { kind: "filled"; text: "Şimdi oynat"; focusPolicy: Qt.NoFocus; onClicked: root.vm.next() }
             }
         }
+    }
+
+    component TimeText: Caption {
+        color: Theme.text
+        font.family: Theme.monoFont
     }
 }

@@ -3,6 +3,7 @@
 
 #include "newestfirst.h"
 #include "posterlook.h"
+#include "vmetrics.h"
 
 #include <QDateTime>
 #include <algorithm>
@@ -89,14 +90,15 @@ void VodBrowserModel::setSnapshot(VodSnapshot snapshot) {
 }
 
 int VodBrowserModel::columnsFor(double width) {
-    const int c = int(std::ceil((width + kGap) / 162.0));
+    constexpr double step = VMetrics::kCardTargetWidth + VMetrics::kGridGap;
+    const int c = int(std::ceil((width + VMetrics::kGridGap) / step));
     return std::clamp(c, kMinColumns, kMaxColumns);
 }
 
 void VodBrowserModel::relayout() {
     const double w = std::max(0.0, gridWidth_);
     columns_ = columnsFor(w);
-    cellWidth_ = std::max(0.0, (w - (columns_ - 1) * kGap) / columns_);
+    cellWidth_ = std::max(0.0, (w - (columns_ - 1) * VMetrics::kGridGap) / columns_);
     cellHeight_ = PosterLook::cardHeight(textScale_, cellWidth_);
     Q_EMIT gridChanged();
 }

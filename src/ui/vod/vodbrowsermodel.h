@@ -57,7 +57,6 @@ public:
     Q_ENUM(Kind)
     enum Role { IdRole = Qt::UserRole + 1, TitleRole, SubtitleRole, ImageRole, ProgressRole, FavoriteRole };
 
-    static constexpr int kGap = 12;
     static constexpr int kMinColumns = 2;
     static constexpr int kMaxColumns = 12;
     static constexpr int kRecentCount = 200;

@@ -12,7 +12,7 @@
 #include "playlisttext.h"
 #include "qrcodeitem.h"
 #include "toasthost.h"
-#include "vbreakpoints.h"
+#include "vmetrics.h"
 
 #include <QAbstractItemModelTester>
 #include <QDir>
@@ -41,7 +41,7 @@ private Q_SLOTS:
     void breakpoints() {
         QFETCH(qreal, width);
         QFETCH(bool, expanded);
-        QCOMPARE(VBreakpoints::isExpanded(width), expanded);
+        QCOMPARE(VMetrics::isExpanded(width), expanded);
     }
 
     void normalizeUrl_data() {

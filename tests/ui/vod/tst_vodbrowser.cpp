@@ -3,6 +3,7 @@
 #include "librarysheetmodel.h"
 #include "posterlook.h"
 #include "prefsstore.h"
+#include "vmetrics.h"
 #include "vodbrowsermodel.h"
 #include "vodcell.h"
 #include "voddetailviewmodel.h"
@@ -113,7 +114,7 @@ private Q_SLOTS:
         m.setGridWidth(width);
         QCOMPARE(m.columns(), columns);
         // The cells and the gaps fill the width exactly, and the row height follows the cell width.
-        QCOMPARE(m.cellWidth() * columns + (columns - 1) * VodBrowserModel::kGap, std::max(width, 0.0) + 0.0);
+        QCOMPARE(m.cellWidth() * columns + (columns - 1) * VMetrics::kGridGap, std::max(width, 0.0) + 0.0);
         QCOMPARE(m.cellHeight(), PosterLook::cardHeight(1, m.cellWidth()));
         m.setTextScale(1.5);
         QVERIFY(m.cellHeight() > PosterLook::cardHeight(1, m.cellWidth()));

@@ -7,14 +7,14 @@ Text {
     property string label
     text: label.toLocaleUpperCase(Qt.locale("C"))
     textFormat: Text.PlainText
-    leftPadding: 12
-    rightPadding: 12
-    topPadding: 20
-    bottomPadding: 8
+    leftPadding: Theme.spaceM
+    rightPadding: Theme.spaceM
+    topPadding: Theme.spaceXl
+    bottomPadding: Theme.spaceS
     color: Theme.secondaryText
-    font.pixelSize: 11
-    font.weight: 600
-    font.letterSpacing: 1.2
+    font.pixelSize: Theme.textLabel
+    font.weight: Font.DemiBold
+    font.letterSpacing: Theme.labelTracking
     Accessible.role: Accessible.Heading
     Accessible.name: text
 }
