@@ -78,10 +78,20 @@ void App::start(QQuickWindow* window, const QStringList& arguments) {
     connect(state, &AppState::phaseChanged, this, [state] {
         qCDebug(lcBoot, "boot: phase %s at %lld ms", qPrintable(state->phaseName()), qint64(monotonicMs()));
     });
-    connect(state, &AppState::loadingChanged, this, [state] {
-        if (!state->loading())
-            qCDebug(lcBoot, "boot: catalog of %d channels ready at %lld ms",
-                    int(state->catalog().items.size()), qint64(monotonicMs()));
+    connect(state, &AppState::loadingChanged, this, [this, state] {
+        if (state->loading()) return;
+        const int count = int(state->catalog().items.size());
+        qCDebug(lcBoot, "boot: catalog of %d channels ready at %lld ms", count, qint64(monotonicMs()));
+        // The first frame that shows it: what a user waits for, and what benchmarks read. The first
+        // swap to arrive may be of a frame synchronised before the change; the second one is not.
+        auto once = std::make_shared<QMetaObject::Connection>();
+        auto swaps = std::make_shared<int>(0);
+        *once = connect(window_, &QQuickWindow::frameSwapped, this, [once, swaps, count] {
+            if (!*once || ++*swaps < 2) return;
+            QObject::disconnect(*once);
+            qCDebug(lcBoot, "boot: catalog of %d channels drawn at %lld ms", count, qint64(monotonicMs()));
+        });
+        window_->update();
     });
 #endif
     started_ = true;

@@ -45,7 +45,7 @@ Item {
             color: Theme.secondaryText
             font.pixelSize: 15
         }
-        BusyIndicator {
+        LoadingIndicator {
             anchors.centerIn: parent
             visible: root.hasChannel && root.vm.playerError.length === 0 && root.vm.buffering
             running: visible

@@ -120,7 +120,7 @@ FocusScope {
             Layout.leftMargin: 16
             implicitWidth: 24
             implicitHeight: 24
-            BusyIndicator { anchors.fill: parent; running: body.owner.busy; visible: body.owner.busy }
+            LoadingIndicator { anchors.fill: parent; running: body.owner.busy; visible: body.owner.busy }
             Icon {
                 anchors.fill: parent
                 visible: !body.owner.busy

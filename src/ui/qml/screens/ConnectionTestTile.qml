@@ -32,7 +32,7 @@ AbstractButton {
             Layout.leftMargin: 16
             implicitWidth: 24
             implicitHeight: 24
-            BusyIndicator { anchors.fill: parent; running: test.running; visible: test.running }
+            LoadingIndicator { anchors.fill: parent; running: test.running; visible: test.running }
             Icon { anchors.fill: parent; visible: !test.running; name: test.icon; color: row.tone }
         }
         ColumnLayout {

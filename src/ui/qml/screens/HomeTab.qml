@@ -245,7 +245,7 @@ FocusScope {
                     Accessible.role: Accessible.Heading
                     Accessible.name: text
                 }
-                BusyIndicator {
+                LoadingIndicator {
                     visible: home.refreshing
                     running: home.refreshing
                     implicitWidth: 28

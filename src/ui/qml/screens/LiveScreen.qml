@@ -76,7 +76,7 @@ FocusScope {
         anchors.centerIn: parent
         visible: live.loading
         spacing: 14
-        BusyIndicator { Layout.alignment: Qt.AlignHCenter; running: live.loading; palette.dark: Theme.accent }
+        LoadingIndicator { Layout.alignment: Qt.AlignHCenter; running: live.loading; palette.dark: Theme.accent }
         Text {
             text: "Liste yükleniyor…"
             textFormat: Text.PlainText

@@ -76,7 +76,7 @@ FocusScope {
             Accessible.role: Accessible.Heading
             Accessible.name: text
         }
-        BusyIndicator {
+        LoadingIndicator {
             visible: vm.reloading
             running: visible
             Layout.preferredWidth: 22
@@ -107,7 +107,7 @@ FocusScope {
             visible: vm.body === "loading"
             Accessible.role: Accessible.ProgressBar
             Accessible.name: "Yükleniyor"
-            BusyIndicator {
+            LoadingIndicator {
                 id: spinner
                 anchors.fill: parent
                 running: parent.visible

@@ -126,7 +126,7 @@ FocusScope {
                 color: Theme.raised
                 Rectangle { width: parent.width * detail.fraction; height: 4; radius: 2; color: Theme.accent }
             }
-            BusyIndicator {
+            LoadingIndicator {
                 visible: detail.loading
                 running: visible
                 Layout.alignment: Qt.AlignHCenter

@@ -27,4 +27,5 @@ QtObject {
     readonly property int ringWidth: 3
     readonly property int changeMs: 200
     readonly property int tooltipDelayMs: 500
+    readonly property int busyStepMs: 100
 }
