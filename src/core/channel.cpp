@@ -56,6 +56,13 @@ void Channel::setId(NumberedId id) {
     idState_.store(kIdLater, std::memory_order_relaxed);
 }
 
+void Channel::place(char letter, qint64 position) {
+    if (number_ == numberFromPosition) number_ = position;
+    id_.clear();
+    idState_.store(kIdReady, std::memory_order_relaxed);
+    setId({letter, position});
+}
+
 Channel::Channel(qint64 number, QByteArrayView nameUtf8, QByteArrayView logoUtf8, QString categoryId,
                  QByteArrayView urlUtf8, std::optional<qint64> streamId, std::optional<QDateTime> addedAt)
     : number_(number)

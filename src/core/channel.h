@@ -33,6 +33,12 @@ public:
             QString categoryId, QByteArrayView urlUtf8, std::optional<qint64> streamId = std::nullopt,
             std::optional<QDateTime> addedAt = std::nullopt);
 
+    // Records read in parallel windows of a list are made before their position in it is known:
+    // made with this number, place() gives them their position as the number, and the position as
+    // their id's number whatever their number. Only before the record is shared.
+    static constexpr qint64 numberFromPosition = std::numeric_limits<qint64>::min() + 1;
+    void place(char letter, qint64 position);
+
     const QString& id() const override;
     qint64 number() const override { return number_; }
     QString name() const { return QString::fromUtf8(texts_.constData(), urlAt_); }

@@ -102,7 +102,7 @@ QByteArray HttpAnswer::takeBody() {
 
 QCoro::Task<HttpAnswer> HttpFetch::get(QPointer<QNetworkAccessManager> http, QUrl url,
                                        std::chrono::milliseconds limit, qint64 maxBody,
-                                       QPointer<HttpCancel> cancel) {
+                                       QPointer<HttpCancel> cancel, Sink sink) {
     if (!url.isValid() || url.host().isEmpty()) throw FormatError(QStringLiteral("invalid address"));
     if (!http) throw NetworkError(NetworkError::Kind::other, QStringLiteral("no HTTP client"));
     if (cancel && cancel->isCancelled())
@@ -118,6 +118,7 @@ QCoro::Task<HttpAnswer> HttpFetch::get(QPointer<QNetworkAccessManager> http, QUr
         HttpAnswer answer;
         bool timedOut = false;
         bool tooLarge = false;
+        qint64 seen = 0; // the announced size or the bytes come, once over the cap
         bool cancelled = false;
     };
     auto st = std::make_shared<State>();
@@ -137,22 +138,27 @@ QCoro::Task<HttpAnswer> HttpFetch::get(QPointer<QNetworkAccessManager> http, QUr
         const qint64 length = r->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
         if (ok && length > maxBody && !st->tooLarge) {
             st->tooLarge = true;
+            st->seen = length;
             abortSoon();
         }
     });
-    const auto drain = [r, st, maxBody, abortSoon] {
+    const auto drain = [r, st, maxBody, abortSoon, sink = std::move(sink)] {
         if (st->tooLarge || st->timedOut || st->cancelled) return;
         const qint64 n = r->bytesAvailable();
         if (n <= 0) return;
         if (st->answer.size + n > maxBody) {
             st->tooLarge = true;
+            st->seen = maxBody + 1; // more than the cap is all that is known
             abortSoon();
             return;
         }
         // readAll hands over the reply's own buffer piece when it holds one, without copying.
         QByteArray piece = r->readAll();
         st->answer.size += piece.size();
-        st->answer.chunks.push_back(std::move(piece));
+        if (sink)
+            sink(r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), std::move(piece));
+        else
+            st->answer.chunks.push_back(std::move(piece));
     };
     QObject::connect(r, &QIODevice::readyRead, r, drain);
     auto finishing = finish(guard, timer, limit);
@@ -163,7 +169,8 @@ QCoro::Task<HttpAnswer> HttpFetch::get(QPointer<QNetworkAccessManager> http, QUr
     if (st->cancelled) throw NetworkError(NetworkError::Kind::other, QStringLiteral("cancelled"));
     if (st->timedOut)
         throw TimeoutError(QStringLiteral("no complete answer within %1 ms").arg(limit.count()));
-    if (st->tooLarge) throw FormatError(QStringLiteral("answer larger than %1 bytes").arg(maxBody));
+    if (st->tooLarge)
+        throw TooLargeError(st->seen, QStringLiteral("answer larger than %1 bytes").arg(maxBody));
 
     const QVariant statusAttr = r->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError err = r->error();

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QUrl>
 #include <chrono>
+#include <functional>
 
 class QNetworkAccessManager;
 
@@ -58,11 +59,13 @@ public:
 
     // Throws TimeoutError when the limit passes before the answer is complete (the request is
     // aborted), NetworkError / TlsError for transport failures, FormatError for an address that does
-    // not read or a body over maxBody. Any HTTP status is returned, not thrown. A request whose
-    // cancel fires ends with NetworkError at once.
+    // not read, TooLargeError for a body over maxBody. Any HTTP status is returned, not thrown. A
+    // request whose cancel fires ends with NetworkError at once. With a sink, the body's pieces go to
+    // it as they arrive (with the status), on the calling thread, instead of into the answer.
+    using Sink = std::function<void(int status, QByteArray piece)>;
     static QCoro::Task<HttpAnswer> get(QPointer<QNetworkAccessManager> http, QUrl url,
                                        std::chrono::milliseconds limit, qint64 maxBody = defaultMaxBody,
-                                       QPointer<HttpCancel> cancel = nullptr);
+                                       QPointer<HttpCancel> cancel = nullptr, Sink sink = {});
 
     // The status of a GET, read from the status line; the request is dropped once the headers are
     // in, so an endless or huge body costs nothing. Extra headers are sent as given. Throws as get().
