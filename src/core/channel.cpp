@@ -87,6 +87,13 @@ const QString& Channel::id() const {
     return id_;
 }
 
+quint64 Channel::idHash() const {
+    // The state only goes from "later" to "ready": the letter and the number stay valid either way.
+    if (idState_.load(std::memory_order_acquire) != kIdReady && idLetter_)
+        return hashNumberedId(idLetter_, idFrom_ == kFromStream ? streamId_ : number_);
+    return hashId(id());
+}
+
 void Channel::makeId() const {
     unsigned char expected = kIdLater;
     if (idState_.compare_exchange_strong(expected, kIdBusy, std::memory_order_acquire)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "idindex.h"
 #include "lazy.h"
 #include "libraryitem.h"
 #include "parsedname.h"
@@ -40,6 +41,8 @@ public:
     void place(char letter, qint64 position);
 
     const QString& id() const override;
+    // hashId(id()), without writing the id out when it is a letter and a number.
+    quint64 idHash() const;
     qint64 number() const override { return number_; }
     QString name() const { return QString::fromUtf8(texts_.constData(), urlAt_); }
     std::optional<QString> logo() const;

@@ -594,10 +594,12 @@ QCoro::Task<void> AppState::loadCatalog(bool force) {
             // holder, not as the future's result: a copy kept in the future's store could be the
             // last owner, and would free them on the UI thread.
             auto holder = std::make_shared<std::shared_ptr<const CatalogIndex::Built>>();
+            const bool sorted = index_->liveSort() == QLatin1String("az"); // the first list is A-Z
             QFuture<void> building = QtConcurrent::run(
-                [holder](std::shared_ptr<const ChannelCatalog> catalog) {
+                [holder, sorted](std::shared_ptr<const ChannelCatalog> catalog) {
                     CatalogIndex::prepare(*catalog);
                     *holder = CatalogIndex::build(std::move(catalog));
+                    if (sorted) (*holder)->warmSorted();
                 },
                 std::move(result));
             co_await building;
@@ -612,6 +614,9 @@ QCoro::Task<void> AppState::loadCatalog(bool force) {
         if (loadGeneration_ != generation) CatalogIndex::release(std::move(built));
         if (built) {
             const bool empty = built->catalog()->items.isEmpty();
+            // What only the A-Z order and search need is made on a worker while the list is drawn.
+            if (built->catalog()->items.size() > backgroundBelow)
+                QThreadPool::globalInstance()->start([built] { built->warm(); }, -1);
             setCatalog(std::move(built));
             if (empty) catalogError_ = emptyCatalogMessage;
             auto accountRequest = fetchAccount(source, generation, true);
