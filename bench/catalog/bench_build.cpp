@@ -99,10 +99,19 @@ int main(int argc, char** argv) {
     const size_t derived = heapInUse();
     auto built = CatalogIndex::build(catalog);
     const size_t lookups = heapInUse();
+    built->warmSorted();
+    const size_t sorted = heapInUse();
+    built->warm();
+    const size_t searched = heapInUse();
     const double n = double(std::max<qsizetype>(channels, 1));
-    std::printf("  heap: records %.1f MB (%.0f B/channel), derived names and keys %.1f MB (%.0f B/channel), "
-                "lookups %.1f MB (%.0f B/channel)\n",
-                (records - base) / 1e6, (records - base) / n, (derived - records) / 1e6, (derived - records) / n,
-                (lookups - derived) / 1e6, (lookups - derived) / n);
+    const auto part = [n](const char* what, size_t from, size_t to) {
+        std::printf("  heap: %-44s %7.1f MB  %4.0f B/channel\n", what, (to - from) / 1e6, (to - from) / n);
+    };
+    part("records (Channel, its texts, the list)", base, records);
+    part("derived names, keys, tags", records, derived);
+    part("lookups before the first list (slots, ids)", derived, lookups);
+    part("A-Z orders (made on a worker later)", lookups, sorted);
+    part("search index (made on a worker later)", sorted, searched);
+    part("all", base, searched);
     return 0;
 }

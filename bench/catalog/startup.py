@@ -98,9 +98,15 @@ def main():
                                        " (" + err + ")" if err else "", loading_cpu,
                                        loading_cpu / (wall / 1000), idle_cpu, IDLE, 100 * idle_cpu / IDLE, peak,
                                        idle, before), flush=True)
+                    with open(log, encoding="utf-8", errors="replace") as f:
+                        marks = re.findall(r"boot: (first frame of \w+|phase \w+|catalog of \d+ channels \w+) at (\d+) ms",
+                                           f.read())
+                    print("        " + ", ".join("%s %.0f" % (what, float(ms) - t0) for what, ms in marks), flush=True)
                     p.terminate()
                     p.wait(20)
     finally:
+        if os.environ.get("VELMOR_BENCH_LOGS"):  # keeps the players' logs in this folder
+            subprocess.run("cp %s/velmor-*.log %s/" % (run.tmp, os.environ["VELMOR_BENCH_LOGS"]), shell=True)
         run.stop()
 
 
