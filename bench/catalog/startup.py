@@ -48,6 +48,8 @@ def start(run, data, label, pin):
     args = [os.path.join(BUILD, "bin/velmor"), "--data-dir", data]
     if pin != "-":
         args = ["taskset", "-c", pin] + args
+    if os.environ.get("VELMOR_BENCH_WRAP") and label.endswith("second"):  # e.g. a profiler's command line
+        args = os.environ["VELMOR_BENCH_WRAP"].split() + args
     t0 = time.monotonic() * 1000
     return run.start(args, open(log, "w"), env=env), log, t0
 
