@@ -5,6 +5,10 @@
 #include "naming.h"
 #include "pagerelease.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <QHash>
 #include <QThread>
 #include <QThreadPool>
@@ -598,7 +602,14 @@ ChannelCatalog M3uStream::finish() {
     shared_->windows.clear();
     lock.unlock();
     windows.push_back(std::move(last));
-    return M3uParser::merge(windows);
+    ChannelCatalog catalog = M3uParser::merge(windows);
+    windows.clear();
+#ifdef __GLIBC__
+    // The windows' text and lists were freed in the heaps of the pool's threads, which keep the
+    // pages of what is free: hand them back before the lookups are built beside the records.
+    if (catalog.items.size() >= 100000) malloc_trim(0);
+#endif
+    return catalog;
 }
 
 } // namespace velmor

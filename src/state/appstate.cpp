@@ -597,7 +597,11 @@ QCoro::Task<void> AppState::loadCatalog(bool force) {
             const bool sorted = index_->liveSort() == QLatin1String("az"); // the first list is A-Z
             QFuture<void> building = QtConcurrent::run(
                 [holder, sorted](std::shared_ptr<const ChannelCatalog> catalog) {
-                    CatalogIndex::prepare(*catalog);
+                    // An A-Z list needs every channel's key at once; any other a screenful of names.
+                    if (sorted)
+                        CatalogIndex::prepare(*catalog);
+                    else
+                        CatalogIndex::prepareCategories(*catalog);
                     *holder = CatalogIndex::build(std::move(catalog));
                     if (sorted) (*holder)->warmSorted();
                 },
@@ -614,7 +618,8 @@ QCoro::Task<void> AppState::loadCatalog(bool force) {
         if (loadGeneration_ != generation) CatalogIndex::release(std::move(built));
         if (built) {
             const bool empty = built->catalog()->items.isEmpty();
-            // What only the A-Z order and search need is made on a worker while the list is drawn.
+            // The channels' names and keys and what only the A-Z order and search need are made on a
+            // worker while the list is drawn.
             if (built->catalog()->items.size() > backgroundBelow)
                 QThreadPool::globalInstance()->start([built] { built->warm(); }, -1);
             setCatalog(std::move(built));

@@ -103,12 +103,16 @@ CatalogIndex::CatalogIndex(QObject* parent)
 
 CatalogIndex::~CatalogIndex() = default;
 
-void CatalogIndex::prepare(const ChannelCatalog& catalog) {
+void CatalogIndex::prepareCategories(const ChannelCatalog& catalog) {
     for (const auto& c : catalog.categories) {
         (void)c->displayKey();
         (void)c->searchKey();
         (void)c->isAdult();
     }
+}
+
+void CatalogIndex::prepare(const ChannelCatalog& catalog) {
+    prepareCategories(catalog);
     // Each record derives its own values: the channels are shared out over the cores.
     const auto& items = catalog.items;
     const qsizetype parts = items.size() < 20000 ? 1 : std::min<qsizetype>(QThread::idealThreadCount(), 16);
@@ -205,6 +209,7 @@ const SearchIndex<Channel>& CatalogIndex::Built::search() const {
 }
 
 void CatalogIndex::Built::warm() const {
+    prepare(*catalog_);
     (void)alphabetical();
     (void)search();
 }

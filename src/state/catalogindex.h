@@ -83,6 +83,9 @@ public:
     // flags). Any thread: run it on the worker that loaded the catalog, so that the first sort,
     // search or screen does not pay for 100 000 names on the UI thread.
     static void prepare(const ChannelCatalog& catalog);
+    // The categories' part of it: what deciding visibility reads. The channels' part can wait until
+    // after the first list (Built::warm): a list shows a screenful of names.
+    static void prepareCategories(const ChannelCatalog& catalog);
     // Rebuilds the lookups (indexCatalog) and notifies. A null pointer is the empty catalog.
     void setCatalog(std::shared_ptr<const ChannelCatalog> catalog, Selection selection = Selection::keep);
     // The lookups of a catalog, built on any thread (a null pointer is the empty catalog), so that
@@ -253,8 +256,8 @@ private:
 class CatalogIndex::Built {
 public:
     const std::shared_ptr<const ChannelCatalog>& catalog() const { return catalog_; }
-    // Makes now, on the calling thread, what is otherwise made at first use (the alphabetical
-    // orders, the search index): a worker calls it after the first list is drawn.
+    // Makes now, on the calling thread, what is otherwise made at first use (the channels' derived
+    // values, the alphabetical orders, the search index): a worker calls it after the hand-over.
     void warm() const;
     void warmSorted() const { (void)alphabetical(); }
 
