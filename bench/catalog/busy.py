@@ -5,6 +5,7 @@ second and the player's CPU while a catalog load waits on a slow panel answer. P
 import json
 import os
 import re
+import signal
 import sys
 import time
 
@@ -75,4 +76,6 @@ def main():
         run.stop()
 
 
+# Stopped from outside, it still stops what it started.
+signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
 main()

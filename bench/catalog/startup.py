@@ -8,6 +8,7 @@ idle resident memory; then the same pinned to two cores. Prints figures; asserts
     VELMOR_BENCH_PINS=0,1;-       CPU sets to run under, "-" for none (default "-;0,1")"""
 import os
 import re
+import signal
 import subprocess
 import sys
 import time
@@ -112,4 +113,6 @@ def main():
         run.stop()
 
 
+# Stopped from outside, it still stops what it started.
+signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
 main()

@@ -4,19 +4,17 @@
 #include "fieldlimits.h"
 #include "naming.h"
 #include "pagerelease.h"
+#include "parallelparts.h"
 
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
 
 #include <QHash>
-#include <QThread>
-#include <QThreadPool>
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
-#include <latch>
 #include <mutex>
 #include <optional>
 
@@ -282,18 +280,6 @@ struct M3uParser::Window {
 };
 
 namespace {
-// Windows are read on a pool of their own: a load waiting for its windows never holds a thread the
-// windows need.
-QThreadPool& windowPool() {
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool;
-        p->setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
-        p->setExpiryTimeout(10000);
-        return p;
-    }();
-    return *pool;
-}
-
 // The next line start at or after from that begins an entry ("\n#EXTINF" ends before it), or -1.
 // The parser's state is empty there, so a window may begin at it.
 qsizetype entryStartFrom(QByteArrayView text, qsizetype from) {
@@ -453,7 +439,7 @@ ChannelCatalog M3uParser::merge(std::vector<Window>& windows) {
                 logo ? QByteArrayView(logo->toUtf8()) : QByteArrayView(), old->categoryId(), old->urlUtf8());
         }
     };
-    forEachWindow(windows.size(), place);
+    forEachPart(windows.size(), place);
     catalog.items.reserve(total);
     for (Window& w : windows) {
         for (auto& item : w.items)
@@ -461,35 +447,6 @@ ChannelCatalog M3uParser::merge(std::vector<Window>& windows) {
         w.items = {};
     }
     return catalog;
-}
-
-void M3uParser::forEachWindow(size_t count, const std::function<void(size_t)>& each) {
-    if (count <= 1) {
-        if (count) each(0);
-        return;
-    }
-    const std::atomic<bool>* stop = decodestop::current;
-    std::latch done(std::ptrdiff_t(count - 1));
-    std::vector<std::exception_ptr> failures(count);
-    for (size_t i = 1; i < count; ++i)
-        windowPool().start([&, i] {
-            decodestop::current = stop;
-            try {
-                each(i);
-            } catch (...) {
-                failures[i] = std::current_exception();
-            }
-            decodestop::current = nullptr;
-            done.count_down();
-        });
-    try {
-        each(0);
-    } catch (...) {
-        failures[0] = std::current_exception();
-    }
-    done.wait();
-    for (const auto& f : failures)
-        if (f) std::rethrow_exception(f);
 }
 
 ChannelCatalog M3uParser::read(QByteArrayView all, bool release) {
@@ -503,7 +460,7 @@ ChannelCatalog M3uParser::read(QByteArrayView all, bool release) {
     }
     starts.push_back(all.size());
     std::vector<Window> windows(starts.size() - 1);
-    forEachWindow(windows.size(), [&](size_t i) {
+    forEachPart(windows.size(), [&](size_t i) {
         readWindow(all.sliced(starts[i], starts[i + 1] - starts[i]), release, windows[i]);
     });
     ChannelCatalog catalog = merge(windows);
@@ -563,7 +520,7 @@ void M3uStream::dispatch(QByteArray text) {
         window = &shared->windows.emplace_back();
         ++shared->running;
     }
-    windowPool().start([shared, window, text = std::move(text)]() mutable {
+    partsPool().start([shared, window, text = std::move(text)]() mutable {
         decodestop::current = &shared->stop;
         try {
             text.detach(); // its pages are released behind the cursor: they must be ours alone

@@ -6,7 +6,6 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -37,9 +36,6 @@ private:
     static void readWindow(QByteArrayView text, bool release, Window& out);
     // The windows' records numbered in text order and their categories joined: the catalog.
     static ChannelCatalog merge(std::vector<Window>& windows);
-    // each(0) on this thread and the others on the window pool; waits for all, then rethrows the
-    // first failure.
-    static void forEachWindow(size_t count, const std::function<void(size_t)>& each);
 };
 
 // A list read while it arrives: each window of whole entries is parsed on a pool as soon as it is in,

@@ -2,12 +2,12 @@
 
 #include "library.h"
 #include "naming.h"
+#include "parallelparts.h"
 
 #include <QDebug>
 #include <QPointer>
 #include <QThread>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cstring>
 
@@ -56,18 +56,6 @@ std::vector<qint32> alphabetical(const QList<Ptr<Channel>>& list) {
     for (const Entry& e : order)
         out.push_back(e.at);
     return out;
-}
-
-// The derived values of a large catalog are made on a pool of their own: its workers wait for
-// each other, never for a thread of the shared pool the load itself runs on.
-QThreadPool* derivingPool() {
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool;
-        p->setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
-        p->setExpiryTimeout(10000);
-        return p;
-    }();
-    return pool;
 }
 
 bool isInteger(const QByteArray& folded) {
@@ -121,16 +109,7 @@ void CatalogIndex::prepare(const ChannelCatalog& catalog) {
         for (qsizetype i = from; i < to; ++i)
             (void)items[i]->searchChars(); // derives the display name and key with it
     };
-    if (parts == 1) {
-        derive(0);
-        return;
-    }
-    QList<QFuture<void>> running;
-    for (qsizetype part = 1; part < parts; ++part)
-        running.append(QtConcurrent::run(derivingPool(), derive, part));
-    derive(0);
-    for (QFuture<void>& f : running)
-        f.waitForFinished(); // a worker's wait for workers of a pool of their own
+    forEachPart(size_t(parts), [&derive](size_t part) { derive(qsizetype(part)); });
 }
 
 // --- hand-over ------------------------------------------------------------------------------------
