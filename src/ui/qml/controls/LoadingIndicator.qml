@@ -10,7 +10,7 @@ T.BusyIndicator {
     id: control
     implicitWidth: 60
     implicitHeight: 60
-    padding: 6
+    padding: Math.round(Math.min(width, height) / 10)
 
     readonly property int dots: 10
     property int head: 0
@@ -30,7 +30,7 @@ T.BusyIndicator {
                 readonly property real side: Math.min(control.availableWidth, control.availableHeight)
                 readonly property real angle: 2 * Math.PI * index / control.dots
                 readonly property real reach: (side - width) / 2
-                width: side / 6
+                width: Math.max(3, side / 6)
                 height: width
                 radius: width / 2
                 x: control.availableWidth / 2 + reach * Math.sin(angle) - width / 2
