@@ -14,6 +14,13 @@ import urllib.parse
 import urllib.request
 
 
+def cpu_seconds(pid):
+    """User and system time of every thread of the process so far."""
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
 def wait_line(path, pattern, seconds=20):
     end = time.time() + seconds
     while time.time() < end:
@@ -151,6 +158,22 @@ class Run:
         return subprocess.run([os.path.join(self.build, "backend/velmor-backend"), "--data-dir", self.backend_dir,
                                "admin"] + list(args), capture_output=True, text=True)
 
+    def world(self):
+        """Display, session and accessibility bus, backend: what every run of the player needs."""
+        self.display()
+        self.accessibility_bus()  # a desktop has a session bus; without one every store call waits for autolaunch
+        return self.backend()
+
+    def registered_code(self, seconds=30):
+        """The code of the device that registered last, once one has."""
+        end = time.time() + seconds
+        while time.time() < end:
+            found = self.newest_device()
+            if found:
+                return found[0]
+            time.sleep(0.2)
+        raise AssertionError("no device registered within %d s" % seconds)
+
     def newest_device(self):
         """(code, playlist count) of the device that registered last, or None before any did."""
         rows = [line.split() for line in self._admin("list-devices").stdout.splitlines()[1:] if line.strip()]
@@ -164,7 +187,8 @@ class Run:
         assert result.returncode == 0, result.stderr
         return result.stdout.strip()
 
-    def add_through_activation_page(self, code, key, name, user, password):
+    def add_through_activation_page(self, code, key, name, user, password, m3u_url=None):
+        """Adds the panel account of this run, or with m3u_url an M3U address instead."""
         opener = urllib.request.build_opener(urllib.request.HTTPCookieProcessor(http.cookiejar.CookieJar()))
 
         def hidden(page, field):
@@ -177,6 +201,8 @@ class Run:
         page = opener.open(base + "/aktivasyon", urllib.parse.urlencode(
             {"code": code, "key": key, "csrf": hidden(page, "csrf")}).encode()).read().decode()
         page = opener.open(base + "/aktivasyon/playlist", urllib.parse.urlencode(
-            {"csrf": hidden(page, "csrf"), "grant": hidden(page, "grant"), "kind": "xtream", "name": name,
-             "server": self.panel_url, "username": user, "password": password}).encode()).read().decode()
+            dict({"csrf": hidden(page, "csrf"), "grant": hidden(page, "grant"), "name": name},
+                 **({"kind": "m3u", "m3u_url": m3u_url} if m3u_url else
+                    {"kind": "xtream", "server": self.panel_url, "username": user, "password": password}))
+        ).encode()).read().decode()
         return page

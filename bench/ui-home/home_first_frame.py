@@ -4,6 +4,7 @@ live channels and 50 000 movies: the real program under its own Xvfb, backend an
 Prints figures; asserts nothing about them."""
 import json
 import os
+import re
 import subprocess
 import sys
 import time
@@ -67,8 +68,13 @@ def main():
             ready = float(localrun.wait_line(log, r"phase ready at (\d+) ms", 60).group(1))
             shell = float(localrun.wait_line(log, r"first frame of shell at (\d+) ms", 60).group(1))
             loaded = float(localrun.wait_line(log, r"catalog of %d channels ready at (\d+) ms" % LIVE, 180).group(1))
+            time.sleep(5)  # the movie list and the work left for after the first frame
+            with open("/proc/%d/status" % p.pid) as f:
+                status = f.read()
+            mb = {k: int(re.search(k + r":\s+(\d+)", status).group(1)) / 1024 for k in ("VmHWM", "VmRSS")}
             print("home tab (%d channels, %d movies, cached playlist): first frame %.0f ms after ready; "
-                  "live catalogue in %.0f ms after ready" % (LIVE, MOVIES, shell - ready, loaded - ready))
+                  "live catalogue in %.0f ms after ready; memory peak %.0f MB, resident 5 s later %.0f MB"
+                  % (LIVE, MOVIES, shell - ready, loaded - ready, mb["VmHWM"], mb["VmRSS"]))
             p.terminate()
             p.wait(10)
     finally:

@@ -59,6 +59,13 @@ void Channel::setId(NumberedId id) {
     idState_.store(kIdLater, std::memory_order_relaxed);
 }
 
+void Channel::place(char letter, qint64 position) {
+    if (number_ == numberFromPosition) number_ = position;
+    id_.clear();
+    idState_.store(kIdReady, std::memory_order_relaxed);
+    setId({letter, position});
+}
+
 Channel::Channel(qint64 number, QByteArrayView nameUtf8, QByteArrayView logoUtf8, QString categoryId,
                  QByteArrayView urlUtf8, std::optional<qint64> streamId, std::optional<QDateTime> addedAt,
                  const ChannelGuide& guide, QByteArrayView headers)
@@ -107,6 +114,13 @@ const QString& Channel::id() const {
     if (idState_.load(std::memory_order_acquire) != kIdReady) [[unlikely]]
         makeId();
     return id_;
+}
+
+quint64 Channel::idHash() const {
+    // The state only goes from "later" to "ready": the letter and the number stay valid either way.
+    if (idState_.load(std::memory_order_acquire) != kIdReady && idLetter_)
+        return hashNumberedId(idLetter_, idFrom_ == kFromStream ? streamId_ : number_);
+    return hashId(id());
 }
 
 void Channel::makeId() const {

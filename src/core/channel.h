@@ -2,6 +2,7 @@
 #pragma once
 
 #include "channelguide.h"
+#include "idindex.h"
 #include "lazy.h"
 #include "libraryitem.h"
 #include "parsedname.h"
@@ -37,7 +38,15 @@ public:
             std::optional<QDateTime> addedAt = std::nullopt, const ChannelGuide& guide = {},
             QByteArrayView headers = {});
 
+    // Records read in parallel windows of a list are made before their position in it is known:
+    // made with this number, place() gives them their position as the number, and the position as
+    // their id's number whatever their number. Only before the record is shared.
+    static constexpr qint64 numberFromPosition = std::numeric_limits<qint64>::min() + 1;
+    void place(char letter, qint64 position);
+
     const QString& id() const override;
+    // hashId(id()), without writing the id out when it is a letter and a number.
+    quint64 idHash() const;
     qint64 number() const override { return number_; }
     QString name() const { return QString::fromUtf8(texts_.constData(), urlAt_); }
     std::optional<QString> logo() const;

@@ -50,6 +50,8 @@ QString friendlyError(const std::exception& error, const QString& fallback) {
         return QStringLiteral("Sunucuya ulaşılamıyor. İnternet bağlantını ve liste adresini kontrol et.");
     if (dynamic_cast<const TlsError*>(&error))
         return QStringLiteral("Güvenli bağlantı kurulamadı (sertifika hatası).");
+    if (const auto* large = dynamic_cast<const TooLargeError*>(&error))
+        return QStringLiteral("Liste çok büyük (%1 MB)").arg((large->bytes() + 999999) / 1000000);
     if (dynamic_cast<const FormatError*>(&error))
         return QStringLiteral("Sunucudan beklenmeyen bir yanıt geldi.");
     if (const auto* api = dynamic_cast<const ApiException*>(&error)) return api->message();

@@ -83,6 +83,19 @@ public:
     using VelmorError::VelmorError;
 };
 
+// An answer larger than the cap on what is read; bytes: its announced size, or one more than the cap
+// when it announced none.
+class TooLargeError : public VelmorError {
+public:
+    TooLargeError(qint64 bytes, QString detail)
+        : VelmorError(std::move(detail))
+        , bytes_(bytes) {}
+    qint64 bytes() const { return bytes_; }
+
+private:
+    qint64 bytes_;
+};
+
 // A value of the wrong JSON type where one is required.
 class TypeError : public VelmorError {
 public:

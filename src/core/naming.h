@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "idindex.h"
+
 #include "parsedname.h"
 
 #include <QByteArray>
@@ -162,7 +164,7 @@ public:
             entries_.push_back({item->number(), detail::charMask(key.constData(), key.size()),
                                 quint32(keys_.size()), quint32(key.size()),
                                 quint32(std::min<qsizetype>(item->displayName().size(), 0x0FFFFFFF)),
-                                quint32(qHash(item->id()))});
+                                quint32(idHashOf(*item) >> 32)});
             keys_.append(key);
         }
     }
@@ -182,7 +184,7 @@ public:
         if (sq.q.isEmpty()) return out;
         std::vector<quint32> favoriteHashes;
         for (const QString& id : favoriteIds)
-            favoriteHashes.push_back(quint32(qHash(id)));
+            favoriteHashes.push_back(quint32(hashId(id) >> 32));
         // every character of the query words must occur in a key that matches by name
         const quint64 need = detail::charMask(sq.q.constData(), sq.q.size()) & ~(quint64(1) << 36);
         detail::HitCollector collect(300);
@@ -206,6 +208,13 @@ public:
     }
 
 private:
+    // Records that can hash their id without writing it out do so.
+    static quint64 idHashOf(const T& item) {
+        if constexpr (requires { item.idHash(); })
+            return item.idHash();
+        else
+            return hashId(item.id());
+    }
     struct Entry {
         qint64 number;
         quint64 chars;

@@ -35,13 +35,21 @@ QCoro::Task<ChannelCatalog> CatalogLoader::loadPanel(XtreamClient client) {
     co_return co_await live;
 }
 
-ChannelCatalog CatalogLoader::readM3u(int status, QByteArray body) {
+namespace {
+void checkStatus(int status) {
     if (status != 200) throw XtreamException(QStringLiteral("Liste indirilemedi (%1)").arg(status));
+}
+void checkM3u(bool startsM3u, bool hasEntries) {
+    if (!startsM3u && !hasEntries)
+        throw XtreamException(QStringLiteral("Bu adres geçerli bir M3U listesi değil"));
+}
+} // namespace
+
+ChannelCatalog CatalogLoader::readM3u(int status, QByteArray body) {
+    checkStatus(status);
     // Both marks are ASCII, so the test reads the bytes; malformed UTF-8 is replaced field by field
     // while parsing, with the same result as decoding the whole text first.
-    const bool startsM3u = M3uParser::withoutLeadingSpace(body).startsWith("#EXTM3U");
-    if (!startsM3u && !body.contains("#EXTINF"))
-        throw XtreamException(QStringLiteral("Bu adres geçerli bir M3U listesi değil"));
+    checkM3u(M3uParser::withoutLeadingSpace(body).startsWith("#EXTM3U"), body.contains("#EXTINF"));
     return M3uParser::parseConsuming(std::move(body));
 }
 
@@ -84,18 +92,24 @@ QCoro::Task<ChannelCatalog> CatalogLoader::loadFile(QString path, CatalogLimits 
 
 QCoro::Task<ChannelCatalog> CatalogLoader::loadM3u(QPointer<QNetworkAccessManager> http, QString url,
                                                    CatalogLimits limits) {
-    // The limit bounds the download and the parsing together.
+    // The limit bounds the download and the parsing together. The text is parsed window by window
+    // while it arrives (a good answer's only), so memory follows the records, not the text.
     const QDeadlineTimer deadline(limits.m3u);
     // The list's own account (user info, query values) stands in its stream addresses too.
     LogMask::rememberAddress(url);
-    auto request = HttpFetch::get(http, QUrl(url), limits.m3u, limits.xtream.maxBody);
+    auto stream = std::make_shared<M3uStream>();
+    auto request = HttpFetch::get(http, QUrl(url), limits.m3u, limits.m3uMaxBody, nullptr,
+                                  [stream](int status, QByteArray piece) {
+                                      if (status == 200) stream->feed(piece);
+                                  });
     HttpAnswer answer = co_await request;
-    const qsizetype size = answer.size;
+    checkStatus(answer.status);
     auto parse = JsonDecode::run(
-        size,
-        [answer = std::move(answer)]() mutable {
-            const int status = answer.status;
-            return readM3u(status, answer.takeBody());
+        answer.size,
+        [stream] {
+            ChannelCatalog catalog = stream->finish();
+            checkM3u(stream->startsM3u(), stream->hasEntries());
+            return catalog;
         },
         deadline);
     co_return co_await parse;

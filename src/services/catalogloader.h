@@ -18,6 +18,9 @@ namespace velmor {
 
 struct CatalogLimits {
     std::chrono::milliseconds m3u{std::chrono::seconds(40)};
+    // The cap on an M3U download. Its text is parsed while it arrives and not kept, so it may be
+    // far larger than a panel answer.
+    qint64 m3uMaxBody = qint64(1024) * 1024 * 1024;
     XtreamLimits xtream;
 };
 

@@ -115,12 +115,15 @@ QByteArray HttpAnswer::takeBody() {
 
 QCoro::Task<HttpAnswer> HttpFetch::get(QPointer<QNetworkAccessManager> http, QUrl url,
                                        std::chrono::milliseconds limit, qint64 maxBody,
-                                       QPointer<HttpCancel> cancel) {
+                                       QPointer<HttpCancel> cancel, Sink sink) {
     auto answer = std::make_shared<HttpAnswer>();
     auto fetching = fetch(std::move(http), std::move(url), limit, maxBody, std::move(cancel),
-                          [answer](QByteArray piece) {
+                          [answer, sink = std::move(sink)](int status, QByteArray piece) {
                               answer->size += piece.size();
-                              answer->chunks.push_back(std::move(piece));
+                              if (sink)
+                                  sink(status, std::move(piece));
+                              else
+                                  answer->chunks.push_back(std::move(piece));
                           });
     answer->status = co_await fetching;
     co_return std::move(*answer);
@@ -132,7 +135,7 @@ QCoro::Task<int> HttpFetch::toFile(QPointer<QNetworkAccessManager> http, QUrl ur
     if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw FormatError(QStringLiteral("cannot write the download"));
     auto failed = std::make_shared<bool>(false);
-    auto fetching = fetch(std::move(http), std::move(url), limit, maxBody, nullptr, [file, failed](QByteArray piece) {
+    auto fetching = fetch(std::move(http), std::move(url), limit, maxBody, nullptr, [file, failed](int, QByteArray piece) {
         if (!*failed && file->write(piece) != piece.size()) *failed = true;
     });
     const int status = co_await fetching;
@@ -143,7 +146,7 @@ QCoro::Task<int> HttpFetch::toFile(QPointer<QNetworkAccessManager> http, QUrl ur
 
 QCoro::Task<int> HttpFetch::fetch(QPointer<QNetworkAccessManager> http, QUrl url, std::chrono::milliseconds limit,
                                   qint64 maxBody, QPointer<HttpCancel> cancel,
-                                  std::function<void(QByteArray)> sink) {
+                                  Sink sink) {
     if (!url.isValid() || url.host().isEmpty()) throw FormatError(QStringLiteral("invalid address"));
     if (!http) throw NetworkError(NetworkError::Kind::other, QStringLiteral("no HTTP client"));
     if (cancel && cancel->isCancelled())
@@ -159,6 +162,7 @@ QCoro::Task<int> HttpFetch::fetch(QPointer<QNetworkAccessManager> http, QUrl url
         qint64 size = 0;
         bool timedOut = false;
         bool tooLarge = false;
+        qint64 seen = 0; // the announced size or the bytes come, once over the cap
         bool cancelled = false;
     };
     auto st = std::make_shared<State>();
@@ -177,24 +181,26 @@ QCoro::Task<int> HttpFetch::fetch(QPointer<QNetworkAccessManager> http, QUrl url
         const qint64 length = r->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
         if (ok && length > maxBody && !st->tooLarge) {
             st->tooLarge = true;
+            st->seen = length;
             abortSoon(r);
         }
     });
     // shared with the reply's handlers, which may outlive this frame until the reply is deleted
-    auto deliver = std::make_shared<std::function<void(QByteArray)>>(std::move(sink));
+    auto deliver = std::make_shared<Sink>(std::move(sink));
     const auto drain = [r, st, maxBody, deliver] {
         if (st->tooLarge || st->timedOut || st->cancelled) return;
         const qint64 n = r->bytesAvailable();
         if (n <= 0) return;
         if (st->size + n > maxBody) {
             st->tooLarge = true;
+            st->seen = maxBody + 1; // more than the cap is all that is known
             abortSoon(r);
             return;
         }
         // readAll hands over the reply's own buffer piece when it holds one, without copying.
         QByteArray piece = r->readAll();
         st->size += piece.size();
-        (*deliver)(std::move(piece));
+        (*deliver)(r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), std::move(piece));
     };
     QObject::connect(r, &QIODevice::readyRead, r, drain);
     auto finishing = finish(guard, timer, limit);
@@ -205,7 +211,8 @@ QCoro::Task<int> HttpFetch::fetch(QPointer<QNetworkAccessManager> http, QUrl url
     if (st->cancelled) throw NetworkError(NetworkError::Kind::other, QStringLiteral("cancelled"));
     if (st->timedOut)
         throw TimeoutError(QStringLiteral("no complete answer within %1 ms").arg(limit.count()));
-    if (st->tooLarge) throw FormatError(QStringLiteral("answer larger than %1 bytes").arg(maxBody));
+    if (st->tooLarge)
+        throw TooLargeError(st->seen, QStringLiteral("answer larger than %1 bytes").arg(maxBody));
 
     const QVariant statusAttr = r->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError err = r->error();

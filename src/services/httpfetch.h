@@ -61,11 +61,13 @@ public:
 
     // Throws TimeoutError when the limit passes before the answer is complete (the request is
     // aborted), NetworkError / TlsError for transport failures, FormatError for an address that does
-    // not read or a body over maxBody. Any HTTP status is returned, not thrown. A request whose
-    // cancel fires ends with NetworkError at once.
+    // not read, TooLargeError for a body over maxBody. Any HTTP status is returned, not thrown. A
+    // request whose cancel fires ends with NetworkError at once. With a sink, the body's pieces go to
+    // it as they arrive (with the status), on the calling thread, instead of into the answer.
+    using Sink = std::function<void(int status, QByteArray piece)>;
     static QCoro::Task<HttpAnswer> get(QPointer<QNetworkAccessManager> http, QUrl url,
                                        std::chrono::milliseconds limit, qint64 maxBody = defaultMaxBody,
-                                       QPointer<HttpCancel> cancel = nullptr);
+                                       QPointer<HttpCancel> cancel = nullptr, Sink sink = {});
 
     // The same GET with the body written to a file as it comes (the file holds only what arrived;
     // on a throw it may hold part of the body). Returns the status.
@@ -88,7 +90,7 @@ private:
     // One GET with its limits; every piece of the body goes to the sink (UI thread) as it comes.
     static QCoro::Task<int> fetch(QPointer<QNetworkAccessManager> http, QUrl url, std::chrono::milliseconds limit,
                                   qint64 maxBody, QPointer<HttpCancel> cancel,
-                                  std::function<void(QByteArray)> sink);
+                                  Sink sink);
 };
 
 } // namespace velmor

@@ -7,13 +7,20 @@
 #include "naming.h"
 #include "pagerelease.h"
 #include "requestheaders.h"
+#include "parallelparts.h"
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <mutex>
 #include <optional>
 
 namespace velmor {
@@ -334,11 +341,48 @@ qsizetype expectedEntries(QByteArrayView all) {
 constexpr qsizetype kReleaseEvery = 1024 * 1024;
 } // namespace
 
-ChannelCatalog M3uParser::read(QByteArrayView all, bool release) {
-    ChannelCatalog catalog;
-    catalog.items.reserve(expectedEntries(all));
-    QHash<Bytes, std::shared_ptr<Category>> byId;
-    QList<std::shared_ptr<Category>> order;
+// What one window of the text gave: its records, numbered once the windows before it are counted, and
+// its categories in order of first appearance. A record's category id is its window's copy of the
+// text; equal texts are one category.
+struct M3uParser::Window {
+    QList<std::shared_ptr<Channel>> items;
+    std::vector<qsizetype> unnamed; // items named after their position ("Kanal N")
+    std::vector<QByteArray> categoryKeys;
+    std::vector<QString> categoryIds;
+    std::vector<qint64> categoryCounts;
+    // What the list's #EXTM3U line gave, when this window holds it.
+    bool headerSeen = false;
+    QByteArray requestHeaders;
+    QStringList guideUrls;
+    std::exception_ptr failure;
+};
+
+namespace {
+// The next line start at or after from that begins an entry ("\n#EXTINF" ends before it), or -1.
+// The parser's state is empty there, so a window may begin at it.
+qsizetype entryStartFrom(QByteArrayView text, qsizetype from) {
+    const qsizetype at = text.indexOf("\n#EXTINF", std::max<qsizetype>(from, 0));
+    return at < 0 ? -1 : at + 1;
+}
+// Where a window may begin for the entry whose #EXTINF starts at entry: option lines such as
+// #EXTVLCOPT or #EXTHTTP written before it belong to it, so the window takes them along; never at
+// or before floor.
+qsizetype windowStartFor(QByteArrayView text, qsizetype entry, qsizetype floor) {
+    qsizetype at = entry;
+    while (at > floor + 1) {
+        const qsizetype prev = text.lastIndexOf('\n', at - 2) + 1; // start of the line before
+        if (prev <= floor) break;
+        const QByteArrayView line = text.sliced(prev, at - prev);
+        if (!line.startsWith('#') || line.startsWith("#EXTINF") || line.startsWith("#EXTM3U")) break;
+        at = prev;
+    }
+    return at;
+}
+} // namespace
+
+void M3uParser::readWindow(QByteArrayView all, bool release, Window& out) {
+    out.items.reserve(expectedEntries(all));
+    QHash<Bytes, int> byId;
     std::deque<QByteArray> canonical; // re-encoded group names; the hash keys view them
     static const QByteArray otherUtf8 = other().toUtf8();
 
@@ -348,7 +392,6 @@ ChannelCatalog M3uParser::read(QByteArrayView all, bool release) {
     Bytes group; // #EXTGRP of the pending entry; null when it has none
     // Header lines since the last address line (before or after its #EXTINF), for the next entry.
     RequestHeaders::Fields lineHeaders;
-    bool headerSeen = false; // the #EXTM3U line is read for list-wide headers once
 
     const char* data = all.data();
     const qsizetype n = all.size();
@@ -366,13 +409,13 @@ ChannelCatalog M3uParser::read(QByteArrayView all, bool release) {
                 qsizetype quotes = 0;
                 const Attributes header = scanAttributes(line, quotes);
                 for (const auto& urls : {header.urlTvg, header.xTvgUrl})
-                    if (urls) addGuideUrls(catalog.guideUrls, *urls);
+                    if (urls) addGuideUrls(out.guideUrls, *urls);
                 // The list-wide request headers come from its first header line.
-                if (!headerSeen) {
-                    headerSeen = true;
+                if (!out.headerSeen) {
+                    out.headerSeen = true;
                     RequestHeaders::Fields listWide;
                     addAttributeHeaders(listWide, header);
-                    catalog.requestHeaders = RequestHeaders::encode(listWide);
+                    out.requestHeaders = RequestHeaders::encode(listWide);
                 }
             } else if (line.startsWith("#EXTINF")) {
                 pending = true;
@@ -440,45 +483,221 @@ ChannelCatalog M3uParser::read(QByteArrayView all, bool release) {
         if (found == byId.end()) {
             // the key is a copy of its own: the bytes behind the cursor may be released
             canonical.emplace_back(groupId.data(), groupId.size());
-            const QString id = QString::fromUtf8(groupId);
-            found = byId.insert(Bytes(canonical.back()), std::make_shared<Category>(id, id));
-            order.append(*found);
+            found = byId.insert(Bytes(canonical.back()), int(out.categoryKeys.size()));
+            out.categoryKeys.push_back(canonical.back());
+            out.categoryIds.push_back(QString::fromUtf8(groupId));
+            out.categoryCounts.push_back(0);
         }
-        const std::shared_ptr<Category>& cat = *found;
-        cat->incrementCount();
+        const int cat = *found;
+        ++out.categoryCounts[size_t(cat)];
 
-        const qsizetype position = catalog.items.size() + 1;
+        // The position is given when the windows before this one are counted (Channel::place).
         const std::optional<qint64> chno = attrs.chno ? readInteger(*attrs.chno) : std::nullopt;
+        const qint64 number = chno.value_or(Channel::numberFromPosition);
         QByteArray nameUtf8;
         QByteArrayView name;
         if (plainTitle) {
             name = *entryTitle;
-        } else {
+        } else if (!titleText.isEmpty() || attrs.name) {
             nameUtf8 = (!titleText.isEmpty() ? titleText
-                        : attrs.name         ? fieldlimits::decodeClipped(*attrs.name, fieldlimits::name)
-                                             : QStringLiteral("Kanal ") + QString::number(position))
+                                             : fieldlimits::decodeClipped(*attrs.name, fieldlimits::name))
                            .toUtf8();
             name = nameUtf8;
+        } else {
+            out.unnamed.push_back(out.items.size());
         }
-        if (catalog.items.size() == catalog.items.capacity())
-            catalog.items.reserve(std::max(expectedEntries(catalog.items.size(), pos, n),
-                                           catalog.items.size() + catalog.items.size() / 8 + 16));
-        catalog.items.append(std::make_shared<const Channel>(Channel::NumberedId{'m', position},
-                                                             chno.value_or(position), name,
-                                                             logoOf(attrs.logo), cat->id(), line,
-                                                             std::nullopt, std::nullopt, guideOf(attrs),
-                                                             entryHeaders));
-        if (catalog.items.size() % 4096 == 0) decodestop::check();
+        if (out.items.size() == out.items.capacity())
+            out.items.reserve(std::max(expectedEntries(out.items.size(), pos, n),
+                                       out.items.size() + out.items.size() / 8 + 16));
+        out.items.append(std::make_shared<Channel>(Channel::NumberedId{'m', number}, number, name,
+                                                   logoOf(attrs.logo), out.categoryIds[size_t(cat)], line,
+                                                   std::nullopt, std::nullopt, guideOf(attrs), entryHeaders));
+        if (out.items.size() % 4096 == 0) decodestop::check();
         // Nothing before the next line is looked at again.
         if (release && pos - released >= kReleaseEvery) {
             releasePages(data + released, data + std::min(pos, n));
             released = pos;
         }
     }
-    if (catalog.items.capacity() - catalog.items.size() > catalog.items.size() / 8) catalog.items.squeeze();
-    catalog.categories.reserve(order.size());
-    for (auto& c : order)
-        catalog.categories.append(std::move(c));
+}
+
+ChannelCatalog M3uParser::merge(std::vector<Window>& windows) {
+    ChannelCatalog catalog;
+    qsizetype total = 0;
+    bool headerSeen = false;
+    for (const Window& w : windows) {
+        if (w.failure) std::rethrow_exception(w.failure);
+        total += w.items.size();
+        // The first header line gives the list-wide headers; every one of them may name guides.
+        if (w.headerSeen && !headerSeen) {
+            headerSeen = true;
+            catalog.requestHeaders = w.requestHeaders;
+        }
+        for (const QString& url : w.guideUrls)
+            if (!catalog.guideUrls.contains(url)) catalog.guideUrls.append(url);
+    }
+    // Categories in order of first appearance over the whole text: the windows' orders, one after the
+    // other, each category where it first appears.
+    QHash<QByteArray, std::shared_ptr<Category>> byKey;
+    for (Window& w : windows) {
+        for (size_t k = 0; k < w.categoryKeys.size(); ++k) {
+            auto found = byKey.find(w.categoryKeys[k]);
+            if (found == byKey.end()) {
+                found = byKey.insert(w.categoryKeys[k], std::make_shared<Category>(w.categoryIds[k], w.categoryIds[k]));
+                catalog.categories.append(*found);
+            }
+            for (qint64 c = 0; c < w.categoryCounts[k]; ++c)
+                (*found)->incrementCount();
+        }
+    }
+    // Positions count the kept entries from the start of the text.
+    std::vector<qsizetype> base(windows.size() + 1, 0);
+    for (size_t i = 0; i < windows.size(); ++i)
+        base[i + 1] = base[i] + windows[i].items.size();
+    const auto place = [&](size_t i) {
+        Window& w = windows[i];
+        for (qsizetype j = 0; j < w.items.size(); ++j)
+            w.items[j]->place('m', base[i] + j + 1);
+        for (const qsizetype j : w.unnamed) {
+            const std::shared_ptr<Channel>& old = w.items[j];
+            const qint64 position = base[i] + j + 1;
+            const std::optional<QString> logo = old->logo();
+            const ChannelGuide guide{old->epgId(), old->catchupSource(), old->catchup(), old->catchupDays()};
+            w.items[j] = std::make_shared<Channel>(
+                Channel::NumberedId{'m', position}, old->number(),
+                QByteArrayView((QStringLiteral("Kanal ") + QString::number(position)).toUtf8()),
+                logo ? QByteArrayView(logo->toUtf8()) : QByteArrayView(), old->categoryId(), old->urlUtf8(),
+                std::nullopt, std::nullopt, guide, old->requestHeaders());
+        }
+    };
+    forEachPart(windows.size(), place);
+    catalog.items.reserve(total);
+    for (Window& w : windows) {
+        for (auto& item : w.items)
+            catalog.items.append(std::move(item));
+        w.items = {};
+    }
+    return catalog;
+}
+
+ChannelCatalog M3uParser::read(QByteArrayView all, bool release) {
+    // Windows of whole entries, read in parallel; each begins where an entry does.
+    std::vector<qsizetype> starts{0};
+    for (qsizetype at = windowBytes; at < all.size();) {
+        const qsizetype next = entryStartFrom(all, at);
+        if (next < 0) break;
+        starts.push_back(windowStartFor(all, next, starts.back()));
+        at = next + windowBytes;
+    }
+    starts.push_back(all.size());
+    std::vector<Window> windows(starts.size() - 1);
+    forEachPart(windows.size(), [&](size_t i) {
+        readWindow(all.sliced(starts[i], starts[i + 1] - starts[i]), release, windows[i]);
+    });
+    ChannelCatalog catalog = merge(windows);
+    return catalog;
+}
+
+// ---- M3uStream ----
+
+struct M3uStream::Shared {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<M3uParser::Window> windows; // in text order; a deque keeps them in place
+    int running = 0;
+    std::atomic<bool> stop{false};
+};
+
+M3uStream::M3uStream()
+    : shared_(std::make_shared<Shared>()) {}
+
+M3uStream::~M3uStream() {
+    // Windows still being read stop at their next check; they hold the shared part themselves.
+    shared_->stop.store(true, std::memory_order_relaxed);
+}
+
+void M3uStream::feed(QByteArrayView piece) {
+    if (piece.isEmpty()) return;
+    if (pending_.capacity() < M3uParser::windowBytes) pending_.reserve(M3uParser::windowBytes + 64 * 1024);
+    pending_.append(piece);
+    // The last entry start so far; the part searched before is not searched again.
+    for (qsizetype at = entryStartFrom(pending_, searched_ - 7); at >= 0; at = entryStartFrom(pending_, at))
+        boundary_ = at;
+    searched_ = pending_.size();
+    if (pending_.size() >= M3uParser::windowBytes && boundary_ > 0) {
+        const qsizetype cut = windowStartFor(pending_, boundary_, 0);
+        QByteArray rest(pending_.constData() + cut, pending_.size() - cut);
+        pending_.truncate(cut);
+        dispatch(std::move(pending_));
+        pending_ = std::move(rest);
+        boundary_ = -1;
+        searched_ = 0;
+    }
+}
+
+void M3uStream::note(QByteArrayView text) {
+    if (!sawFirst_) {
+        sawFirst_ = true;
+        startsM3u_ = M3uParser::withoutLeadingSpace(text).startsWith("#EXTM3U");
+    }
+    if (!hasEntries_) hasEntries_ = text.contains("#EXTINF");
+}
+
+void M3uStream::dispatch(QByteArray text) {
+    note(text);
+    std::shared_ptr<Shared> shared = shared_;
+    M3uParser::Window* window;
+    {
+        const std::lock_guard lock(shared->mutex);
+        window = &shared->windows.emplace_back();
+        ++shared->running;
+    }
+    partsPool().start([shared, window, text = std::move(text)]() mutable {
+        decodestop::current = &shared->stop;
+        try {
+            text.detach(); // its pages are released behind the cursor: they must be ours alone
+            M3uParser::readWindow(QByteArrayView(text), true, *window);
+        } catch (...) {
+            window->failure = std::current_exception();
+        }
+        decodestop::current = nullptr;
+        text = QByteArray();
+        const std::lock_guard lock(shared->mutex);
+        --shared->running;
+        shared->changed.notify_all();
+    });
+}
+
+ChannelCatalog M3uStream::finish() {
+    const std::atomic<bool>* stop = decodestop::current;
+    QByteArray tail = std::move(pending_);
+    note(tail);
+    M3uParser::Window last;
+    M3uParser::readWindow(QByteArrayView(tail), true, last);
+    tail = QByteArray();
+    std::unique_lock lock(shared_->mutex);
+    // The windows still being read; a caller that gave up stops them.
+    while (shared_->running > 0) {
+        if (decodestop::requested(stop)) {
+            shared_->stop.store(true, std::memory_order_relaxed);
+            throw decodestop::Abandoned{};
+        }
+        shared_->changed.wait_for(lock, std::chrono::milliseconds(20));
+    }
+    std::vector<M3uParser::Window> windows;
+    windows.reserve(shared_->windows.size() + 1);
+    for (M3uParser::Window& w : shared_->windows)
+        windows.push_back(std::move(w));
+    shared_->windows.clear();
+    lock.unlock();
+    windows.push_back(std::move(last));
+    ChannelCatalog catalog = M3uParser::merge(windows);
+    windows.clear();
+#ifdef __GLIBC__
+    // The windows' text and lists were freed in the heaps of the pool's threads, which keep the
+    // pages of what is free: hand them back before the lookups are built beside the records.
+    if (catalog.items.size() >= 100000) malloc_trim(0);
+#endif
     return catalog;
 }
 

@@ -7,6 +7,8 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
+#include <memory>
+#include <vector>
 
 namespace velmor {
 
@@ -24,8 +26,49 @@ public:
     static qsizetype lastCommaOutsideQuotes(QStringView line);
     static qsizetype lastCommaOutsideQuotes(QByteArrayView line);
 
+    // Lists are read in windows of about this many bytes, in parallel; each window begins where an
+    // entry does, so that nothing of the parser's state crosses from one window into the next.
+    static constexpr qsizetype windowBytes = 4 * 1024 * 1024;
+
 private:
+    friend class M3uStream;
+    struct Window;
     static ChannelCatalog read(QByteArrayView utf8, bool release);
+    static void readWindow(QByteArrayView text, bool release, Window& out);
+    // The windows' records numbered in text order and their categories joined: the catalog.
+    static ChannelCatalog merge(std::vector<Window>& windows);
+};
+
+// A list read while it arrives: each window of whole entries is parsed on a pool as soon as it is in,
+// and its text freed, so that a large list is never held whole. feed() from one thread; finish() once,
+// after the last piece, on any thread (it waits for the windows: not the UI thread for large lists).
+class M3uStream {
+public:
+    M3uStream();
+    ~M3uStream();
+    M3uStream(const M3uStream&) = delete;
+    M3uStream& operator=(const M3uStream&) = delete;
+
+    void feed(QByteArrayView piece);
+    // The catalog of everything fed, as M3uParser::parseUtf8 would read it.
+    ChannelCatalog finish();
+    // What the text looked like (known once finish() has run): whether it began with "#EXTM3U" after
+    // any leading white space, and whether "#EXTINF" occurs in it.
+    bool startsM3u() const { return startsM3u_; }
+    bool hasEntries() const { return hasEntries_; }
+
+private:
+    struct Shared;
+    void note(QByteArrayView text);
+    void dispatch(QByteArray text);
+
+    std::shared_ptr<Shared> shared_;
+    QByteArray pending_;
+    qsizetype boundary_ = -1; // the last entry start in pending_
+    qsizetype searched_ = 0;
+    bool sawFirst_ = false;
+    bool startsM3u_ = false;
+    bool hasEntries_ = false;
 };
 
 } // namespace velmor

@@ -732,10 +732,16 @@ QCoro::Task<void> AppState::loadCatalog(bool force) {
             // holder, not as the future's result: a copy kept in the future's store could be the
             // last owner, and would free them on the UI thread.
             auto holder = std::make_shared<std::shared_ptr<const CatalogIndex::Built>>();
+            const bool sorted = index_->liveSort() == QLatin1String("az"); // the first list is A-Z
             QFuture<void> building = QtConcurrent::run(
-                [holder](std::shared_ptr<const ChannelCatalog> catalog) {
-                    CatalogIndex::prepare(*catalog);
+                [holder, sorted](std::shared_ptr<const ChannelCatalog> catalog) {
+                    // An A-Z list needs every channel's key at once; any other a screenful of names.
+                    if (sorted)
+                        CatalogIndex::prepare(*catalog);
+                    else
+                        CatalogIndex::prepareCategories(*catalog);
                     *holder = CatalogIndex::build(std::move(catalog));
+                    if (sorted) (*holder)->warmSorted();
                 },
                 std::move(result));
             co_await building;
@@ -750,6 +756,10 @@ QCoro::Task<void> AppState::loadCatalog(bool force) {
         if (loadGeneration_ != generation) CatalogIndex::release(std::move(built));
         if (built) {
             const bool empty = built->catalog()->items.isEmpty();
+            // The channels' names and keys and what only the A-Z order and search need are made on a
+            // worker while the list is drawn.
+            if (built->catalog()->items.size() > backgroundBelow)
+                QThreadPool::globalInstance()->start([built] { built->warm(); }, -1);
             setCatalog(std::move(built));
             if (empty) catalogError_ = emptyCatalogMessage;
             auto accountRequest = fetchAccount(source, generation, true);

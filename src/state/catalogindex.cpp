@@ -3,9 +3,11 @@
 
 #include "library.h"
 #include "naming.h"
+#include "parallelparts.h"
 
 #include <QDebug>
 #include <QPointer>
+#include <QThread>
 #include <QThreadPool>
 #include <algorithm>
 #include <cstring>
@@ -90,14 +92,25 @@ CatalogIndex::CatalogIndex(QObject* parent)
 
 CatalogIndex::~CatalogIndex() = default;
 
-void CatalogIndex::prepare(const ChannelCatalog& catalog) {
+void CatalogIndex::prepareCategories(const ChannelCatalog& catalog) {
     for (const auto& c : catalog.categories) {
         (void)c->displayKey();
         (void)c->searchKey();
         (void)c->isAdult();
     }
-    for (const auto& ch : catalog.items)
-        (void)ch->searchChars(); // derives the display name and key with it
+}
+
+void CatalogIndex::prepare(const ChannelCatalog& catalog) {
+    prepareCategories(catalog);
+    // Each record derives its own values: the channels are shared out over the cores.
+    const auto& items = catalog.items;
+    const qsizetype parts = items.size() < 20000 ? 1 : std::min<qsizetype>(QThread::idealThreadCount(), 16);
+    const auto derive = [&items, parts](qsizetype part) {
+        const qsizetype from = items.size() * part / parts, to = items.size() * (part + 1) / parts;
+        for (qsizetype i = from; i < to; ++i)
+            (void)items[i]->searchChars(); // derives the display name and key with it
+    };
+    forEachPart(size_t(parts), [&derive](size_t part) { derive(qsizetype(part)); });
 }
 
 // --- hand-over ------------------------------------------------------------------------------------
@@ -113,16 +126,12 @@ CatalogIndex::build(std::shared_ptr<const ChannelCatalog> catalog) {
         out->categoriesById.insert(c->id(), c);
 
     auto& slots = out->slots;
-    out->channelsById.reserve(channels.size());
     out->channelSlot.reserve(size_t(channels.size()));
     std::vector<std::pair<qint64, int>> dated;
-    std::vector<qint32> inSlot; // each channel's position in its slot
-    inSlot.reserve(size_t(channels.size()));
     // Channels of one category id share a slot, so that visibility is decided once per category.
     int last = -1;
     for (qsizetype i = 0; i < channels.size(); ++i) {
         const Ptr<Channel>& ch = channels[i];
-        out->channelsById.insert(ch->id(), qint32(i)); // a later duplicate replaces the earlier one
         const QString& cid = ch->categoryId();
         int slot;
         if (last >= 0 && slots[size_t(last)].categoryId == cid) {
@@ -137,29 +146,52 @@ CatalogIndex::build(std::shared_ptr<const ChannelCatalog> catalog) {
                 slot = *it;
             }
         }
-        inSlot.push_back(qint32(slots[size_t(slot)].channels.size()));
         slots[size_t(slot)].channels.append(ch);
         out->channelSlot.push_back(slot);
         last = slot;
         if (const auto at = ch->addedAt()) dated.emplace_back(at->toMSecsSinceEpoch(), int(i));
     }
+    // a later duplicate id wins (IdIndex::find gives the last position)
+    out->channelIds = IdIndex(channels.size(), [&](qsizetype i) { return channels[i]->idHash(); });
     std::sort(dated.begin(), dated.end(), [](const auto& a, const auto& b) {
         return a.first != b.first ? a.first > b.first : a.second < b.second;
     });
     out->addedOrder.reserve(dated.size());
     for (const auto& d : dated)
         out->addedOrder.push_back(d.second);
-    // A category's alphabetical order is the catalog's, restricted to its channels.
-    out->azOrder = alphabetical(channels);
-    for (Built::Slot& s : slots)
-        s.azOrder.reserve(size_t(s.channels.size()));
-    for (const qint32 at : out->azOrder)
-        slots[size_t(out->channelSlot[size_t(at)])].azOrder.push_back(inSlot[size_t(at)]);
-    out->azRank.resize(out->azOrder.size());
-    for (size_t k = 0; k < out->azOrder.size(); ++k)
-        out->azRank[size_t(out->azOrder[k])] = qint32(k);
-    out->search = SearchIndex<Channel>(channels);
     return out;
+}
+
+const CatalogIndex::Built::Alphabetical& CatalogIndex::Built::alphabetical() const {
+    return alphabetical_.get([this] {
+        Alphabetical a;
+        const auto& channels = catalog_->items;
+        a.order = velmor::alphabetical(channels);
+        // A category's alphabetical order is the catalog's, restricted to its channels.
+        std::vector<qint32> inSlot(size_t(channels.size())); // each channel's position in its slot
+        std::vector<qint32> filled(slots.size(), 0);
+        for (size_t i = 0; i < channelSlot.size(); ++i)
+            inSlot[i] = filled[size_t(channelSlot[i])]++;
+        a.inSlot.resize(slots.size());
+        for (size_t s = 0; s < slots.size(); ++s)
+            a.inSlot[s].reserve(size_t(slots[s].channels.size()));
+        for (const qint32 at : a.order)
+            a.inSlot[size_t(channelSlot[size_t(at)])].push_back(inSlot[size_t(at)]);
+        a.rank.resize(a.order.size());
+        for (size_t k = 0; k < a.order.size(); ++k)
+            a.rank[size_t(a.order[k])] = qint32(k);
+        return a;
+    });
+}
+
+const SearchIndex<Channel>& CatalogIndex::Built::search() const {
+    return search_.get([this] { return SearchIndex<Channel>(catalog_->items); });
+}
+
+void CatalogIndex::Built::warm() const {
+    prepare(*catalog_);
+    (void)alphabetical();
+    (void)search();
 }
 
 void CatalogIndex::release(std::shared_ptr<const Built>&& built) {
@@ -321,7 +353,7 @@ const CatalogIndex::Channels& CatalogIndex::sortedAll() const {
     if (cached) return *cached;
     const auto& items = catalog_->items;
     const std::vector<int>& slotOf = built().channelSlot;
-    const std::vector<qint32>& order = built().azOrder;
+    const std::vector<qint32>& order = built().alphabetical().order;
     const bool everything = visibleChannelCount_ == items.size();
     // Each visible channel's place in the result, counted along the alphabetical order.
     std::vector<qint32> place;
@@ -335,7 +367,7 @@ const CatalogIndex::Channels& CatalogIndex::sortedAll() const {
     // their handles in the alphabetical order would miss the cache for every one of them.
     Channels out(visibleChannelCount_);
     Ptr<Channel>* to = out.data();
-    const std::vector<qint32>& rank = built().azRank;
+    const std::vector<qint32>& rank = built().alphabetical().rank;
     for (qsizetype i = 0; i < items.size(); ++i) {
         const qint32 at = everything ? rank[size_t(i)] : place[size_t(rank[size_t(i)])];
         if (at >= 0) to[at] = items[i];
@@ -351,7 +383,7 @@ const CatalogIndex::Channels& CatalogIndex::sortedSlot(int slot) const {
     const Built::Slot& s = built().slots[size_t(slot)];
     Channels out;
     out.reserve(s.channels.size());
-    for (const qint32 at : s.azOrder)
+    for (const qint32 at : built().alphabetical().inSlot[size_t(slot)])
         out.append(s.channels[at]);
     return *cache.insert(slot, std::move(out));
 }
@@ -390,11 +422,11 @@ CatalogIndex::Channels CatalogIndex::personalChannels(const QStringList& ids) co
     Channels out;
     out.reserve(ids.size());
     for (const QString& id : ids) {
-        const auto it = built().channelsById.constFind(id);
-        if (it == built().channelsById.cend()) continue;
-        const Built::Slot& slot = built().slots[size_t(built().channelSlot[size_t(*it)])];
+        const qsizetype at = positionOf(id);
+        if (at < 0) continue;
+        const Built::Slot& slot = built().slots[size_t(built().channelSlot[size_t(at)])];
         if (!showAdult_ && slot.category && slot.category->isAdult()) continue;
-        out.append(catalog_->items[*it]);
+        out.append(catalog_->items[at]);
     }
     return out;
 }
@@ -450,9 +482,14 @@ std::optional<Ptr<Category>> CatalogIndex::categoryOf(const Channel& channel) co
     return categoryById(channel.categoryId());
 }
 
+qsizetype CatalogIndex::positionOf(const QString& id) const {
+    const auto& items = catalog_->items;
+    return built().channelIds.find(hashId(id), [&](qsizetype at) { return items[at]->id() == id; });
+}
+
 Ptr<Channel> CatalogIndex::channelById(const QString& id) const {
-    const auto it = built().channelsById.constFind(id);
-    return it == built().channelsById.cend() ? nullptr : catalog_->items[*it];
+    const qsizetype at = positionOf(id);
+    return at < 0 ? nullptr : catalog_->items[at];
 }
 
 QString CatalogIndex::labelOf(const QString& id, const std::optional<Ptr<Category>>& category) {
@@ -471,7 +508,7 @@ QString CatalogIndex::selectionLabel() const {
 }
 
 CatalogIndex::Channels CatalogIndex::search(const QString& query) const {
-    const SearchIndex<Channel>& index = built().search;
+    const SearchIndex<Channel>& index = built().search();
     if (visibleChannelCount_ == catalog_->items.size()) return index.rank(query, favoriteSet_);
     const int* slotOf = built().channelSlot.data();
     const char* visible = slotVisible_.data();

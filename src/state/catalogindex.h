@@ -6,6 +6,8 @@
 #include "category.h"
 #include "channel.h"
 #include "epgentry.h"
+#include "idindex.h"
+#include "lazy.h"
 #include "libraryprefs.h"
 #include "naming.h"
 
@@ -82,6 +84,9 @@ public:
     // flags). Any thread: run it on the worker that loaded the catalog, so that the first sort,
     // search or screen does not pay for 100 000 names on the UI thread.
     static void prepare(const ChannelCatalog& catalog);
+    // The categories' part of it: what deciding visibility reads. The channels' part can wait until
+    // after the first list (Built::warm): a list shows a screenful of names.
+    static void prepareCategories(const ChannelCatalog& catalog);
     // Rebuilds the lookups (indexCatalog) and notifies. A null pointer is the empty catalog.
     void setCatalog(std::shared_ptr<const ChannelCatalog> catalog, Selection selection = Selection::keep);
     // The lookups of a catalog, built on any thread (a null pointer is the empty catalog), so that
@@ -221,6 +226,8 @@ private:
     Channels personalChannels(const QStringList& ids) const;
     const Channels& sortedAll() const;
     const Channels& sortedSlot(int slot) const;
+    // The catalog position of the channel with this id (the last one, should two share it), or -1.
+    qsizetype positionOf(const QString& id) const;
     LibraryPrefs globalPrefs() const;
     static QCoro::Task<void> writePref(QCoro::Task<void> write, const char* what);
     // Waits for a write; false when the index went away meanwhile.
@@ -252,31 +259,41 @@ private:
 class CatalogIndex::Built {
 public:
     const std::shared_ptr<const ChannelCatalog>& catalog() const { return catalog_; }
+    // Makes now, on the calling thread, what is otherwise made at first use (the channels' derived
+    // values, the alphabetical orders, the search index): a worker calls it after the hand-over.
+    void warm() const;
+    void warmSorted() const { (void)alphabetical(); }
 
 private:
     friend class CatalogIndex;
     // The channels of one category id.
     struct Slot {
         QString categoryId;
-        Ptr<Category> category;      // null when the catalog does not list it
-        Channels channels;           // catalog order
-        std::vector<qint32> azOrder; // positions in channels, alphabetical (ties in catalog order)
+        Ptr<Category> category; // null when the catalog does not list it
+        Channels channels;      // catalog order
     };
+    // Catalog positions by search key, equal keys in catalog order: every alphabetical list is this
+    // order thinned, so the UI thread never sorts.
+    struct Alphabetical {
+        std::vector<qint32> order;
+        std::vector<qint32> rank;                // per catalog position, its place in order
+        std::vector<std::vector<qint32>> inSlot; // per slot: positions in its channels, alphabetical
+    };
+    const Alphabetical& alphabetical() const;
+    const SearchIndex<Channel>& search() const;
 
     std::shared_ptr<const ChannelCatalog> catalog_;
     QHash<QString, Ptr<Category>> categoriesById;
-    QHash<QString, qint32> channelsById; // position in the catalog: no record handle to copy per entry
+    IdIndex channelIds; // positions in the catalog by the hash of their id: no id is written out
     QHash<QString, int> slotByCategory;
     std::vector<Slot> slots;
     std::vector<int> channelSlot; // per catalog channel
     // Catalog positions of the channels with an addition date, newest first.
     std::vector<int> addedOrder;
-    // Catalog positions by search key, equal keys in catalog order: every alphabetical list is this
-    // order thinned, so the UI thread never sorts.
-    std::vector<qint32> azOrder;
-    std::vector<qint32> azRank; // per catalog position, its place in azOrder
+    // Only the A-Z order and search need these: made at first use, or by warm().
+    Lazy<Alphabetical> alphabetical_;
     // The search keys of every channel; visibility is applied while ranking.
-    SearchIndex<Channel> search;
+    Lazy<SearchIndex<Channel>> search_;
 };
 
 } // namespace velmor

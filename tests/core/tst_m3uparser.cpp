@@ -18,6 +18,31 @@ QStringList categoriesOf(const ChannelCatalog& c) {
         out << QStringLiteral("%1=%2").arg(cat->id()).arg(cat->count());
     return out;
 }
+// A list of several parser windows: every 97th entry has neither title nor tvg-name ("Kanal N"),
+// every 50th is a separator, every 7th has a channel number, groups come back across the windows.
+QByteArray largeList(int entries) {
+    QByteArray text = "#EXTM3U\r\n";
+    for (int i = 1; i <= entries; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        if (i % 50 == 0)
+            text += "#EXTINF:-1 group-title=\"Ayraç\",===== BÖLÜM " + n + " =====\r\nhttp://sep/" + n + "\r\n";
+        const QByteArray group = "Grup " + QByteArray::number((i / 1000) % 13);
+        text += "#EXTINF:-1 tvg-logo=\"http://logo.example/" + n + ".png\" group-title=\"" + group + "\"";
+        if (i % 7 == 0) text += " tvg-chno=\"" + QByteArray::number(i + 5000) + "\"";
+        text += i % 97 == 0 ? QByteArray(",") : ",Kanal adı " + n + " HD";
+        text += "\r\nhttp://stream.example/live/u/p/" + n + ".ts\r\n";
+    }
+    return text;
+}
+QStringList describe(const ChannelCatalog& c) {
+    QStringList out = categoriesOf(c);
+    for (const auto& ch : c.items)
+        out << QStringLiteral("%1 %2 %3 %4 %5 %6")
+                   .arg(ch->id())
+                   .arg(ch->number())
+                   .arg(ch->name(), ch->categoryId(), ch->url(), ch->logo().value_or(QString()));
+    return out;
+}
 } // namespace
 
 class TestM3uParser : public QObject {
@@ -203,6 +228,58 @@ private Q_SLOTS:
             QCOMPARE(c.items[i]->name(), QStringLiteral("K%1").arg(i + 1));
         QCOMPARE(c.items.last()->url(), QStringLiteral("http://s/%1").arg(written));
         QVERIFY(c.items.capacity() - c.items.size() <= c.items.size() / 8);
+    }
+
+    // Lists larger than a window are read in windows in parallel: positions, ids, numbers, the
+    // "Kanal N" names and the categories with their counts are those of one reading from the start.
+    void windowsOfALargeList() {
+        const int entries = 100000;
+        const QByteArray text = largeList(entries);
+        QVERIFY(text.size() > 2 * M3uParser::windowBytes);
+        const ChannelCatalog c = M3uParser::parseUtf8(text);
+        QCOMPARE(c.items.size(), entries); // separators are not channels
+        // Grup g holds the entries with (i / 1000) % 13 == g, in order of first appearance
+        QStringList want;
+        for (int g = 0; g < 13; ++g) {
+            int count = 0;
+            for (int i = 1; i <= entries; ++i)
+                count += (i / 1000) % 13 == g;
+            want << QStringLiteral("Grup %1=%2").arg(g).arg(count);
+        }
+        QCOMPARE(categoriesOf(c), want);
+        for (const int i : {1, 7, 97, 999, 1000, 20001, 40000, 40033, 59997, 77777, 99999, 100000}) {
+            const auto& ch = c.items[i - 1];
+            QCOMPARE(ch->id(), QStringLiteral("m%1").arg(i));
+            QCOMPARE(ch->number(), i % 7 == 0 ? i + 5000 : i);
+            QCOMPARE(ch->name(), i % 97 == 0 ? QStringLiteral("Kanal %1").arg(i) : QStringLiteral("Kanal adı %1 HD").arg(i));
+            QCOMPARE(ch->categoryId(), QStringLiteral("Grup %1").arg((i / 1000) % 13));
+            QCOMPARE(ch->url(), QStringLiteral("http://stream.example/live/u/p/%1.ts").arg(i));
+            QCOMPARE(ch->logo(), QStringLiteral("http://logo.example/%1.png").arg(i));
+        }
+        // the same text read with the pages behind the cursor released
+        QCOMPARE(describe(M3uParser::parseConsuming(text)), describe(c));
+    }
+
+    // A list fed in pieces while it arrives reads as the whole text does, wherever the pieces end.
+    void streamedInPieces_data() {
+        QTest::addColumn<int>("entries");
+        QTest::addColumn<int>("piece");
+        QTest::newRow("small, one piece") << 300 << (1 << 20);
+        QTest::newRow("small, tiny pieces") << 300 << 7;
+        QTest::newRow("several windows, network-sized pieces") << 100000 << 65536;
+        QTest::newRow("several windows, odd pieces") << 100000 << 1000003;
+    }
+    void streamedInPieces() {
+        QFETCH(int, entries);
+        QFETCH(int, piece);
+        const QByteArray text = largeList(entries);
+        const QStringList whole = describe(M3uParser::parseUtf8(text));
+        M3uStream stream;
+        for (qsizetype at = 0; at < text.size(); at += piece)
+            stream.feed(QByteArrayView(text).sliced(at, std::min<qsizetype>(piece, text.size() - at)));
+        QCOMPARE(describe(stream.finish()), whole);
+        QVERIFY(stream.startsM3u());
+        QVERIFY(stream.hasEntries());
     }
 
     void lastCommaOutsideQuotes_data() {

@@ -26,6 +26,11 @@ private Q_SLOTS:
                  QStringLiteral("Güvenli bağlantı kurulamadı (sertifika hatası)."));
         QCOMPARE(friendlyError(FormatError(QStringLiteral("bad json")), fb),
                  QStringLiteral("Sunucudan beklenmeyen bir yanıt geldi."));
+        // a list over a cap is too large, its size in whole MB rounded up
+        QCOMPARE(friendlyError(TooLargeError(214905963, QStringLiteral("over")), fb),
+                 QStringLiteral("Liste çok büyük (215 MB)"));
+        QCOMPARE(friendlyError(TooLargeError(qint64(1024) * 1024 * 1024 + 1, QStringLiteral("over")), fb),
+                 QStringLiteral("Liste çok büyük (1074 MB)"));
         QCOMPARE(friendlyError(
                      ApiException(422, QStringLiteral("playlist_limit"), QStringLiteral("Sınır doldu")), fb),
                  QStringLiteral("Sınır doldu"));

@@ -74,6 +74,7 @@ inline QString kindOf(const std::exception_ptr& e) {
     if (isA<NetworkError>(e)) return QStringLiteral("network");
     if (isA<TlsError>(e)) return QStringLiteral("tls");
     if (isA<FormatError>(e)) return QStringLiteral("format");
+    if (isA<TooLargeError>(e)) return QStringLiteral("too large");
     if (isA<ListExpiredException>(e)) return QStringLiteral("expired");
     if (isA<XtreamException>(e)) return QStringLiteral("xtream");
     return QStringLiteral("other");

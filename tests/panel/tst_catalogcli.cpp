@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <functional>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -170,7 +171,8 @@ void TestCatalogCli::overCapAnswersOneLine_data() {
     QTest::addColumn<QString>("command");
     QTest::addColumn<int>("mode");
     QTest::addColumn<bool>("bomb");
-    // past the 128 MB cap: chunked without end, or a gzip stream that unpacks to 256 MiB
+    // past the cap (panel answers: 128 MiB; M3U lists: lowered to the same here): chunked without
+    // end, or a gzip stream that unpacks to 256 MiB
     QTest::newRow("endless m3u") << u"m3u"_qs << int(TestPanel::Mode::endless) << false;
     QTest::newRow("compressed m3u") << u"m3u"_qs << int(TestPanel::Mode::normal) << true;
     QTest::newRow("compressed panel list") << u"live"_qs << int(TestPanel::Mode::normal) << true;
@@ -180,6 +182,8 @@ void TestCatalogCli::overCapAnswersOneLine() {
     QFETCH(QString, command);
     QFETCH(int, mode);
     QFETCH(bool, bomb);
+    qputenv("VELMOR_M3U_MAX_MB", "128");
+    const auto uncap = qScopeGuard([] { qunsetenv("VELMOR_M3U_MAX_MB"); });
     TestPanel::Reply reply{200, QByteArray(), "application/json", 0, TestPanel::Mode(mode)};
     if (bomb) {
         reply.body = TestPanel::gzip(QByteArray(1024 * 1024, 0), 256);
@@ -199,7 +203,8 @@ void TestCatalogCli::overCapAnswersOneLine() {
         const Run r = run(args);
         QCOMPARE(r.code, 1);
         QVERIFY(r.out.isEmpty());
-        QCOMPARE(QString::fromUtf8(r.err), u"Sunucudan beklenmeyen bir yanıt geldi.\n"_qs);
+        // no length announced: more than the cap of 128 MiB (134.2 MB)
+        QCOMPARE(QString::fromUtf8(r.err), u"Liste çok büyük (135 MB)\n"_qs);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "catalogloader.h"
 #include "errors.h"
 #include "jsondecode.h"
+#include "m3uparser.h"
 #include "paneltest.h"
 #include "testpanel.h"
 
@@ -23,6 +24,9 @@ private Q_SLOTS:
     void m3uDownloads();
     void m3uTimeout();
     void m3uLargeParsedOffThread();
+    void m3uReadWhileArriving();
+    void m3uOverCap_data();
+    void m3uOverCap();
     void m3uBadAddress();
     void panelLoad();
     void panelExpired();
@@ -129,6 +133,59 @@ void TestCatalogLoader::m3uLargeParsedOffThread() {
     QCOMPARE(c.items.size(), 8000);
     QCOMPARE(c.items.last()->name(), u"Kanal 8000"_qs);
     QCOMPARE(c.categories.size(), 5);
+}
+
+// A list of several parser windows comes in pieces; the windows are read while the rest arrives, and
+// the catalog is the one the whole text gives.
+void TestCatalogLoader::m3uReadWhileArriving() {
+    QByteArray text = "#EXTM3U\n";
+    for (int i = 1; i <= 150000; ++i)
+        text += "#EXTINF:-1 tvg-chno=\"" + QByteArray::number(i % 3 ? i : 7) + "\" group-title=\"Grup " +
+                QByteArray::number(i / 30001) + "\",Kanal " + QByteArray::number(i) + "\nhttp://s/" +
+                QByteArray::number(i) + ".ts\n";
+    QVERIFY(text.size() > 2 * M3uParser::windowBytes);
+    panel->setPath(u"/big.m3u"_qs, TestPanel::Reply{200, text, "text/plain"});
+    const ChannelCatalog c = await(loader().load(m3u(u"/big.m3u"_qs)));
+    const ChannelCatalog whole = M3uParser::parseUtf8(text);
+    QCOMPARE(c.items.size(), whole.items.size());
+    for (qsizetype i = 0; i < c.items.size(); ++i) {
+        const Channel &a = *c.items[i], &b = *whole.items[i];
+        if (a.id() != b.id() || a.number() != b.number() || a.name() != b.name() ||
+            a.categoryId() != b.categoryId() || a.urlUtf8() != b.urlUtf8())
+            QFAIL(qPrintable(u"channel %1: %2 %3 %4 against %5 %6 %7"_qs.arg(i).arg(a.id()).arg(a.number())
+                                 .arg(a.name(), b.id()).arg(b.number()).arg(b.name())));
+    }
+    QCOMPARE(c.categories.size(), 5);
+    for (qsizetype k = 0; k < c.categories.size(); ++k) {
+        QCOMPARE(c.categories[k]->id(), whole.categories[k]->id());
+        QCOMPARE(c.categories[k]->count(), whole.categories[k]->count());
+    }
+}
+
+// Over the cap (lowered here to 1 MiB): the list is too large, with its announced size or, without
+// one, the cap's; never an unexpected answer.
+void TestCatalogLoader::m3uOverCap_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("sentence");
+    QTest::newRow("announced") << int(TestPanel::Mode::normal) << u"Liste çok büyük (3 MB)"_qs;
+    QTest::newRow("no length, endless") << int(TestPanel::Mode::endless) << u"Liste çok büyük (2 MB)"_qs;
+}
+
+void TestCatalogLoader::m3uOverCap() {
+    QFETCH(int, mode);
+    QFETCH(QString, sentence);
+    const QByteArray entry = "#EXTINF:-1 group-title=\"Grup\",Kanal\nhttp://s/1.ts\n";
+    const QByteArray text = "#EXTM3U\n" + entry.repeated(2 * 1024 * 1024 / entry.size() + 1); // over 2 MiB
+    panel->setPath(u"/big.m3u"_qs, TestPanel::Reply{200, text, "audio/x-mpegurl", 0, TestPanel::Mode(mode)});
+    CatalogLimits limits;
+    limits.m3uMaxBody = 1024 * 1024;
+    const std::exception_ptr e = failureOf(loader(limits).load(m3u(u"/big.m3u"_qs)));
+    QCOMPARE(kindOf(e), u"too large"_qs);
+    QCOMPARE(friendlyError(e, u"Liste yüklenemedi"_qs), sentence);
+    // the same list under the cap loads
+    limits.m3uMaxBody = 4 * 1024 * 1024;
+    if (mode == int(TestPanel::Mode::normal))
+        QCOMPARE(await(loader(limits).load(m3u(u"/big.m3u"_qs))).items.size(), text.count("#EXTINF"));
 }
 
 void TestCatalogLoader::m3uBadAddress() {

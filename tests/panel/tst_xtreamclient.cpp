@@ -247,7 +247,6 @@ void TestXtreamClient::failures_data() {
     const QString timeout = u"Sunucu zamanında yanıt vermedi. Biraz sonra tekrar dene."_qs;
     const QString unreachable =
         u"Sunucuya ulaşılamıyor. İnternet bağlantını ve liste adresini kontrol et."_qs;
-    const QString unexpected = u"Sunucudan beklenmeyen bir yanıt geldi."_qs;
     const QByteArray list = R"([{"stream_id":1,"name":"A"}])";
     QTest::newRow("500") << 500 << list << int(M::normal) << qint64(0) << "xtream" << down;
     QTest::newRow("404") << 404 << list << int(M::normal) << qint64(0) << "xtream" << down;
@@ -269,10 +268,11 @@ void TestXtreamClient::failures_data() {
     QTest::newRow("reset") << 200 << list << int(M::reset) << qint64(0) << "network" << unreachable;
     QTest::newRow("stalls mid-body") << 200 << list << int(M::stall) << qint64(0) << "timeout" << timeout;
     QTest::newRow("never answers") << 200 << list << int(M::silent) << qint64(0) << "timeout" << timeout;
+    // over the cap: worded as too large, with the size announced, or the cap's (256 KiB) when none is
     QTest::newRow("never ends") << 200 << QByteArray(300 * 1024, ' ') << int(M::endless) << qint64(0)
-                                << "format" << unexpected;
-    QTest::newRow("announces 500 MB")
-        << 200 << QByteArray() << int(M::hugeLength) << qint64(500) * 1024 * 1024 << "format" << unexpected;
+                                << "too large" << u"Liste çok büyük (1 MB)"_qs;
+    QTest::newRow("announces 500 MB") << 200 << QByteArray() << int(M::hugeLength)
+                                      << qint64(500) * 1024 * 1024 << "too large" << u"Liste çok büyük (525 MB)"_qs;
 }
 
 void TestXtreamClient::failures() {
@@ -435,8 +435,9 @@ void TestXtreamClient::compressionBomb() {
                      TestPanel::Reply{200, bomb, "application/json", 0, TestPanel::Mode::normal, 0,
                                       "Content-Encoding: gzip\r\n"});
     const std::exception_ptr e = failureOf(client(XtreamLimits{5000ms, 20000ms, 8 * 1024 * 1024}).loadLive());
-    QCOMPARE(kindOf(e), u"format"_qs);
-    QCOMPARE(friendlyError(e, u"Liste yüklenemedi"_qs), u"Sunucudan beklenmeyen bir yanıt geldi."_qs);
+    QCOMPARE(kindOf(e), u"too large"_qs);
+    // more than the 8 MiB (8.4 MB) cap
+    QCOMPARE(friendlyError(e, u"Liste yüklenemedi"_qs), u"Liste çok büyük (9 MB)"_qs);
     // A compressed answer under the cap is read as usual.
     const QByteArray list = R"([{"num":1,"name":"Kanal","stream_id":7,"category_id":"1"}])";
     panel->setAction(u"get_live_streams"_qs,

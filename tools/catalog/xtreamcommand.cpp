@@ -255,7 +255,12 @@ int runM3uUrl(const QString& url, const std::function<void(ChannelCatalog&)>& pr
     source.type = SourceType::m3u;
     source.url = url;
     QNetworkAccessManager nam;
-    const CatalogLoader loader(&nam);
+    // A lower cap than the player's, to see how a list over it is reported.
+    CatalogLimits limits;
+    bool capped = false;
+    const qint64 capMb = qEnvironmentVariableIntValue("VELMOR_M3U_MAX_MB", &capped);
+    if (capped && capMb > 0) limits.m3uMaxBody = capMb * 1024 * 1024;
+    const CatalogLoader loader(&nam, limits);
     return runOnLoop([loader, source, print]() -> QCoro::Task<void> {
         return [](CatalogLoader l, PlaylistSource s,
                   std::function<void(ChannelCatalog&)> p) -> QCoro::Task<void> {

@@ -14,7 +14,7 @@ RowLayout {
         Layout.leftMargin: Theme.spaceL
         implicitWidth: Theme.iconXl
         implicitHeight: Theme.iconXl
-        BusyIndicator { anchors.fill: parent; running: body.owner.busy; visible: body.owner.busy }
+        LoadingIndicator { anchors.fill: parent; running: body.owner.busy; visible: body.owner.busy }
         Icon {
             anchors.fill: parent
             visible: !body.owner.busy

@@ -277,7 +277,7 @@ FocusScope {
                     required property int index
                     readonly property bool waiting: index === 0 ? manager.moviesWaiting : manager.seriesWaiting
                     focus: SwipeView.isCurrentItem
-                    BusyIndicator {
+                    LoadingIndicator {
                         anchors.centerIn: parent
                         visible: vodPane.waiting
                         running: visible

@@ -33,7 +33,7 @@ AbstractButton {
             Layout.leftMargin: Theme.spaceL
             implicitWidth: Theme.iconXl
             implicitHeight: Theme.iconXl
-            BusyIndicator { anchors.fill: parent; running: test.running; visible: test.running }
+            LoadingIndicator { anchors.fill: parent; running: test.running; visible: test.running }
             Icon { anchors.fill: parent; visible: !test.running; name: test.icon; color: row.tone }
         }
         ColumnLayout {

@@ -163,10 +163,20 @@ void App::proceed() {
     openFileArguments(arguments_);
     connect(state, &AppState::catalogChanged, this,
             [state] { PictureHeaders::setCatalog(state->index()->catalog()); });
-    connect(state, &AppState::loadingChanged, this, [state] {
-        if (!state->loading())
-            qCDebug(lcBoot, "boot: catalog of %d channels ready at %lld ms",
-                    int(state->catalog().items.size()), qint64(sinceStartMs()));
+    connect(state, &AppState::loadingChanged, this, [this, state] {
+        if (state->loading()) return;
+        const int count = int(state->catalog().items.size());
+        qCDebug(lcBoot, "boot: catalog of %d channels ready at %lld ms", count, qint64(sinceStartMs()));
+        // The first frame that shows it: what a user waits for, and what benchmarks read. The first
+        // swap to arrive may be of a frame synchronised before the change; the second one is not.
+        auto once = std::make_shared<QMetaObject::Connection>();
+        auto swaps = std::make_shared<int>(0);
+        *once = connect(window_, &QQuickWindow::frameSwapped, this, [once, swaps, count] {
+            if (!*once || ++*swaps < 2) return;
+            QObject::disconnect(*once);
+            qCDebug(lcBoot, "boot: catalog of %d channels drawn at %lld ms", count, qint64(sinceStartMs()));
+        });
+        window_->update();
     });
     started_ = true;
     qCDebug(lcBoot, "boot: window shown, data in %s", qPrintable(dataDir()));

@@ -48,7 +48,7 @@ Button {
                 Accessible.ignored: true
             }
         }
-        BusyIndicator {
+        LoadingIndicator {
             anchors.centerIn: parent
             visible: control.busy
             running: control.busy

@@ -138,4 +138,5 @@ QtObject {
     readonly property int quickMs: 150
     readonly property int changeMs: 200
     readonly property int tooltipDelayMs: 500
+    readonly property int busyStepMs: 100
 }

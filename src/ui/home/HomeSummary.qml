@@ -81,7 +81,7 @@ ColumnLayout {
             font.pixelSize: summary.wide ? Theme.textHeadline : Theme.textBody
             font.weight: summary.wide ? Font.ExtraBold : Font.Medium
         }
-        BusyIndicator {
+        LoadingIndicator {
             visible: summary.vm.refreshing
             running: summary.vm.refreshing
             implicitWidth: 28

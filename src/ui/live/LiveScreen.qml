@@ -77,7 +77,7 @@ FocusScope {
         anchors.centerIn: parent
         visible: live.loading
         spacing: Theme.spaceMl
-        BusyIndicator { Layout.alignment: Qt.AlignHCenter; running: live.loading; palette.dark: Theme.accent }
+        LoadingIndicator { Layout.alignment: Qt.AlignHCenter; running: live.loading; palette.dark: Theme.accent }
         BodyText {
             text: "Liste yükleniyor…"
         }

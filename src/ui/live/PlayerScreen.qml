@@ -36,7 +36,7 @@ FocusScope {
         Accessible.role: Accessible.Animation
         Accessible.name: page.vm.currentName
     }
-    BusyIndicator {
+    LoadingIndicator {
         anchors.centerIn: parent
         visible: page.vm.buffering && page.vm.playerError.length === 0
         running: visible

@@ -43,7 +43,7 @@ Item {
             visible: !root.hasChannel
             text: "Bir kanal seç"
         }
-        BusyIndicator {
+        LoadingIndicator {
             anchors.centerIn: parent
             visible: root.hasChannel && root.vm.playerError.length === 0 && root.vm.buffering
             running: visible

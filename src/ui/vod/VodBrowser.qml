@@ -72,7 +72,7 @@ FocusScope {
             text: vm.title
             font.pixelSize: Theme.textHeadline
         }
-        BusyIndicator {
+        LoadingIndicator {
             visible: vm.reloading
             running: visible
             Layout.preferredWidth: 22
@@ -103,7 +103,7 @@ FocusScope {
             visible: vm.body === "loading"
             Accessible.role: Accessible.ProgressBar
             Accessible.name: "Yükleniyor"
-            BusyIndicator {
+            LoadingIndicator {
                 id: spinner
                 anchors.fill: parent
                 running: parent.visible

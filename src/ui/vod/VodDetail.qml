@@ -123,7 +123,7 @@ FocusScope {
                 color: Theme.raised
                 Rectangle { width: parent.width * detail.fraction; height: Theme.progressHeight; radius: Theme.radiusXs; color: Theme.accent }
             }
-            BusyIndicator {
+            LoadingIndicator {
                 visible: detail.loading
                 running: visible
                 Layout.alignment: Qt.AlignHCenter

@@ -30,7 +30,7 @@ FocusScope {
         onDoubleTapped: (point) => root.vm.doubleTap(point.position.x, root.width)
     }
 
-    BusyIndicator {
+    LoadingIndicator {
         anchors.centerIn: parent
         visible: root.vm.buffering && root.vm.errorText.length === 0
         running: visible
