@@ -431,6 +431,10 @@ struct Callbacks {
     }
 };
 
+// GnuTLS's defaults less what has no forward secrecy or is past its time: TLS 1.2 and 1.3 only, and
+// no static RSA key exchange (a stolen server key would open every recorded session).
+const char* const HttpServer::tlsPriorities = "NORMAL:-VERS-ALL:+VERS-TLS1.3:+VERS-TLS1.2:-RSA:%SERVER_PRECEDENCE";
+
 HttpServer::HttpServer() = default;
 
 HttpServer::~HttpServer() {
@@ -507,6 +511,7 @@ bool HttpServer::start(int threads, const HttpHandlerFactory& factory) {
     if (tls()) {
         options.append({MHD_OPTION_HTTPS_MEM_CERT, 0, const_cast<char*>(certificate_.constData())});
         options.append({MHD_OPTION_HTTPS_MEM_KEY, 0, const_cast<char*>(key_.constData())});
+        options.append({MHD_OPTION_HTTPS_PRIORITIES, 0, const_cast<char*>(tlsPriorities)});
     }
     options.append({MHD_OPTION_END, 0, nullptr});
     daemon_ = MHD_start_daemon(flags, 0, &Callbacks::accept, this, &Callbacks::request, this,

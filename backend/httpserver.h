@@ -94,6 +94,8 @@ public:
     // the body the rest of requestDeadlineMs.
     static constexpr int headerDeadlineMs = 10'000;
     static constexpr int requestDeadlineMs = 30'000;
+    // The GnuTLS priority string of HTTPS.
+    static const char* const tlsPriorities;
 
     HttpServer();
     ~HttpServer();
