@@ -9,6 +9,7 @@
 #include <QString>
 #include <QUrlQuery>
 #include <atomic>
+#include <climits>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -76,6 +77,31 @@ private:
 
 // The client address a connection is counted under: IPv4 whole, IPv6 by its /64.
 QByteArray peerKeyOf(const void* sockaddrPtr);
+
+// Follows the bytes of one connection as the peer sent them and finds the first request whose
+// framing is refused: a line not ended by CRLF, a NUL in the request line or a field, a
+// Content-Length that is not one field of digits alone. Used by the thread reading the connection.
+struct FramingScan {
+    bool tls = false;
+    int bad = -1; // index of the first refused request on the connection; INT_MAX: none after a refused one
+    // data may be changed: a field the library would answer itself is renamed (see endLine).
+    void feed(char* data, size_t size);
+
+private:
+    void fail() { bad = request; }
+    void endLine();
+    void nextRequest();
+    int request = 0;
+    bool beforeRequestLine = true;
+    bool afterCr = false;
+    bool lengthSeen = false;
+    bool unframed = false;
+    qint64 length = 0;
+    qint64 bodyLeft = 0;
+    char line[48];
+    qsizetype lineLength = 0;
+    char* lineStart = nullptr;
+};
 
 // HTTP/1.1 (and HTTPS) through GNU libmicrohttpd: a pool of worker threads, each with its own
 // handler from the factory. The library parses requests, keeps connections alive and answers

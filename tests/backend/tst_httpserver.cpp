@@ -19,6 +19,7 @@
 #include <gnutls/gnutls.h>
 #include <memory>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -263,6 +264,75 @@ private Q_SLOTS:
         QFETCH(QByteArray, raw);
         QFETCH(int, status);
         QCOMPARE(rawExchange(backend_.port(), raw).status, status);
+    }
+
+    // Shapes whose bounds a proxy in front could read otherwise, each with a request hidden behind it:
+    // exactly one 400, then the connection closes, and the hidden request is never answered.
+    // Earlier requests on the connection are still answered first.
+    void ambiguousShapesGetOneRefusal_data() {
+        QTest::addColumn<QByteArray>("raw");
+        QTest::addColumn<QList<int>>("statuses");
+        QTest::addColumn<bool>("trickled"); // sent a byte at a time: the shape spans many reads
+        const QByteArray host = "Host: 127.0.0.1\r\n";
+        const QByteArray get = "GET /aktivasyon HTTP/1.1\r\n" + host;
+        const QByteArray post = "POST /api/v1/device/register HTTP/1.1\r\n" + host;
+        const QByteArray hidden = "GET /healthz HTTP/1.1\r\n" + host + "\r\n";
+        const QByteArray nul(1, '\0');
+        const QList<QPair<const char*, QByteArray>> shapes{
+            {"NUL after the length", post + "Content-Length: 5" + nul + "\r\n\r\n" + hidden},
+            {"NUL inside the length", post + "Content-Length: 5" + nul + "0\r\n\r\nabcde" + hidden},
+            {"NUL at the end of Host", "GET /aktivasyon HTTP/1.1\r\nHost: 127.0.0.1" + nul + "\r\n\r\n" + hidden},
+            {"NUL at the end of a field", get + "X-A: a" + nul + "\r\n\r\n" + hidden},
+            {"header block ended by a bare LF", get + "X-A: a\r\n\n" + hidden},
+            {"header block of bare LFs", "GET /aktivasyon HTTP/1.1\nHost: 127.0.0.1\n\n" + hidden},
+            {"NUL in the target", "GET /healthz" + nul + "/x HTTP/1.1\r\n" + host + "\r\n" + hidden},
+            {"NUL at the end of the target", "GET /healthz" + nul + " HTTP/1.1\r\n" + host + "\r\n" + hidden},
+            {"duplicate Host", get + "Host: evil.example\r\n\r\n" + hidden},
+            {"Host with user information", "GET /aktivasyon HTTP/1.1\r\nHost: evil@x\r\n\r\n" + hidden},
+            {"space after the length", post + "Content-Length: 2 \r\n\r\n{}" + hidden},
+            {"tab after the length", post + "Content-Length: 2\t\r\n\r\n{}" + hidden},
+        };
+        for (const auto& [name, raw] : shapes) {
+            QTest::newRow(name) << raw << QList<int>{400} << false;
+            QTest::newRow(QByteArray(name) + ", after a good request")
+                << "GET /healthz HTTP/1.1\r\n" + host + "\r\n" + raw << QList<int>{200, 400} << false;
+        }
+        // The same shapes a byte at a time (the Content-Length ones are the library's own answer
+        // then: see the README).
+        for (int i = 0; i < 10; ++i)
+            QTest::newRow(QByteArray(shapes[i].first) + ", trickled") << shapes[i].second << QList<int>{400} << true;
+        // Still read as before.
+        QTest::newRow("space before the length") << post + "Content-Length:  2\r\n\r\n{}" << QList<int>{422} << false;
+        QTest::newRow("Host with a port") << "GET /healthz HTTP/1.1\r\nHost: a.example:8787\r\n\r\n" + hidden
+                                          << QList<int>{200, 200} << false;
+        QTest::newRow("Host as IPv6 literal") << "GET /healthz HTTP/1.1\r\nHost: [::1]:80\r\n\r\n" + hidden
+                                              << QList<int>{200, 200} << false;
+    }
+    void ambiguousShapesGetOneRefusal() {
+        QFETCH(QByteArray, raw);
+        QFETCH(QList<int>, statuses);
+        QFETCH(bool, trickled);
+        RawClient client(backend_.port());
+        QVERIFY(client.fd >= 0);
+        if (trickled) {
+            const int on = 1;
+            ::setsockopt(client.fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+            for (const char c : raw) {
+                if (!client.sendAll(QByteArray(1, c))) break; // closed after the refusal
+                QTest::qWait(2);
+            }
+        } else {
+            QVERIFY(client.sendAll(raw));
+        }
+        if (statuses.last() != 400) ::shutdown(client.fd, SHUT_WR); // nothing refused: end it ourselves
+        const QByteArray in = client.receive(1 << 20);
+        QVERIFY2(client.peerClosed, "the connection stayed open");
+        QList<int> got;
+        for (const HttpAnswer& a : splitAnswers(in))
+            got << a.status;
+        // Every status line, framed or not, so that a second answer after the first shows.
+        QCOMPARE(in.count("HTTP/1.1 "), statuses.size());
+        QCOMPARE(got, statuses);
     }
 
     // HEAD gets the GET's headers and Content-Length but no body, so the answer to a request
