@@ -12,6 +12,7 @@
 #include <atomic>
 #include <sodium.h>
 #include <sys/stat.h>
+#include <tuple>
 
 namespace velmor::backend {
 
@@ -59,6 +60,8 @@ const QList<Migration>& migrations() {
           " client_addr TEXT NOT NULL,"
           " registered_at BIGINT NOT NULL)",
           "CREATE INDEX registrations_addr ON registrations (client_addr, registered_at)"}},
+        // Playlist addresses sealed like the passwords: done by the pass after the migrations.
+        {4, {}},
     };
     return list;
 }
@@ -235,6 +238,55 @@ void Store::migrate() {
         exec(q);
         t.commit();
     }
+    // Addresses in the clear: those of a database before version 4, and any that an instance of an
+    // earlier version still running on the same PostgreSQL database wrote since.
+    int sealed = 0;
+    {
+        Transaction t(db_);
+        sealed = sealPlainAddresses();
+        t.commit();
+    }
+    if (sealed > 0) {
+        // The clear values must not stay behind on disk: SQLite has zeroed their space
+        // (secure_delete) and copies its log into the file and empties it; PostgreSQL rewrites the table.
+        if (postgres_)
+            run(QStringLiteral("VACUUM FULL playlists"));
+        else
+            run(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    }
+}
+
+// Stream and guide addresses can carry an account (user:pass@host, ?password=): they are sealed as
+// the passwords are. An address of ours is never stored starting with "v1:" in the clear, as it
+// must start with http:// or https://.
+int Store::sealPlainAddresses() {
+    if (!postgres_) run(QStringLiteral("PRAGMA secure_delete=ON"));
+    QSqlQuery find(db_);
+    if (!find.exec(QStringLiteral("SELECT id, url, epg_url FROM playlists WHERE url NOT LIKE 'v1:%' OR "
+                                  "(epg_url IS NOT NULL AND epg_url NOT LIKE 'v1:%')")))
+        throw StoreError(find.lastError().text().toStdString());
+    QList<std::tuple<qint64, QString, QVariant>> plain;
+    while (find.next())
+        plain.append({find.value(0).toLongLong(), find.value(1).toString(), find.value(2)});
+    find.finish();
+    for (const auto& [id, url, epg] : plain) {
+        QSqlQuery up(db_);
+        up.prepare(QStringLiteral("UPDATE playlists SET url = ?, epg_url = ? WHERE id = ?"));
+        up.addBindValue(sealAddress(url));
+        up.addBindValue(epg.isNull() ? nullText() : QVariant(sealAddress(epg.toString())));
+        up.addBindValue(id);
+        exec(up);
+    }
+    return int(plain.size());
+}
+
+QString Store::sealAddress(const QString& address) const {
+    return address.startsWith(QStringLiteral("v1:")) ? address : secrets_.seal(address);
+}
+
+QString Store::openAddress(const QString& stored) const {
+    // In the clear only when written by an earlier version since this one started.
+    return stored.startsWith(QStringLiteral("v1:")) ? secrets_.open(stored) : stored;
 }
 
 Device Store::readDevice(QSqlQuery& q) {
@@ -430,10 +482,10 @@ Playlist Store::readPlaylist(QSqlQuery& q) {
     p.id = q.value(0).toLongLong();
     p.name = q.value(1).toString();
     p.type = q.value(2).toString();
-    p.url = q.value(3).toString();
+    p.url = openAddress(q.value(3).toString());
     p.username = readOpt(q.value(4));
     if (auto sealed = readOpt(q.value(5))) p.password = secrets_.open(*sealed);
-    p.epgUrl = readOpt(q.value(6));
+    if (auto sealed = readOpt(q.value(6))) p.epgUrl = openAddress(*sealed);
     return p;
 }
 
@@ -474,10 +526,10 @@ std::optional<Playlist> Store::addPlaylist(qint64 deviceId, const Playlist& fiel
     q.addBindValue(deviceId);
     q.addBindValue(fields.name);
     q.addBindValue(fields.type);
-    q.addBindValue(fields.url);
+    q.addBindValue(secrets_.seal(fields.url));
     q.addBindValue(opt(fields.username));
     q.addBindValue(fields.password ? QVariant(secrets_.seal(*fields.password)) : nullText());
-    q.addBindValue(opt(fields.epgUrl));
+    q.addBindValue(fields.epgUrl ? QVariant(secrets_.seal(*fields.epgUrl)) : nullText());
     q.addBindValue(now);
     q.addBindValue(now);
     exec(q);
@@ -494,10 +546,10 @@ std::optional<Playlist> Store::updatePlaylist(qint64 deviceId, qint64 id, const 
                              " epg_url = ?, updated_at = ? WHERE id = ? AND device_id = ?");
     q.addBindValue(fields.name);
     q.addBindValue(fields.type);
-    q.addBindValue(fields.url);
+    q.addBindValue(secrets_.seal(fields.url));
     q.addBindValue(opt(fields.username));
     q.addBindValue(fields.password ? QVariant(secrets_.seal(*fields.password)) : nullText());
-    q.addBindValue(opt(fields.epgUrl));
+    q.addBindValue(fields.epgUrl ? QVariant(secrets_.seal(*fields.epgUrl)) : nullText());
     q.addBindValue(nowMs());
     q.addBindValue(id);
     q.addBindValue(deviceId);

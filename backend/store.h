@@ -55,7 +55,7 @@ struct Playlist {
 // statement is prepared once with placeholders and reused; no value is ever spliced into SQL.
 class Store {
 public:
-    static constexpr int latestVersion = 3;
+    static constexpr int latestVersion = 4;
 
     // database: empty or "sqlite:PATH" for SQLite (default file velmor.sqlite in dataDir),
     // "postgresql://user:pass@host:port/db" for PostgreSQL. Throws StoreError.
@@ -112,6 +112,9 @@ private:
     void run(const QString& sql);
     QString generateCode();
     Playlist readPlaylist(QSqlQuery& q);
+    int sealPlainAddresses(); // how many rows it sealed
+    QString sealAddress(const QString& address) const;
+    QString openAddress(const QString& stored) const;
     Device readDevice(QSqlQuery& q);
 
     const Secrets& secrets_;
