@@ -5,11 +5,16 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QUrl>
 #include <QUrlQuery>
 #include <QVariant>
 #include <atomic>
+#include <cstdio>
+#include <libpq-fe.h>
+#include <mutex>
+#include <poll.h>
 #include <sodium.h>
 #include <sys/stat.h>
 #include <tuple>
@@ -80,25 +85,27 @@ qint64 nowMs() {
     return QDateTime::currentMSecsSinceEpoch();
 }
 
+} // namespace
+
 // SQLite: BEGIN IMMEDIATE takes the write lock at once, so two connections that both read
 // and then write (count, then insert) wait for each other instead of failing.
 class Transaction {
 public:
-    explicit Transaction(QSqlDatabase& db)
-        : db_(db)
-        , sqlite_(db.driverName() == u"QSQLITE") {
+    explicit Transaction(Store& store)
+        : store_(store)
+        , db_(store.db_)
+        , sqlite_(!store.postgres_) {
         if (!(sqlite_ ? QSqlQuery(db_).exec(QStringLiteral("BEGIN IMMEDIATE")) : db_.transaction()))
-            throw StoreError("cannot begin transaction: " + db_.lastError().text().toStdString());
+            store_.failed("cannot begin transaction: " + db_.lastError().text().toStdString());
     }
     void commit() {
         QSqlQuery q(db_);
         if (!(sqlite_ ? q.exec(QStringLiteral("COMMIT")) : db_.commit()))
-            throw StoreError("cannot commit: " +
-                             (sqlite_ ? q.lastError() : db_.lastError()).text().toStdString());
+            store_.failed("cannot commit: " + (sqlite_ ? q.lastError() : db_.lastError()).text().toStdString());
         done_ = true;
     }
     ~Transaction() {
-        if (done_) return;
+        if (done_ || store_.lost_) return;
         if (sqlite_)
             QSqlQuery(db_).exec(QStringLiteral("ROLLBACK"));
         else
@@ -106,10 +113,58 @@ public:
     }
 
 private:
+    Store& store_;
     QSqlDatabase& db_;
     bool sqlite_;
     bool done_ = false;
 };
+
+namespace {
+
+// Whether the database is away, over all the connections of this process: it is away when a
+// connection cannot be made (a lost one made anew at once is no outage), and that and its return
+// are logged once each, however many requests and connections meet it.
+struct Outage {
+    std::mutex mutex;
+    std::atomic<bool> away{false};
+    qint64 since = 0;
+
+    static std::string printable(std::string text) {
+        for (char& c : text)
+            if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+        return text;
+    }
+    void lost(const std::string& why) {
+        std::lock_guard lock(mutex);
+        if (away) return;
+        away = true;
+        since = nowMs();
+        std::fprintf(stderr, "database: unreachable (%s); answering 503 until it is back\n",
+                     printable(why).c_str());
+    }
+    void back() {
+        if (!away) return;
+        std::lock_guard lock(mutex);
+        if (!away) return;
+        away = false;
+        std::fprintf(stderr, "database: connection back after %.1f s\n", double(nowMs() - since) / 1000.0);
+    }
+};
+Outage outage;
+
+// The driver's warnings while the prepared statements of a lost connection are dropped (it cannot
+// free them on a server that is gone) would be one line per statement and connection: the loss is
+// logged once by Outage instead.
+thread_local bool droppingLostStatements = false;
+QtMessageHandler previousMessageHandler = nullptr;
+void quietWhileDropping(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (!droppingLostStatements) previousMessageHandler(type, context, message);
+}
+
+// libpq's own notices (the server's "terminating connection" to every session, say) go nowhere.
+void quietNotices(PGconn* c) {
+    if (c) PQsetNoticeProcessor(c, [](void*, const char*) {}, nullptr);
+}
 
 } // namespace
 
@@ -160,10 +215,19 @@ Store::Store(const QString& database, const QString& dataDir, const Secrets& sec
     }
     if (!db_.open()) {
         const std::string why = db_.lastError().text().toStdString();
+        if (postgres_) {
+            // Away for now: each use tries again (ensureConnected), and answers 503 until then.
+            lost_ = true;
+            lastAttempt_ = nowMs();
+            lastError_ = why;
+            outage.lost(why);
+            return;
+        }
         db_ = QSqlDatabase();
         QSqlDatabase::removeDatabase(connection_);
         throw StoreError("cannot open the database: " + why);
     }
+    if (postgres_) quietNotices(connection());
     if (!postgres_) {
         run(QStringLiteral("PRAGMA journal_mode=WAL"));
         run(QStringLiteral("PRAGMA synchronous=NORMAL"));
@@ -180,14 +244,14 @@ Store::~Store() {
 
 void Store::run(const QString& sql) {
     QSqlQuery q(db_);
-    if (!q.exec(sql)) throw StoreError(q.lastError().text().toStdString());
+    if (!q.exec(sql)) failed(q.lastError().text().toStdString());
 }
 
 QSqlQuery& Store::statement(const char* sql) {
     auto it = statements_.find(sql);
     if (it == statements_.end()) {
         QSqlQuery q(db_);
-        if (!q.prepare(QString::fromUtf8(sql))) throw StoreError(q.lastError().text().toStdString());
+        if (!q.prepare(QString::fromUtf8(sql))) failed(q.lastError().text().toStdString());
         it = statements_.insert(sql, q);
     }
     return *it;
@@ -197,8 +261,59 @@ void Store::exec(QSqlQuery& q) {
     if (!q.exec()) {
         const std::string why = q.lastError().text().toStdString();
         q.finish();
-        throw StoreError(why);
+        failed(why);
     }
+}
+
+PGconn* Store::connection() const {
+    const QVariant h = db_.driver() ? db_.driver()->handle() : QVariant();
+    // Qt's PostgreSQL driver hands out libpq's connection as "PGconn*" or by its struct's name.
+    if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn* const*>(h.constData());
+}
+
+void Store::failed(const std::string& why) {
+    // A statement that failed because the server went away (a restart, a network cut) is not the
+    // request's fault: the connection is made anew before the next use.
+    if (postgres_ && !lost_) {
+        PGconn* c = connection();
+        if (!c || PQstatus(c) == CONNECTION_BAD) lost_ = true;
+    }
+    if (lost_) throw DatabaseUnavailable(why);
+    throw StoreError(why);
+}
+
+void Store::ensureConnected() {
+    if (!postgres_) return;
+    if (!lost_) {
+        // A server that ended the session (a restart) has said so on the socket: reading it now
+        // finds out before a statement fails, so that even a request that may not be repeated
+        // gets a fresh connection.
+        PGconn* c = connection();
+        // Nothing arrives on an idle session of ours unless the server is ending it.
+        pollfd p{c ? PQsocket(c) : -1, POLLIN, 0};
+        if (c && PQstatus(c) != CONNECTION_BAD && p.fd >= 0 && ::poll(&p, 1, 0) == 0) return;
+        lost_ = true;
+    }
+    // While it is away, each connection tries again at most every 200 ms.
+    const qint64 now = nowMs();
+    if (now - lastAttempt_ < 200) throw DatabaseUnavailable(lastError_.empty() ? "connection lost" : lastError_);
+    lastAttempt_ = now;
+    static std::once_flag filter;
+    std::call_once(filter, [] { previousMessageHandler = qInstallMessageHandler(quietWhileDropping); });
+    droppingLostStatements = true;
+    statements_.clear();
+    db_.close();
+    droppingLostStatements = false;
+    if (!db_.open()) {
+        lastError_ = db_.lastError().text().toStdString();
+        outage.lost(lastError_);
+        throw DatabaseUnavailable(lastError_);
+    }
+    lost_ = false;
+    quietNotices(connection());
+    outage.back();
 }
 
 int Store::schemaVersion() {
@@ -209,6 +324,7 @@ int Store::schemaVersion() {
 }
 
 void Store::migrate() {
+    ensureConnected();
     // Several instances may start together on one PostgreSQL database: one migrates, the others wait.
     if (postgres_) run(QStringLiteral("SELECT pg_advisory_lock(72700100)"));
     struct Unlock {
@@ -228,7 +344,7 @@ void Store::migrate() {
                                  : QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
     for (const Migration& m : migrations()) {
         if (m.version <= current) continue;
-        Transaction t(db_);
+        Transaction t(*this);
         for (const char* sql : m.statements)
             run(QString::fromUtf8(sql).replace(QStringLiteral("%PK%"), pk));
         QSqlQuery q(db_);
@@ -242,7 +358,7 @@ void Store::migrate() {
     // earlier version still running on the same PostgreSQL database wrote since.
     int sealed = 0;
     {
-        Transaction t(db_);
+        Transaction t(*this);
         sealed = sealPlainAddresses();
         t.commit();
     }
@@ -315,7 +431,7 @@ QString Store::generateCode() {
 
 Store::Registration Store::registerDevice(const QByteArray& hardwareHash, const QByteArray& tokenHash,
                                           const DeviceMeta& meta, const RegistrationLimit& limit) {
-    Transaction t(db_);
+    Transaction t(*this);
     Registration r;
     const auto findAndRenew = [&]() -> bool {
         QSqlQuery& find =
@@ -511,7 +627,7 @@ qint64 Store::playlistCount(qint64 deviceId) {
 }
 
 std::optional<Playlist> Store::addPlaylist(qint64 deviceId, const Playlist& fields, int limit) {
-    Transaction t(db_);
+    Transaction t(*this);
     if (postgres_) {
         // Serialises concurrent adds for one device across service instances.
         QSqlQuery& lock = statement("SELECT id FROM devices WHERE id = ? FOR UPDATE");
@@ -574,7 +690,7 @@ bool Store::deletePlaylist(qint64 deviceId, qint64 id) {
 
 std::optional<qint64> Store::reserveKeyAttempt(const QString& code, const QString& address, qint64 sinceMs,
                                                int perCode, int perAddress, qint64 nowMs) {
-    Transaction t(db_);
+    Transaction t(*this);
     if (postgres_) {
         QSqlQuery& lock = statement("SELECT pg_advisory_xact_lock(72700101)");
         exec(lock);

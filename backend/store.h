@@ -8,6 +8,9 @@
 #include <optional>
 #include <stdexcept>
 
+struct pg_conn;
+using PGconn = pg_conn;
+
 namespace velmor::backend {
 
 class Secrets;
@@ -15,6 +18,13 @@ class Secrets;
 class StoreError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// The database server cannot be reached now (PostgreSQL restarting, say); nothing was changed
+// unless the connection was lost during a commit.
+class DatabaseUnavailable : public StoreError {
+public:
+    using StoreError::StoreError;
 };
 
 struct Device {
@@ -67,6 +77,9 @@ public:
     // Applies the missing migrations, each in its own transaction. Refuses a database
     // written by a newer version.
     void migrate();
+    // PostgreSQL: makes the connection anew when it was lost; throws DatabaseUnavailable while the
+    // server cannot be reached. Every request starts with it.
+    void ensureConnected();
     int schemaVersion();
     bool postgres() const { return postgres_; }
 
@@ -107,6 +120,10 @@ public:
     void releaseKeyAttempt(qint64 id);
 
 private:
+    friend class Transaction;
+    // Throws DatabaseUnavailable when the failure was the connection's, StoreError otherwise.
+    [[noreturn]] void failed(const std::string& why);
+    PGconn* connection() const;
     QSqlQuery& statement(const char* sql);
     void exec(QSqlQuery& q);
     void run(const QString& sql);
@@ -121,6 +138,9 @@ private:
     QString connection_;
     QSqlDatabase db_;
     bool postgres_ = false;
+    bool lost_ = false;      // the connection must be made anew before the next use
+    qint64 lastAttempt_ = 0; // of making it anew
+    std::string lastError_;  // why the last attempt failed
     QHash<const char*, QSqlQuery> statements_;
     qint64 lastPurge_ = 0;
     qint64 lastRegistrationPurge_ = 0;

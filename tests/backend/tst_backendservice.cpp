@@ -3,6 +3,7 @@
 #include "backendprocess.h"
 #include <arpa/inet.h>
 #include <latch>
+#include <mutex>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
@@ -722,6 +723,94 @@ private Q_SLOTS:
                          qPrintable(url));
         if (database.isEmpty()) QCOMPARE(clearBytesOnDisk(b.dataDir(), m3uSecret), 0);
         b.stop();
+    }
+
+    // PostgreSQL restarted or away for a while: no request fails with 500; while it cannot be
+    // reached the service answers 503 with Retry-After and says so once in its log; afterwards it
+    // serves again on new connections, requests that may not be repeated included.
+    void survivesADatabaseRestart() {
+        if (!pg_) QSKIP("PostgreSQL only");
+        if (!PgCluster::available()) QSKIP("no PostgreSQL server programs");
+        PgCluster cluster;
+        QVERIFY2(cluster.start(), qPrintable(cluster.error()));
+        BackendProcess b;
+        QVERIFY2(b.start(cluster.url(), {"--registrations-per-address", "0"}), qPrintable(b.startError()));
+        const QString token = registerDevice(newHardwareId(), b.port())[u"token"].toString();
+        const HttpAnswer added = call("POST", "/playlists", token, playlist("Yeniden"), b.port());
+        QCOMPARE(added.status, 201);
+        const QByteArray playlistPath = "/playlists/" + QByteArray::number(qint64(json(added)[u"data"][u"id"].toDouble()));
+
+        // Requests from four clients all along: reads, an idempotent write and new devices.
+        struct Tally {
+            std::mutex mutex;
+            QMap<int, int> statuses;
+            int unavailableWithoutRetryAfter = 0;
+        } tally;
+        std::atomic<bool> loading{true};
+        const quint16 port = b.port();
+        const auto load = [&](int client) {
+            for (int i = 0; loading; ++i) {
+                QList<QPair<QByteArray, QByteArray>> headers{{"Content-Type", "application/json"},
+                                                             {"Authorization", "Bearer " + token.toLatin1()}};
+                HttpAnswer a;
+                switch ((client + i) % 4) {
+                case 0: a = request(port, "GET", "/api/v1/playlists", {}, headers); break;
+                case 1: a = request(port, "GET", "/api/v1/device/status", {}, headers); break;
+                case 2:
+                    a = request(port, "PUT", "/api/v1" + playlistPath,
+                                QJsonDocument(playlist("Yeniden")).toJson(QJsonDocument::Compact), headers);
+                    break;
+                default:
+                    a = request(port, "POST", "/api/v1/device/register",
+                                R"({"hardware_id":")" + newHardwareId().toLatin1() + R"("})", headers);
+                }
+                std::lock_guard lock(tally.mutex);
+                ++tally.statuses[a.status];
+                if (a.status == 503 && a.header("Retry-After").toInt() <= 0) ++tally.unavailableWithoutRetryAfter;
+            }
+        };
+        std::vector<std::thread> clients;
+        for (int c = 0; c < 4; ++c)
+            clients.emplace_back(load, c);
+        QTest::qWait(1000);
+        const bool restarted = cluster.restart();
+        QTest::qWait(3000);
+        loading = false;
+        for (auto& t : clients)
+            t.join();
+        QVERIFY2(restarted, qPrintable(cluster.error()));
+        qInfo() << "answers around pg_ctl restart:" << tally.statuses;
+        QCOMPARE(tally.statuses.value(500), 0);
+        QCOMPARE(tally.unavailableWithoutRetryAfter, 0);
+        for (auto it = tally.statuses.cbegin(); it != tally.statuses.cend(); ++it)
+            QVERIFY2(it.key() == 200 || it.key() == 201 || it.key() == 503,
+                     qPrintable(QStringLiteral("%1 answered %2 times").arg(it.key()).arg(it.value())));
+
+        // A restart with nobody asking: the next request of each worker, even one that may not be
+        // repeated, finds its connection ended and makes a new one before it starts.
+        QVERIFY2(cluster.restart(), qPrintable(cluster.error()));
+        for (int i = 0; i < 12; ++i)
+            QCOMPARE(call("POST", "/device/register", {}, {{"hardware_id", newHardwareId()}}, b.port()).status, 201);
+
+        // Away for a while: 503 with Retry-After, one line in the log however many requests.
+        const qsizetype linesBefore = b.log().count("database: unreachable");
+        QVERIFY2(cluster.stop(), qPrintable(cluster.error()));
+        for (int i = 0; i < 30; ++i) {
+            const HttpAnswer a = i % 2 ? call("GET", "/playlists", token, {}, b.port())
+                                       : call("POST", "/device/register", {}, {{"hardware_id", newHardwareId()}}, b.port());
+            QCOMPARE(a.status, 503);
+            QVERIFY(a.header("Retry-After").toInt() > 0);
+            QVERIFY(json(a)[u"message"].toString().contains(u"kullanılamıyor"));
+            QTest::qWait(20);
+        }
+        QCOMPARE(request(b.port(), "GET", "/aktivasyon").status, 503);
+        QCOMPARE(b.log().count("database: unreachable") - linesBefore, 1);
+        QVERIFY(!b.log().contains("request error"));
+        QVERIFY2(cluster.up(), qPrintable(cluster.error()));
+        QTRY_COMPARE_WITH_TIMEOUT(call("GET", "/playlists", token, {}, b.port()).status, 200, 10000);
+        QCOMPARE(call("POST", "/device/register", {}, {{"hardware_id", newHardwareId()}}, b.port()).status, 201);
+        QVERIFY(b.log().contains("database: connection back after"));
+        QCOMPARE(b.log().count("database: unreachable") - linesBefore, 1);
     }
 
     void parallelWrongKeysStayWithinTheLimit() {
