@@ -16,6 +16,8 @@
 #include <microhttpd.h>
 #include <netinet/in.h>
 #include <stdexcept>
+#include <string>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -84,8 +86,8 @@ HttpResponse HttpResponse::html(int status, const QByteArray& utf8) {
 
 bool ConnectionCounts::roomLocked(int mine) const {
     const int total = maxTotal_;
-    const int open = total - total / 4;
-    const bool room = total_ < open || (total_ < total && mine < lightClient);
+    const int open = total - reserveOf(total);
+    const bool room = total_ < open || (total_ < total && mine < lightClientsOf(total));
     return room && mine < maxPerPeer_;
 }
 
@@ -591,6 +593,27 @@ struct Callbacks {
 // GnuTLS's defaults less what has no forward secrecy or is past its time: TLS 1.2 and 1.3 only, and
 // no static RSA key exchange (a stolen server key would open every recorded session).
 const char* const HttpServer::tlsPriorities = "NORMAL:-VERS-ALL:+VERS-TLS1.3:+VERS-TLS1.2:-RSA:%SERVER_PRECEDENCE";
+
+int HttpServer::connectionCapFromFileLimit(int threads) {
+    rlimit lim{};
+    if (::getrlimit(RLIMIT_NOFILE, &lim) != 0) return maxConnections;
+    if (lim.rlim_cur < lim.rlim_max) {
+        rlimit raised = lim;
+        raised.rlim_cur = lim.rlim_max;
+        if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) lim = raised;
+    }
+    if (lim.rlim_cur == RLIM_INFINITY) return maxConnections;
+    const rlim_t others = 32 + 8 * rlim_t(threads);
+    const rlim_t room = lim.rlim_cur > others ? lim.rlim_cur - others : 0;
+    if (room < rlim_t(minConnections))
+        throw std::runtime_error(
+            "the open-file limit of " + std::to_string(lim.rlim_cur) + " leaves room for " + std::to_string(room) +
+            " connections, fewer than the " + std::to_string(minConnections) +
+            " needed to keep a reserve for new clients; raise it to at least " +
+            std::to_string(others + rlim_t(minConnections)) + " (ulimit -n, or LimitNOFILE= in a systemd unit)" +
+            (threads > 1 ? " or use fewer --threads" : ""));
+    return int(std::min<rlim_t>(maxConnections, room));
+}
 
 HttpServer::HttpServer() = default;
 

@@ -6,6 +6,7 @@
 #include "httpserver.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QScopeGuard>
@@ -411,8 +412,8 @@ private Q_SLOTS:
                 held.back()->sendAll("GET / HTTP/1.1\r\n");
             }
         }
-        // 48 open slots for anyone; in the reserve of 16 each further address holds at most 4.
-        QTRY_COMPARE(std::count_if(held.begin(), held.end(), [](const auto& c) { return c->open(); }), 60);
+        // 48 open slots for anyone; in the reserve of 16 each further address holds one.
+        QTRY_COMPARE(std::count_if(held.begin(), held.end(), [](const auto& c) { return c->open(); }), 51);
         RawClient newcomer(server.port(), "127.0.0.99");
         QVERIFY(newcomer.sendAll("GET /x HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n"));
         QCOMPARE(splitAnswers(newcomer.receive(1 << 20)).value(0).status, 200);
@@ -559,6 +560,45 @@ private Q_SLOTS:
         const bool served = QTest::qWaitFor(
             [&] { return (status = request(own.port(), "GET", "/healthz").status) == 200; }, 10000);
         QVERIFY2(served, qPrintable(QStringLiteral("last answer: %1").arg(status)));
+    }
+
+    // At the lowest open-file limit the service starts with, silent connections from several busy
+    // addresses, one after the other, fill what they can; a new address is still served at once.
+    void newAddressGetsInAtLowFileLimit() {
+        BackendProcess own;
+        own.childSetup = [] {
+            rlimit lim{128, 128};
+            ::setrlimit(RLIMIT_NOFILE, &lim);
+        };
+        QVERIFY2(own.start(), qPrintable(own.startError()));
+        std::vector<std::unique_ptr<RawClient>> held;
+        for (int a = 0; a < 5; ++a) {
+            const QByteArray from = "127.0.0." + QByteArray::number(20 + a);
+            for (int i = 0; i < 60; ++i)
+                held.push_back(std::make_unique<RawClient>(own.port(), from.constData()));
+            QTest::qWait(200); // the server takes them before the next address comes
+        }
+        for (int k = 0; k < 5; ++k) {
+            const QByteArray from = "127.0.1." + QByteArray::number(10 + k);
+            QElapsedTimer clock;
+            clock.start();
+            const HttpAnswer a = rawExchange(own.port(), "GET /healthz HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n",
+                                             3000, QHostAddress(QString::fromLatin1(from)));
+            qInfo("new address %s: %d after %lld ms", from.constData(), a.status, clock.elapsed());
+            QCOMPARE(a.status, 200);
+        }
+    }
+
+    // Below that limit it says so and does not start.
+    void tooLowFileLimitIsRefused() {
+        BackendProcess own;
+        own.childSetup = [] {
+            rlimit lim{100, 100};
+            ::setrlimit(RLIMIT_NOFILE, &lim);
+        };
+        QVERIFY(!own.start());
+        QVERIFY2(own.startError().contains("open-file limit of 100") && own.startError().contains("at least 128"),
+                 qPrintable(own.startError()));
     }
 
     // Peers that pipeline and never read cost the server one answer and the library's arena each.
