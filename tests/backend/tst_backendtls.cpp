@@ -167,6 +167,26 @@ private Q_SLOTS:
         QCOMPARE(negotiated(backend_.port(), {"-tls1_3"}).left(7), QStringLiteral("TLSv1.3"));
     }
 
+    // The framing checks read what TLS decrypts too: a header block ended by a bare LF, with a
+    // request hidden behind it, gets one 400 and the close.
+    void ambiguousFramingIsRefusedOverTls() {
+        QSslSocket s;
+        QSslConfiguration c = s.sslConfiguration();
+        c.setCaCertificates({certificate_});
+        s.setSslConfiguration(c);
+        s.connectToHostEncrypted(QStringLiteral("127.0.0.1"), backend_.port());
+        QVERIFY(s.waitForEncrypted(10'000));
+        s.write("GET /aktivasyon HTTP/1.1\r\nHost: 127.0.0.1\r\nX-A: a\r\n\n"
+                "GET /healthz HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        QByteArray in;
+        while (s.state() == QAbstractSocket::ConnectedState && s.waitForReadyRead(10'000))
+            in += s.readAll();
+        in += s.readAll();
+        QCOMPARE(in.count("HTTP/1.1 "), 1);
+        QCOMPARE(parseAnswer(in).status, 400);
+        QVERIFY(s.state() != QAbstractSocket::ConnectedState);
+    }
+
     // The activation page over HTTPS: HSTS, a Secure cookie; the port speaks no plain HTTP.
     void activationPageStaysOnHttps() {
         const HttpAnswer page = httpsGet(backend_.port(), "/aktivasyon", certificate_);
