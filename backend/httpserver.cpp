@@ -208,7 +208,7 @@ void FramingScan::endLine() {
     qint64 value = 0;
     qsizetype digits = 0;
     for (; p < n && p < qsizetype(sizeof line) && line[p] >= '0' && line[p] <= '9'; ++p, ++digits)
-        value = value * 10 + (line[p] - '0');
+        if (digits < 18) value = value * 10 + (line[p] - '0'); // more are refused below
     if (digits == 0 || digits > 18 || p != n || lengthSeen) {
         // The library would answer this field itself, and then answer it once more: the field is
         // renamed in what it reads, so that the refusal is ours and one.
