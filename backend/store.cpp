@@ -193,12 +193,17 @@ Store::Store(const QString& database, const QString& dataDir, const Secrets& sec
         db_.setPassword(url.password());
         db_.setDatabaseName(url.path().mid(1));
         QStringList options;
+        bool timeoutGiven = false;
         for (const auto& [k, v] : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
             // Only libpq's own option names; their values cannot start a new option.
             if (k.contains(u'=') || k.contains(u';') || v.contains(u';'))
                 throw StoreError("bad option in the database URL");
             options << k + u'=' + v;
+            timeoutGiven = timeoutGiven || k == u"connect_timeout";
         }
+        // A server out of reach (packets dropped, not refused) must not hold a worker for the
+        // system's TCP time-out while it tries to connect again.
+        if (!timeoutGiven) options << QStringLiteral("connect_timeout=5");
         db_.setConnectOptions(options.join(u';'));
     } else {
         QString path = database.startsWith(QStringLiteral("sqlite:")) ? database.mid(7) : QString();
