@@ -301,9 +301,12 @@ void Store::ensureConnected() {
         if (c && PQstatus(c) != CONNECTION_BAD && p.fd >= 0 && ::poll(&p, 1, 0) == 0) return;
         lost_ = true;
     }
-    // While it is away, each connection tries again at most every 200 ms.
+    // While it is away, a connection tries again with every request as long as a try is answered
+    // at once (a refused connection, a server shutting down): then the first request after its
+    // return finds it. Tries that take long (a server out of reach) are made at most every 200 ms.
     const qint64 now = nowMs();
-    if (now - lastAttempt_ < 200) throw DatabaseUnavailable(lastError_.empty() ? "connection lost" : lastError_);
+    if (lastAttemptMs_ >= 20 && now - lastAttempt_ < 200)
+        throw DatabaseUnavailable(lastError_.empty() ? "connection lost" : lastError_);
     lastAttempt_ = now;
     static std::once_flag filter;
     std::call_once(filter, [] { previousMessageHandler = qInstallMessageHandler(quietWhileDropping); });
@@ -311,7 +314,9 @@ void Store::ensureConnected() {
     statements_.clear();
     db_.close();
     droppingLostStatements = false;
-    if (!db_.open()) {
+    const bool opened = db_.open();
+    lastAttemptMs_ = nowMs() - now;
+    if (!opened) {
         lastError_ = db_.lastError().text().toStdString();
         outage.lost(lastError_);
         throw DatabaseUnavailable(lastError_);

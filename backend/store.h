@@ -140,6 +140,7 @@ private:
     bool postgres_ = false;
     bool lost_ = false;      // the connection must be made anew before the next use
     qint64 lastAttempt_ = 0; // of making it anew
+    qint64 lastAttemptMs_ = 0; // how long that took
     std::string lastError_;  // why the last attempt failed
     QHash<const char*, QSqlQuery> statements_;
     qint64 lastPurge_ = 0;
