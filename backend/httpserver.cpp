@@ -5,15 +5,20 @@
 #include <QUrl>
 #include <algorithm>
 #include <arpa/inet.h>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <gnutls/gnutls.h>
 #include <microhttpd.h>
 #include <netinet/in.h>
 #include <stdexcept>
+#include <string>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -82,8 +87,8 @@ HttpResponse HttpResponse::html(int status, const QByteArray& utf8) {
 
 bool ConnectionCounts::roomLocked(int mine) const {
     const int total = maxTotal_;
-    const int open = total - total / 4;
-    const bool room = total_ < open || (total_ < total && mine < lightClient);
+    const int open = total - reserveOf(total);
+    const bool room = total_ < open || (total_ < total && mine < lightClientsOf(total));
     return room && mine < maxPerPeer_;
 }
 
@@ -132,11 +137,120 @@ QByteArray peerKeyOf(const void* sockaddrPtr) {
     return {};
 }
 
+// The request framing as the peer sent it, read byte by byte before the library parses it. The
+// library's parser takes a bare LF as a line end and reads fields and the request target as C
+// strings (a NUL ends them early, the rest of the line is lost), so a proxy in front could find
+// another request in the same bytes; this reading refuses those shapes. It keeps only a few bytes
+// of the current line and follows the bodies by their length to find the next request.
+void FramingScan::feed(char* data, size_t size) {
+    size_t i = 0;
+    while (i < size && bad < 0) {
+        if (bodyLeft > 0) {
+            const size_t take = size_t(std::min<qint64>(bodyLeft, qint64(size - i)));
+            bodyLeft -= qint64(take);
+            i += take;
+            if (bodyLeft == 0) nextRequest();
+            continue;
+        }
+        const char c = data[i];
+        if (afterCr) {
+            afterCr = false;
+            if (c != '\n') return fail();
+            endLine();
+            ++i;
+            continue;
+        }
+        if (c == '\r') {
+            afterCr = true;
+        } else if (c == '\n' || c == '\0') {
+            return fail();
+        } else {
+            if (lineLength == 0) lineStart = data + i; // only while this chunk is being read
+            if (lineLength < qsizetype(sizeof line)) line[lineLength] = c;
+            ++lineLength;
+        }
+        ++i;
+    }
+    lineStart = nullptr; // the next chunk is another buffer
+}
+
+void FramingScan::endLine() {
+    const qsizetype n = lineLength;
+    char* start = lineStart;
+    lineLength = 0;
+    lineStart = nullptr;
+    if (n == 0) {
+        if (beforeRequestLine) return; // empty lines before a request are skipped, as the library does
+        if (unframed) {
+            bad = INT_MAX; // refused anyway (chunked): nothing after it is read
+            return;
+        }
+        if (lengthSeen && length > 0) {
+            bodyLeft = length;
+            return;
+        }
+        nextRequest();
+        return;
+    }
+    if (beforeRequestLine) {
+        beforeRequestLine = false;
+        return;
+    }
+    const auto named = [&](const char* name) {
+        const qsizetype k = qsizetype(std::strlen(name));
+        return n > k && qstrnicmp(line, name, size_t(k)) == 0 && line[k] == ':';
+    };
+    if (named("transfer-encoding")) unframed = true;
+    if (!named("content-length")) return;
+    // Digits only, nothing around them but the spaces after the colon; one field only.
+    qsizetype p = qsizetype(std::strlen("content-length")) + 1;
+    while (p < n && p < qsizetype(sizeof line) && (line[p] == ' ' || line[p] == '\t'))
+        ++p;
+    qint64 value = 0;
+    qsizetype digits = 0;
+    for (; p < n && p < qsizetype(sizeof line) && line[p] >= '0' && line[p] <= '9'; ++p, ++digits)
+        if (digits < 18) value = value * 10 + (line[p] - '0'); // more are refused below
+    if (digits == 0 || digits > 18 || p != n || lengthSeen) {
+        // The library would answer this field itself, and then answer it once more: the field is
+        // renamed in what it reads, so that the refusal is ours and one.
+        if (start) start[0] = 'X';
+        return fail();
+    }
+    lengthSeen = true;
+    length = value;
+}
+
+void FramingScan::nextRequest() {
+    ++request;
+    beforeRequestLine = true;
+    lengthSeen = false;
+    unframed = false;
+    length = 0;
+    bodyLeft = 0;
+}
+
+namespace {
+
+// The connections being read, by socket: the library's reads of a socket go through recv() (plain
+// HTTP) or gnutls_record_recv() (HTTPS), both taken here on their way in.
+constexpr int framingSlots = 1 << 16;
+std::atomic<FramingScan*> framingBySocket[framingSlots];
+
+FramingScan* framingOf(int fd, bool tls) {
+    if (fd < 0 || fd >= framingSlots) return nullptr;
+    FramingScan* f = framingBySocket[fd].load(std::memory_order_acquire);
+    return f && f->tls == tls ? f : nullptr;
+}
+
+} // namespace
+
 struct HttpServer::Connection {
     QByteArray peerKey;
     QHostAddress peer;
     int fd = -1;
     bool counted = false; // holds a slot in the server's counts
+    int requests = 0;     // begun on this connection
+    FramingScan framing;
     // Steady-clock time by which the current stage must be over; 0 while the server itself
     // holds the turn (a handler running).
     std::atomic<qint64> deadline{0};
@@ -148,6 +262,7 @@ struct HttpServer::Exchange {
     HttpRequest request;
     bool begun = false;
     bool logged = false;
+    int index = -1; // of this request on its connection
     int refusal = 0; // a status to answer with instead of the handler
     const char* refusalCode = nullptr;
     QString refusalMessage;
@@ -178,10 +293,15 @@ struct Callbacks {
             }
             conn->fd = fd ? fd->connect_fd : -1;
             conn->deadline = steadyMs() + s->headerDeadlineMs_;
+            conn->framing.tls = s->tls();
             // Another worker may have taken the last slot since the look at accept: this one ends
-            // unanswered, as a refused one would.
-            conn->counted = s->counts_.admit(conn->peerKey);
-            if (!conn->counted && conn->fd >= 0) ::shutdown(conn->fd, SHUT_RDWR);
+            // unanswered, as a refused one would. So does one whose framing could not be read.
+            const bool readable = conn->fd >= 0 && conn->fd < framingSlots;
+            conn->counted = readable && s->counts_.admit(conn->peerKey);
+            if (conn->counted)
+                framingBySocket[conn->fd].store(&conn->framing, std::memory_order_release);
+            else if (conn->fd >= 0)
+                ::shutdown(conn->fd, SHUT_RDWR);
             *socketContext = conn;
             std::lock_guard lock(s->mutex_);
             s->open_.insert(conn);
@@ -194,7 +314,10 @@ struct Callbacks {
             std::lock_guard lock(s->mutex_);
             s->open_.erase(conn);
         }
-        if (conn->counted) s->counts_.release(conn->peerKey);
+        if (conn->counted) {
+            framingBySocket[conn->fd].store(nullptr, std::memory_order_release);
+            s->counts_.release(conn->peerKey);
+        }
         delete conn;
         *socketContext = nullptr;
     }
@@ -206,9 +329,11 @@ struct Callbacks {
 
     static void* uri(void* cls, const char* target, MHD_Connection* c) {
         // A request has begun: its header block has the header deadline.
-        if (HttpServer::Connection* conn = connectionOf(c))
-            conn->deadline = steadyMs() + server(cls)->headerDeadlineMs_;
         auto* e = new HttpServer::Exchange;
+        if (HttpServer::Connection* conn = connectionOf(c)) {
+            conn->deadline = steadyMs() + server(cls)->headerDeadlineMs_;
+            e->index = conn->requests++;
+        }
         e->clock.start();
         e->target = QByteArray(target);
         return e;
@@ -259,11 +384,39 @@ struct Callbacks {
         return MHD_YES;
     }
 
+    // A Host value as RFC 3986 writes an authority without user information: a name (letters,
+    // digits, "-._~", sub-delimiters, %XX) or a bracketed IP literal, then an optional port.
+    static bool validHost(const QByteArray& h) {
+        qsizetype i = 0;
+        const qsizetype n = h.size();
+        const auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+        if (n > 0 && h[0] == '[') {
+            const qsizetype close = h.indexOf(']');
+            if (close < 2) return false;
+            for (i = 1; i < close; ++i)
+                if (!hex(h[i]) && h[i] != ':' && h[i] != '.') return false;
+            i = close + 1;
+        } else {
+            for (; i < n && h[i] != ':'; ++i) {
+                const char c = h[i];
+                if (c == '%') {
+                    if (i + 2 >= n || !hex(h[i + 1]) || !hex(h[i + 2])) return false;
+                    i += 2;
+                } else if (!std::isalnum(static_cast<unsigned char>(c)) && !std::strchr("-._~!$&'()*+,;=", c)) {
+                    return false;
+                }
+            }
+        }
+        if (i == n) return true;
+        if (h[i] != ':' || n - i - 1 > 5) return false;
+        return std::all_of(h.begin() + i + 1, h.end(), [](char c) { return c >= '0' && c <= '9'; });
+    }
+
     // What the library lets through but a proxy in front might read another way, and what this
     // service does not take: answered before any body is read.
     static void screen(HttpServer::Exchange& e) {
-        int lengths = 0;
-        bool transferEncoding = false;
+        int lengths = 0, hosts = 0;
+        bool transferEncoding = false, badHost = false;
         QByteArray lengthText;
         for (const auto& [name, value] : e.request.headers) {
             if (name == "content-length") {
@@ -271,6 +424,10 @@ struct Callbacks {
                 lengthText = value;
             }
             if (name == "transfer-encoding") transferEncoding = true;
+            if (name == "host") {
+                ++hosts;
+                badHost = badHost || !validHost(value);
+            }
         }
         const auto refuse = [&e](int status, const char* code, const QString& message) {
             e.refusal = status;
@@ -287,7 +444,9 @@ struct Callbacks {
         const bool digits =
             !lengthText.isEmpty() && lengthText.size() <= 18 &&
             std::all_of(lengthText.begin(), lengthText.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
-        if (lengths > 1 || (lengths == 1 && !digits)) {
+        // One Host naming a host: a second one, or user information ("evil@x"), is read as another
+        // host by some proxies.
+        if (lengths > 1 || (lengths == 1 && !digits) || hosts > 1 || badHost) {
             refuse(400, "bad_request", QStringLiteral("Geçersiz istek"));
             return;
         }
@@ -365,7 +524,7 @@ struct Callbacks {
                 // The header block is in: the body may use the rest of the request's time.
                 conn->deadline = steadyMs() + HttpServer::requestDeadlineMs - s->headerDeadlineMs_;
             }
-            if (scan.malformed) {
+            if (scan.malformed || (conn && e->index >= conn->framing.bad && conn->framing.bad >= 0)) {
                 e->refusal = 400;
                 e->refusalCode = "bad_request";
                 e->refusalMessage = QStringLiteral("Geçersiz istek");
@@ -431,6 +590,31 @@ struct Callbacks {
         std::fprintf(stderr, "http: %s\n", text.c_str());
     }
 };
+
+// GnuTLS's defaults less what has no forward secrecy or is past its time: TLS 1.2 and 1.3 only, and
+// no static RSA key exchange (a stolen server key would open every recorded session).
+const char* const HttpServer::tlsPriorities = "NORMAL:-VERS-ALL:+VERS-TLS1.3:+VERS-TLS1.2:-RSA:%SERVER_PRECEDENCE";
+
+int HttpServer::connectionCapFromFileLimit(int threads) {
+    rlimit lim{};
+    if (::getrlimit(RLIMIT_NOFILE, &lim) != 0) return maxConnections;
+    if (lim.rlim_cur < lim.rlim_max) {
+        rlimit raised = lim;
+        raised.rlim_cur = lim.rlim_max;
+        if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) lim = raised;
+    }
+    if (lim.rlim_cur == RLIM_INFINITY) return maxConnections;
+    const rlim_t others = 32 + 8 * rlim_t(threads);
+    const rlim_t room = lim.rlim_cur > others ? lim.rlim_cur - others : 0;
+    if (room < rlim_t(minConnections))
+        throw std::runtime_error(
+            "the open-file limit of " + std::to_string(lim.rlim_cur) + " leaves room for " + std::to_string(room) +
+            " connections, fewer than the " + std::to_string(minConnections) +
+            " needed to keep a reserve for new clients; raise it to at least " +
+            std::to_string(others + rlim_t(minConnections)) + " (ulimit -n, or LimitNOFILE= in a systemd unit)" +
+            (threads > 1 ? " or use fewer --threads" : ""));
+    return int(std::min<rlim_t>(maxConnections, room));
+}
 
 HttpServer::HttpServer() = default;
 
@@ -508,6 +692,7 @@ bool HttpServer::start(int threads, const HttpHandlerFactory& factory) {
     if (tls()) {
         options.append({MHD_OPTION_HTTPS_MEM_CERT, 0, const_cast<char*>(certificate_.constData())});
         options.append({MHD_OPTION_HTTPS_MEM_KEY, 0, const_cast<char*>(key_.constData())});
+        options.append({MHD_OPTION_HTTPS_PRIORITIES, 0, const_cast<char*>(tlsPriorities)});
     }
     options.append({MHD_OPTION_END, 0, nullptr});
     daemon_ = MHD_start_daemon(flags, 0, &Callbacks::accept, this, &Callbacks::request, this,
@@ -560,3 +745,26 @@ void HttpServer::stop() {
 }
 
 } // namespace velmor::backend
+
+// The library's reads, seen on their way in (see FramingScan). Every other socket of the process
+// passes straight through.
+extern "C" ssize_t recv(int fd, void* buffer, size_t size, int flags) {
+    using Recv = ssize_t (*)(int, void*, size_t, int);
+    static const auto real = reinterpret_cast<Recv>(::dlsym(RTLD_NEXT, "recv"));
+    const ssize_t n = real(fd, buffer, size, flags);
+    if (n > 0 && !(flags & MSG_PEEK))
+        if (velmor::backend::FramingScan* f = velmor::backend::framingOf(fd, false))
+            f->feed(static_cast<char*>(buffer), size_t(n));
+    return n;
+}
+
+extern "C" ssize_t gnutls_record_recv(gnutls_session_t session, void* data, size_t size) {
+    using Recv = ssize_t (*)(gnutls_session_t, void*, size_t);
+    static const auto real = reinterpret_cast<Recv>(::dlsym(RTLD_NEXT, "gnutls_record_recv"));
+    const ssize_t n = real(session, data, size);
+    if (n > 0)
+        if (velmor::backend::FramingScan* f =
+                velmor::backend::framingOf(gnutls_transport_get_int(session), true))
+            f->feed(static_cast<char*>(data), size_t(n));
+    return n;
+}

@@ -9,7 +9,9 @@
 #include <QPair>
 #include <QString>
 #include <QUrlQuery>
+#include <algorithm>
 #include <atomic>
+#include <climits>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -48,12 +50,13 @@ using HttpHandler = std::function<HttpResponse(const HttpRequest&)>;
 using HttpHandlerFactory = std::function<HttpHandler()>;
 
 // Open connections over all workers, in total and per client address (an IPv6 client per /64).
-// The last quarter of the slots is kept for addresses that hold only a few connections, so that a
-// handful of busy addresses cannot take every slot from everyone else.
+// The last quarter of the slots is a reserve for addresses that hold only a few connections, so
+// that busy addresses cannot take every slot from everyone else. Only an address holding fewer
+// than lightClientsOf(total) connections gets a reserve slot: one connection below 512 slots, up
+// to four from 1024, so that it takes at least 16 addresses (64 at 512 and 1024 slots, 256 at 4096)
+// to fill the reserve, and a new address gets in while fewer do.
 class ConnectionCounts {
 public:
-    static constexpr int lightClient = 4; // fewer than this many: may use the reserve
-
     ConnectionCounts(int total, int perPeer)
         : maxTotal_(total)
         , maxPerPeer_(perPeer) {}
@@ -64,6 +67,8 @@ public:
     void setMaxPerPeer(int n) { maxPerPeer_ = n; }
     void setMaxTotal(int n) { maxTotal_ = n; }
     int maxTotal() const { return maxTotal_; }
+    static int reserveOf(int total) { return total / 4; }
+    static int lightClientsOf(int total) { return std::clamp(reserveOf(total) / 64, 1, 4); }
     int total();
 
 private:
@@ -78,6 +83,31 @@ private:
 // The client address a connection is counted under: IPv4 whole, IPv6 by its /64.
 QByteArray peerKeyOf(const void* sockaddrPtr);
 
+// Follows the bytes of one connection as the peer sent them and finds the first request whose
+// framing is refused: a line not ended by CRLF, a NUL in the request line or a field, a
+// Content-Length that is not one field of digits alone. Used by the thread reading the connection.
+struct FramingScan {
+    bool tls = false;
+    int bad = -1; // index of the first refused request on the connection; INT_MAX: none after a refused one
+    // data may be changed: a field the library would answer itself is renamed (see endLine).
+    void feed(char* data, size_t size);
+
+private:
+    void fail() { bad = request; }
+    void endLine();
+    void nextRequest();
+    int request = 0;
+    bool beforeRequestLine = true;
+    bool afterCr = false;
+    bool lengthSeen = false;
+    bool unframed = false;
+    qint64 length = 0;
+    qint64 bodyLeft = 0;
+    char line[48];
+    qsizetype lineLength = 0;
+    char* lineStart = nullptr;
+};
+
 // HTTP/1.1 (and HTTPS) through GNU libmicrohttpd: a pool of worker threads, each with its own
 // handler from the factory. The library parses requests, keeps connections alive and answers
 // HEAD; this class adds what it has no option for: the body cap while the body arrives, refusal
@@ -91,10 +121,18 @@ public:
     static constexpr size_t connectionMemory = 16 * 1024;
     static constexpr int maxConnections = 4096;
     static constexpr int maxConnectionsPerPeer = 64; // the default; setMaxConnectionsPerPeer before start
+    // Below this many the reserve would be too small to keep a few busy addresses from filling it.
+    static constexpr int minConnections = 64;
+    // The soft open-file limit goes up to the hard one; the connection cap is what then fits, with
+    // room left for the database files, the library's own descriptors and the log. Throws, with a
+    // sentence for the operator, when that is fewer than minConnections.
+    static int connectionCapFromFileLimit(int threads);
     // A connection has this long for each header block (from its start or its last answer), and
     // the body the rest of requestDeadlineMs.
     static constexpr int headerDeadlineMs = 10'000;
     static constexpr int requestDeadlineMs = 30'000;
+    // The GnuTLS priority string of HTTPS.
+    static const char* const tlsPriorities;
 
     HttpServer();
     ~HttpServer();

@@ -18,7 +18,6 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -121,22 +120,6 @@ bool parseListen(const QString& text, QHostAddress& address, quint16& port) {
 QString hostForUrl(const QHostAddress& a) {
     if (a.protocol() == QAbstractSocket::IPv6Protocol) return u'[' + a.toString() + u']';
     return a.toString();
-}
-
-// The soft limit on open files goes up to the hard one; the connection cap is what then fits,
-// with room left for the database files, the library's own descriptors and the log.
-int connectionCapFromFileLimit(int threads) {
-    rlimit lim{};
-    if (::getrlimit(RLIMIT_NOFILE, &lim) != 0) return HttpServer::maxConnections;
-    if (lim.rlim_cur < lim.rlim_max) {
-        rlimit raised = lim;
-        raised.rlim_cur = lim.rlim_max;
-        if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) lim = raised;
-    }
-    const rlim_t reserve = 32 + 8 * rlim_t(threads);
-    if (lim.rlim_cur == RLIM_INFINITY) return HttpServer::maxConnections;
-    const rlim_t room = lim.rlim_cur > reserve ? lim.rlim_cur - reserve : 0;
-    return int(std::min<rlim_t>(HttpServer::maxConnections, std::max<rlim_t>(room, 4)));
 }
 
 QByteArray readPem(const QString& path, const char* what) {
@@ -331,7 +314,7 @@ int main(int argc, char** argv) {
         }
         HttpServer server;
         server.setMaxConnectionsPerPeer(maxPerAddress);
-        server.setMaxConnections(connectionCapFromFileLimit(threadCount));
+        server.setMaxConnections(HttpServer::connectionCapFromFileLimit(threadCount));
         const bool tls = !parser.value(tlsCert).isEmpty();
         if (tls)
             server.setTls(readPem(parser.value(tlsCert), "certificate"),

@@ -310,6 +310,22 @@ QString Service::activationUrl(const QString& code) const {
 }
 
 HttpResponse Service::handle(const HttpRequest& request) {
+    // Idempotent methods (RFC 9110) are tried once more on a new connection when the database
+    // connection turns out lost: doing them twice leaves what doing them once does.
+    const QByteArray& m = request.method;
+    const bool repeatable = m == "GET" || m == "HEAD" || m == "PUT" || m == "DELETE";
+    for (int attempt = 0;; ++attempt) {
+        try {
+            store_.ensureConnected();
+            return route(request);
+        } catch (const DatabaseUnavailable&) {
+            if (attempt == 0 && repeatable) continue;
+            return unavailable(request);
+        }
+    }
+}
+
+HttpResponse Service::route(const HttpRequest& request) {
     const QString& path = request.path;
     if (path.startsWith(QStringLiteral("/api/v1/"))) return api(request, path.mid(7));
     if (path == u"/aktivasyon" || path.startsWith(QStringLiteral("/aktivasyon/"))) {
@@ -625,6 +641,18 @@ QString playlistForm(const QString& code, const QByteArray& csrf, const QByteArr
 }
 
 } // namespace
+
+// While the database is away: the client may try again shortly, and is told when.
+HttpResponse Service::unavailable(const HttpRequest& request) {
+    const QString sentence =
+        QStringLiteral("Hizmet şu anda kullanılamıyor. Lütfen birkaç saniye sonra tekrar deneyin.");
+    HttpResponse r = request.path.startsWith(QStringLiteral("/aktivasyon"))
+                         ? pageResponse(503, QStringLiteral("Velmor – Hizmet kullanılamıyor"),
+                                        QStringLiteral("<h1>Hizmet kullanılamıyor</h1>") + errorBox(sentence))
+                         : jsonError(503, QStringLiteral("service_unavailable"), sentence);
+    r.setHeader("Retry-After", QByteArray::number(retryAfterSeconds));
+    return r;
+}
 
 QByteArray Service::csrfFor(const QByteArray& cookie) const {
     return secrets_.mac("csrf", cookie)

@@ -31,9 +31,13 @@ struct ServiceOptions {
 class Service {
 public:
     Service(Store& store, const Secrets& secrets, ServiceOptions options);
+    // Seconds a client is asked to wait while the database is away.
+    static constexpr int retryAfterSeconds = 2;
     HttpResponse handle(const HttpRequest& request);
 
 private:
+    HttpResponse route(const HttpRequest& request);
+    HttpResponse unavailable(const HttpRequest& request);
     HttpResponse api(const HttpRequest& request, const QString& path);
     HttpResponse registerDevice(const HttpRequest& request);
     HttpResponse status(const Device& device);

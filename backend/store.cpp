@@ -6,13 +6,19 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QUrl>
 #include <QUrlQuery>
 #include <QVariant>
 #include <atomic>
+#include <cstdio>
+#include <libpq-fe.h>
+#include <mutex>
+#include <poll.h>
 #include <sodium.h>
 #include <sys/stat.h>
+#include <tuple>
 
 namespace velmor::backend {
 
@@ -60,6 +66,8 @@ const QList<Migration>& migrations() {
           " client_addr TEXT NOT NULL,"
           " registered_at BIGINT NOT NULL)",
           "CREATE INDEX registrations_addr ON registrations (client_addr, registered_at)"}},
+        // Playlist addresses sealed like the passwords: done by the pass after the migrations.
+        {4, {}},
     };
     return list;
 }
@@ -78,25 +86,27 @@ qint64 nowMs() {
     return QDateTime::currentMSecsSinceEpoch();
 }
 
+} // namespace
+
 // SQLite: BEGIN IMMEDIATE takes the write lock at once, so two connections that both read
 // and then write (count, then insert) wait for each other instead of failing.
 class Transaction {
 public:
-    explicit Transaction(QSqlDatabase& db)
-        : db_(db)
-        , sqlite_(db.driverName() == u"QSQLITE") {
+    explicit Transaction(Store& store)
+        : store_(store)
+        , db_(store.db_)
+        , sqlite_(!store.postgres_) {
         if (!(sqlite_ ? QSqlQuery(db_).exec(QStringLiteral("BEGIN IMMEDIATE")) : db_.transaction()))
-            throw StoreError("cannot begin transaction: " + db_.lastError().text().toStdString());
+            store_.failed("cannot begin transaction: " + db_.lastError().text().toStdString());
     }
     void commit() {
         QSqlQuery q(db_);
         if (!(sqlite_ ? q.exec(QStringLiteral("COMMIT")) : db_.commit()))
-            throw StoreError("cannot commit: " +
-                             (sqlite_ ? q.lastError() : db_.lastError()).text().toStdString());
+            store_.failed("cannot commit: " + (sqlite_ ? q.lastError() : db_.lastError()).text().toStdString());
         done_ = true;
     }
     ~Transaction() {
-        if (done_) return;
+        if (done_ || store_.lost_) return;
         if (sqlite_)
             QSqlQuery(db_).exec(QStringLiteral("ROLLBACK"));
         else
@@ -104,10 +114,58 @@ public:
     }
 
 private:
+    Store& store_;
     QSqlDatabase& db_;
     bool sqlite_;
     bool done_ = false;
 };
+
+namespace {
+
+// Whether the database is away, over all the connections of this process: it is away when a
+// connection cannot be made (a lost one made anew at once is no outage), and that and its return
+// are logged once each, however many requests and connections meet it.
+struct Outage {
+    std::mutex mutex;
+    std::atomic<bool> away{false};
+    qint64 since = 0;
+
+    static std::string printable(std::string text) {
+        for (char& c : text)
+            if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+        return text;
+    }
+    void lost(const std::string& why) {
+        std::lock_guard lock(mutex);
+        if (away) return;
+        away = true;
+        since = nowMs();
+        std::fprintf(stderr, "database: unreachable (%s); answering 503 until it is back\n",
+                     printable(why).c_str());
+    }
+    void back() {
+        if (!away) return;
+        std::lock_guard lock(mutex);
+        if (!away) return;
+        away = false;
+        std::fprintf(stderr, "database: connection back after %.1f s\n", double(nowMs() - since) / 1000.0);
+    }
+};
+Outage outage;
+
+// The driver's warnings while the prepared statements of a lost connection are dropped (it cannot
+// free them on a server that is gone) would be one line per statement and connection: the loss is
+// logged once by Outage instead.
+thread_local bool droppingLostStatements = false;
+QtMessageHandler previousMessageHandler = nullptr;
+void quietWhileDropping(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (!droppingLostStatements) previousMessageHandler(type, context, message);
+}
+
+// libpq's own notices (the server's "terminating connection" to every session, say) go nowhere.
+void quietNotices(PGconn* c) {
+    if (c) PQsetNoticeProcessor(c, [](void*, const char*) {}, nullptr);
+}
 
 } // namespace
 
@@ -136,12 +194,17 @@ Store::Store(const QString& database, const QString& dataDir, const Secrets& sec
         db_.setPassword(url.password());
         db_.setDatabaseName(url.path().mid(1));
         QStringList options;
+        bool timeoutGiven = false;
         for (const auto& [k, v] : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
             // Only libpq's own option names; their values cannot start a new option.
             if (k.contains(u'=') || k.contains(u';') || v.contains(u';'))
                 throw StoreError("bad option in the database URL");
             options << k + u'=' + v;
+            timeoutGiven = timeoutGiven || k == u"connect_timeout";
         }
+        // A server out of reach (packets dropped, not refused) must not hold a worker for the
+        // system's TCP time-out while it tries to connect again.
+        if (!timeoutGiven) options << QStringLiteral("connect_timeout=5");
         db_.setConnectOptions(options.join(u';'));
     } else {
         QString path = database.startsWith(QStringLiteral("sqlite:")) ? database.mid(7) : QString();
@@ -158,10 +221,19 @@ Store::Store(const QString& database, const QString& dataDir, const Secrets& sec
     }
     if (!db_.open()) {
         const std::string why = db_.lastError().text().toStdString();
+        if (postgres_) {
+            // Away for now: each use tries again (ensureConnected), and answers 503 until then.
+            lost_ = true;
+            lastAttempt_ = nowMs();
+            lastError_ = why;
+            outage.lost(why);
+            return;
+        }
         db_ = QSqlDatabase();
         QSqlDatabase::removeDatabase(connection_);
         throw StoreError("cannot open the database: " + why);
     }
+    if (postgres_) quietNotices(connection());
     if (!postgres_) {
         run(QStringLiteral("PRAGMA journal_mode=WAL"));
         run(QStringLiteral("PRAGMA synchronous=NORMAL"));
@@ -178,14 +250,14 @@ Store::~Store() {
 
 void Store::run(const QString& sql) {
     QSqlQuery q(db_);
-    if (!q.exec(sql)) throw StoreError(q.lastError().text().toStdString());
+    if (!q.exec(sql)) failed(q.lastError().text().toStdString());
 }
 
 QSqlQuery& Store::statement(const char* sql) {
     auto it = statements_.find(sql);
     if (it == statements_.end()) {
         QSqlQuery q(db_);
-        if (!q.prepare(QString::fromUtf8(sql))) throw StoreError(q.lastError().text().toStdString());
+        if (!q.prepare(QString::fromUtf8(sql))) failed(q.lastError().text().toStdString());
         it = statements_.insert(sql, q);
     }
     return *it;
@@ -195,8 +267,64 @@ void Store::exec(QSqlQuery& q) {
     if (!q.exec()) {
         const std::string why = q.lastError().text().toStdString();
         q.finish();
-        throw StoreError(why);
+        failed(why);
     }
+}
+
+PGconn* Store::connection() const {
+    const QVariant h = db_.driver() ? db_.driver()->handle() : QVariant();
+    // Qt's PostgreSQL driver hands out libpq's connection as "PGconn*" or by its struct's name.
+    if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn* const*>(h.constData());
+}
+
+void Store::failed(const std::string& why) {
+    // A statement that failed because the server went away (a restart, a network cut) is not the
+    // request's fault: the connection is made anew before the next use.
+    if (postgres_ && !lost_) {
+        PGconn* c = connection();
+        if (!c || PQstatus(c) == CONNECTION_BAD) lost_ = true;
+    }
+    if (lost_) throw DatabaseUnavailable(why);
+    throw StoreError(why);
+}
+
+void Store::ensureConnected() {
+    if (!postgres_) return;
+    if (!lost_) {
+        // A server that ended the session (a restart) has said so on the socket: reading it now
+        // finds out before a statement fails, so that even a request that may not be repeated
+        // gets a fresh connection.
+        PGconn* c = connection();
+        // Nothing arrives on an idle session of ours unless the server is ending it.
+        pollfd p{c ? PQsocket(c) : -1, POLLIN, 0};
+        if (c && PQstatus(c) != CONNECTION_BAD && p.fd >= 0 && ::poll(&p, 1, 0) == 0) return;
+        lost_ = true;
+    }
+    // While it is away, a connection tries again with every request as long as a try is answered
+    // at once (a refused connection, a server shutting down): then the first request after its
+    // return finds it. Tries that take long (a server out of reach) are made at most every 200 ms.
+    const qint64 now = nowMs();
+    if (lastAttemptMs_ >= 20 && now - lastAttempt_ < 200)
+        throw DatabaseUnavailable(lastError_.empty() ? "connection lost" : lastError_);
+    lastAttempt_ = now;
+    static std::once_flag filter;
+    std::call_once(filter, [] { previousMessageHandler = qInstallMessageHandler(quietWhileDropping); });
+    droppingLostStatements = true;
+    statements_.clear();
+    db_.close();
+    droppingLostStatements = false;
+    const bool opened = db_.open();
+    lastAttemptMs_ = nowMs() - now;
+    if (!opened) {
+        lastError_ = db_.lastError().text().toStdString();
+        outage.lost(lastError_);
+        throw DatabaseUnavailable(lastError_);
+    }
+    lost_ = false;
+    quietNotices(connection());
+    outage.back();
 }
 
 int Store::schemaVersion() {
@@ -207,6 +335,7 @@ int Store::schemaVersion() {
 }
 
 void Store::migrate() {
+    ensureConnected();
     // Several instances may start together on one PostgreSQL database: one migrates, the others wait.
     if (postgres_) run(QStringLiteral("SELECT pg_advisory_lock(72700100)"));
     struct Unlock {
@@ -226,7 +355,7 @@ void Store::migrate() {
                                  : QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
     for (const Migration& m : migrations()) {
         if (m.version <= current) continue;
-        Transaction t(db_);
+        Transaction t(*this);
         for (const char* sql : m.statements)
             run(QString::fromUtf8(sql).replace(QStringLiteral("%PK%"), pk));
         QSqlQuery q(db_);
@@ -236,6 +365,55 @@ void Store::migrate() {
         exec(q);
         t.commit();
     }
+    // Addresses in the clear: those of a database before version 4, and any that an instance of an
+    // earlier version still running on the same PostgreSQL database wrote since.
+    int sealed = 0;
+    {
+        Transaction t(*this);
+        sealed = sealPlainAddresses();
+        t.commit();
+    }
+    if (sealed > 0) {
+        // The clear values must not stay behind on disk: SQLite has zeroed their space
+        // (secure_delete) and copies its log into the file and empties it; PostgreSQL rewrites the table.
+        if (postgres_)
+            run(QStringLiteral("VACUUM FULL playlists"));
+        else
+            run(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    }
+}
+
+// Stream and guide addresses can carry an account (user:pass@host, ?password=): they are sealed as
+// the passwords are. An address of ours is never stored starting with "v1:" in the clear, as it
+// must start with http:// or https://.
+int Store::sealPlainAddresses() {
+    if (!postgres_) run(QStringLiteral("PRAGMA secure_delete=ON"));
+    QSqlQuery find(db_);
+    if (!find.exec(QStringLiteral("SELECT id, url, epg_url FROM playlists WHERE url NOT LIKE 'v1:%' OR "
+                                  "(epg_url IS NOT NULL AND epg_url NOT LIKE 'v1:%')")))
+        throw StoreError(find.lastError().text().toStdString());
+    QList<std::tuple<qint64, QString, QVariant>> plain;
+    while (find.next())
+        plain.append({find.value(0).toLongLong(), find.value(1).toString(), find.value(2)});
+    find.finish();
+    for (const auto& [id, url, epg] : plain) {
+        QSqlQuery up(db_);
+        up.prepare(QStringLiteral("UPDATE playlists SET url = ?, epg_url = ? WHERE id = ?"));
+        up.addBindValue(sealAddress(url));
+        up.addBindValue(epg.isNull() ? nullText() : QVariant(sealAddress(epg.toString())));
+        up.addBindValue(id);
+        exec(up);
+    }
+    return int(plain.size());
+}
+
+QString Store::sealAddress(const QString& address) const {
+    return address.startsWith(QStringLiteral("v1:")) ? address : secrets_.seal(address);
+}
+
+QString Store::openAddress(const QString& stored) const {
+    // In the clear only when written by an earlier version since this one started.
+    return stored.startsWith(QStringLiteral("v1:")) ? secrets_.open(stored) : stored;
 }
 
 Device Store::readDevice(QSqlQuery& q) {
@@ -264,7 +442,7 @@ QString Store::generateCode() {
 
 Store::Registration Store::registerDevice(const QByteArray& hardwareHash, const QByteArray& tokenHash,
                                           const DeviceMeta& meta, const RegistrationLimit& limit) {
-    Transaction t(db_);
+    Transaction t(*this);
     Registration r;
     const auto findAndRenew = [&]() -> bool {
         QSqlQuery& find =
@@ -431,10 +609,10 @@ Playlist Store::readPlaylist(QSqlQuery& q) {
     p.id = q.value(0).toLongLong();
     p.name = q.value(1).toString();
     p.type = q.value(2).toString();
-    p.url = q.value(3).toString();
+    p.url = openAddress(q.value(3).toString());
     p.username = readOpt(q.value(4));
     if (auto sealed = readOpt(q.value(5))) p.password = secrets_.open(*sealed);
-    p.epgUrl = readOpt(q.value(6));
+    if (auto sealed = readOpt(q.value(6))) p.epgUrl = openAddress(*sealed);
     return p;
 }
 
@@ -460,7 +638,7 @@ qint64 Store::playlistCount(qint64 deviceId) {
 }
 
 std::optional<Playlist> Store::addPlaylist(qint64 deviceId, const Playlist& fields, int limit) {
-    Transaction t(db_);
+    Transaction t(*this);
     if (postgres_) {
         // Serialises concurrent adds for one device across service instances.
         QSqlQuery& lock = statement("SELECT id FROM devices WHERE id = ? FOR UPDATE");
@@ -475,10 +653,10 @@ std::optional<Playlist> Store::addPlaylist(qint64 deviceId, const Playlist& fiel
     q.addBindValue(deviceId);
     q.addBindValue(fields.name);
     q.addBindValue(fields.type);
-    q.addBindValue(fields.url);
+    q.addBindValue(secrets_.seal(fields.url));
     q.addBindValue(opt(fields.username));
     q.addBindValue(fields.password ? QVariant(secrets_.seal(*fields.password)) : nullText());
-    q.addBindValue(opt(fields.epgUrl));
+    q.addBindValue(fields.epgUrl ? QVariant(secrets_.seal(*fields.epgUrl)) : nullText());
     q.addBindValue(now);
     q.addBindValue(now);
     exec(q);
@@ -495,10 +673,10 @@ std::optional<Playlist> Store::updatePlaylist(qint64 deviceId, qint64 id, const 
                              " epg_url = ?, updated_at = ? WHERE id = ? AND device_id = ?");
     q.addBindValue(fields.name);
     q.addBindValue(fields.type);
-    q.addBindValue(fields.url);
+    q.addBindValue(secrets_.seal(fields.url));
     q.addBindValue(opt(fields.username));
     q.addBindValue(fields.password ? QVariant(secrets_.seal(*fields.password)) : nullText());
-    q.addBindValue(opt(fields.epgUrl));
+    q.addBindValue(fields.epgUrl ? QVariant(secrets_.seal(*fields.epgUrl)) : nullText());
     q.addBindValue(nowMs());
     q.addBindValue(id);
     q.addBindValue(deviceId);
@@ -523,7 +701,7 @@ bool Store::deletePlaylist(qint64 deviceId, qint64 id) {
 
 std::optional<qint64> Store::reserveKeyAttempt(const QString& code, const QString& address, qint64 sinceMs,
                                                int perCode, int perAddress, qint64 nowMs) {
-    Transaction t(db_);
+    Transaction t(*this);
     if (postgres_) {
         QSqlQuery& lock = statement("SELECT pg_advisory_xact_lock(72700101)");
         exec(lock);

@@ -9,6 +9,9 @@
 #include <optional>
 #include <stdexcept>
 
+struct pg_conn;
+using PGconn = pg_conn;
+
 namespace velmor::backend {
 
 class Secrets;
@@ -16,6 +19,13 @@ class Secrets;
 class StoreError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// The database server cannot be reached now (PostgreSQL restarting, say); nothing was changed
+// unless the connection was lost during a commit.
+class DatabaseUnavailable : public StoreError {
+public:
+    using StoreError::StoreError;
 };
 
 struct Device {
@@ -56,7 +66,7 @@ struct Playlist {
 // statement is prepared once with placeholders and reused; no value is ever spliced into SQL.
 class Store {
 public:
-    static constexpr int latestVersion = 3;
+    static constexpr int latestVersion = 4;
 
     // database: empty or "sqlite:PATH" for SQLite (default file velmor.sqlite in dataDir),
     // "postgresql://user:pass@host:port/db" for PostgreSQL. Throws StoreError.
@@ -68,6 +78,9 @@ public:
     // Applies the missing migrations, each in its own transaction. Refuses a database
     // written by a newer version.
     void migrate();
+    // PostgreSQL: makes the connection anew when it was lost; throws DatabaseUnavailable while the
+    // server cannot be reached. Every request starts with it.
+    void ensureConnected();
     int schemaVersion();
     bool postgres() const { return postgres_; }
 
@@ -108,17 +121,28 @@ public:
     void releaseKeyAttempt(qint64 id);
 
 private:
+    friend class Transaction;
+    // Throws DatabaseUnavailable when the failure was the connection's, StoreError otherwise.
+    [[noreturn]] void failed(const std::string& why);
+    PGconn* connection() const;
     QSqlQuery& statement(const char* sql);
     void exec(QSqlQuery& q);
     void run(const QString& sql);
     QString generateCode();
     Playlist readPlaylist(QSqlQuery& q);
+    int sealPlainAddresses(); // how many rows it sealed
+    QString sealAddress(const QString& address) const;
+    QString openAddress(const QString& stored) const;
     Device readDevice(QSqlQuery& q);
 
     const Secrets& secrets_;
     QString connection_;
     QSqlDatabase db_;
     bool postgres_ = false;
+    bool lost_ = false;      // the connection must be made anew before the next use
+    qint64 lastAttempt_ = 0; // of making it anew
+    qint64 lastAttemptMs_ = 0; // how long that took
+    std::string lastError_;  // why the last attempt failed
     QHash<const char*, QSqlQuery> statements_;
     qint64 lastPurge_ = 0;
     qint64 lastRegistrationPurge_ = 0;

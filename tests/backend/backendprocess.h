@@ -13,7 +13,9 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTcpServer>
 #include <QTcpSocket>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QUuid>
@@ -21,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <sys/prctl.h>
+#include <unistd.h>
 
 namespace velmor::testing {
 
@@ -82,6 +85,69 @@ public:
 
 private:
     QString name_, admin_, url_, server_, error_;
+};
+
+// A PostgreSQL server of a test's own, which the test may stop and start (the shared one of
+// tests/services.d serves the other tests meanwhile). Run as the postgres account under root, as
+// initdb refuses root.
+class PgCluster {
+public:
+    static QString bin() { return QStringLiteral("/usr/lib/postgresql/15/bin"); }
+    static bool available() { return QFile::exists(bin() + QStringLiteral("/initdb")); }
+
+    bool start() {
+        if (!dir_.isValid()) return fail(QStringLiteral("no temporary folder"));
+        if (::geteuid() == 0 && run(QStringLiteral("chown"), {"postgres:", dir_.path()}, false) != 0)
+            return fail(QStringLiteral("chown failed"));
+        {
+            QTcpServer probe; // a free port on loopback
+            probe.listen(QHostAddress::LocalHost, 0);
+            port_ = probe.serverPort();
+        }
+        if (pg(QStringLiteral("initdb"), {"-D", data(), "-U", "velmor", "--auth=trust", "-E", "UTF8",
+                                           "--locale=C.UTF-8"}) != 0)
+            return false;
+        return up();
+    }
+    // pg_ctl's restart: a fast shutdown (sessions ended) and a start.
+    bool restart() { return ctl(QStringLiteral("restart")); }
+    bool stop() { return pg(QStringLiteral("pg_ctl"), {"-D", data(), "-m", "fast", "-w", "stop"}) == 0; }
+    bool up() { return ctl(QStringLiteral("start")); }
+    ~PgCluster() {
+        if (port_) pg(QStringLiteral("pg_ctl"), {"-D", data(), "-m", "immediate", "-w", "stop"});
+    }
+    QString url() const { return QStringLiteral("postgresql://velmor@127.0.0.1:%1/postgres").arg(port_); }
+    QString error() const { return error_; }
+
+private:
+    QString data() const { return dir_.path() + QStringLiteral("/data"); }
+    bool ctl(const QString& what) {
+        const QString options = QStringLiteral("-c listen_addresses=127.0.0.1 -c port=%1 -c unix_socket_directories=%2 "
+                                               "-c fsync=off")
+                                    .arg(port_)
+                                    .arg(dir_.path());
+        return pg(QStringLiteral("pg_ctl"), {"-D", data(), "-l", dir_.path() + QStringLiteral("/server.log"),
+                                             "-m", "fast", "-w", "-t", "30", "-o", options, what}) == 0;
+    }
+    int pg(const QString& program, const QStringList& args) { return run(bin() + u'/' + program, args, true); }
+    int run(const QString& program, const QStringList& args, bool asPostgres) {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        if (asPostgres && ::geteuid() == 0)
+            p.start(QStringLiteral("runuser"), QStringList{"-u", "postgres", "--", program} + args);
+        else
+            p.start(program, args);
+        if (!p.waitForFinished(60'000)) return fail(program + QStringLiteral(" did not end")), -1;
+        if (p.exitCode() != 0) error_ = program + QStringLiteral(": ") + QString::fromUtf8(p.readAll()).right(300);
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }
+    bool fail(const QString& why) {
+        error_ = why;
+        return false;
+    }
+    QTemporaryDir dir_;
+    quint16 port_ = 0;
+    QString error_;
 };
 
 struct HttpAnswer {

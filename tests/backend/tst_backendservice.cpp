@@ -4,6 +4,7 @@
 #include "backendprocess.h"
 #include <arpa/inet.h>
 #include <latch>
+#include <mutex>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
@@ -16,6 +17,56 @@
 #include <QtTest>
 
 using namespace velmor::testing;
+
+namespace {
+
+// An M3U address with an account in it, as providers hand them out, and its guide.
+constexpr const char* m3uSecret = "Parola93xq";
+QJsonObject accountM3u() {
+    return {{"name", "Hesaplı M3U"},
+            {"type", "m3u"},
+            {"url", "http://hesapuser:Parola93xq@m3u.example/get.php?username=hesapuser&password=Parola93xq"
+                    "&type=m3u_plus"},
+            {"epg_url", "http://m3u.example/xmltv.php?username=hesapuser&password=Parola93xq"}};
+}
+
+// Bytes of `needle` found in the SQLite file and its log (WAL) in a data folder.
+qsizetype clearBytesOnDisk(const QString& dataDir, const QByteArray& needle) {
+    qsizetype found = 0;
+    for (const QString& name : {QStringLiteral("velmor.sqlite"), QStringLiteral("velmor.sqlite-wal")}) {
+        QFile f(dataDir + u'/' + name);
+        if (f.open(QIODevice::ReadOnly)) found += f.readAll().count(needle) * needle.size();
+    }
+    return found;
+}
+
+// The stored url and epg_url columns of the playlists named `name`.
+QList<QPair<QString, QString>> storedAddresses(const QString& database, const QString& dataDir,
+                                               const QString& name) {
+    QList<QPair<QString, QString>> out;
+    {
+        QSqlDatabase db = database.isEmpty()
+                              ? QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("addr"))
+                              : PgDatabase::open(database, QStringLiteral("addr"));
+        if (database.isEmpty()) {
+            db.setDatabaseName(dataDir + QStringLiteral("/velmor.sqlite"));
+            db.open();
+        }
+        {
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("SELECT url, epg_url FROM playlists WHERE name = ?"));
+            q.addBindValue(name);
+            q.exec();
+            while (q.next())
+                out.append({q.value(0).toString(), q.value(1).toString()});
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("addr"));
+    return out;
+}
+
+} // namespace
 
 class BackendServiceTest : public QObject {
     Q_OBJECT
@@ -599,6 +650,168 @@ private Q_SLOTS:
         db.close();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(QStringLiteral("peek"));
+    }
+
+    // Stream and guide addresses are sealed: neither the database nor, on SQLite, its files on disk
+    // hold the account; the device gets its addresses back as sent.
+    void playlistAddressesAreNotStoredInClear() {
+        const QJsonObject r = registerDevice(newHardwareId());
+        const QString token = r[u"token"].toString();
+        QCOMPARE(call("POST", "/playlists", token, accountM3u()).status, 201);
+        const QJsonArray list = json(call("GET", "/playlists", token))[u"data"].toArray();
+        QCOMPARE(list.size(), 1);
+        QCOMPARE(list[0][u"url"], accountM3u()[u"url"]);
+        QCOMPARE(list[0][u"epg_url"], accountM3u()[u"epg_url"]);
+        const auto stored = storedAddresses(database_, backend_.dataDir(), QStringLiteral("Hesaplı M3U"));
+        QVERIFY(!stored.isEmpty());
+        for (const auto& [url, epg] : stored) {
+            QVERIFY2(url.startsWith(u"v1:") && !url.contains(QLatin1String(m3uSecret)), qPrintable(url));
+            QVERIFY2(epg.startsWith(u"v1:") && !epg.contains(QLatin1String(m3uSecret)), qPrintable(epg));
+        }
+        if (database_.isEmpty()) {
+            QCOMPARE(clearBytesOnDisk(backend_.dataDir(), m3uSecret), 0);
+            QCOMPARE(clearBytesOnDisk(backend_.dataDir(), "hesapuser"), 0);
+        }
+    }
+
+    // A database whose addresses an earlier version stored in the clear is sealed at start, and on
+    // SQLite no clear copy stays behind in the file or its log.
+    void clearAddressesAreSealedOnStart() {
+        std::unique_ptr<PgDatabase> fresh;
+        if (pg_) fresh = std::make_unique<PgDatabase>();
+        const QString database = fresh ? fresh->url() : QString();
+        BackendProcess b;
+        QVERIFY2(b.start(database), qPrintable(b.startError()));
+        const QJsonObject r = registerDevice(newHardwareId(), b.port());
+        QCOMPARE(call("POST", "/playlists", r[u"token"].toString(), playlist("Şifreli"), b.port()).status,
+                 201);
+        b.stop();
+        {
+            // As the previous version wrote them: addresses in the clear, schema version 3.
+            QSqlDatabase db = database.isEmpty() ? QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
+                                                                             QStringLiteral("old"))
+                                                 : PgDatabase::open(database, QStringLiteral("old"));
+            if (database.isEmpty()) {
+                db.setDatabaseName(b.dataDir() + QStringLiteral("/velmor.sqlite"));
+                QVERIFY(db.open());
+            }
+            auto q = std::make_unique<QSqlQuery>(db);
+            QVERIFY(q->exec(QStringLiteral("DELETE FROM schema_migrations WHERE version >= 4")));
+            QVERIFY(q->prepare(QStringLiteral(
+                "INSERT INTO playlists (device_id, name, type, url, epg_url, created_at, updated_at) "
+                "SELECT id, 'Eski M3U', 'm3u', ?, ?, 0, 0 FROM devices WHERE code = ?")));
+            q->addBindValue(accountM3u()[u"url"].toString());
+            q->addBindValue(accountM3u()[u"epg_url"].toString());
+            q->addBindValue(r[u"device_code"].toString());
+            QVERIFY(q->exec());
+            q.reset();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("old"));
+        if (database.isEmpty())
+            QVERIFY(clearBytesOnDisk(b.dataDir(), m3uSecret) > 0); // what the old version left
+        QVERIFY2(b.start(database), qPrintable(b.startError()));
+        const QJsonArray list =
+            json(call("GET", "/playlists", r[u"token"].toString(), {}, b.port()))[u"data"].toArray();
+        QCOMPARE(list.size(), 2);
+        QCOMPARE(list[0][u"name"].toString(), QStringLiteral("Şifreli"));
+        QCOMPARE(list[0][u"password"].toString(), QStringLiteral("gizli şifre"));
+        QCOMPARE(list[1][u"url"], accountM3u()[u"url"]);
+        QCOMPARE(list[1][u"epg_url"], accountM3u()[u"epg_url"]);
+        for (const QString& name : {QStringLiteral("Eski M3U"), QStringLiteral("Şifreli")})
+            for (const auto& [url, epg] : storedAddresses(database, b.dataDir(), name))
+                QVERIFY2(url.startsWith(u"v1:") && (epg.isEmpty() || epg.startsWith(u"v1:")),
+                         qPrintable(url));
+        if (database.isEmpty()) QCOMPARE(clearBytesOnDisk(b.dataDir(), m3uSecret), 0);
+        b.stop();
+    }
+
+    // PostgreSQL restarted or away for a while: no request fails with 500; while it cannot be
+    // reached the service answers 503 with Retry-After and says so once in its log; afterwards it
+    // serves again on new connections, requests that may not be repeated included.
+    void survivesADatabaseRestart() {
+        if (!pg_) QSKIP("PostgreSQL only");
+        if (!PgCluster::available()) QSKIP("no PostgreSQL server programs");
+        PgCluster cluster;
+        QVERIFY2(cluster.start(), qPrintable(cluster.error()));
+        BackendProcess b;
+        QVERIFY2(b.start(cluster.url(), {"--registrations-per-address", "0"}), qPrintable(b.startError()));
+        const QString token = registerDevice(newHardwareId(), b.port())[u"token"].toString();
+        const HttpAnswer added = call("POST", "/playlists", token, playlist("Yeniden"), b.port());
+        QCOMPARE(added.status, 201);
+        const QByteArray playlistPath = "/playlists/" + QByteArray::number(qint64(json(added)[u"data"][u"id"].toDouble()));
+
+        // Requests from four clients all along: reads, an idempotent write and new devices.
+        struct Tally {
+            std::mutex mutex;
+            QMap<int, int> statuses;
+            int unavailableWithoutRetryAfter = 0;
+        } tally;
+        std::atomic<bool> loading{true};
+        const quint16 port = b.port();
+        const auto load = [&](int client) {
+            for (int i = 0; loading; ++i) {
+                QList<QPair<QByteArray, QByteArray>> headers{{"Content-Type", "application/json"},
+                                                             {"Authorization", "Bearer " + token.toLatin1()}};
+                HttpAnswer a;
+                switch ((client + i) % 4) {
+                case 0: a = request(port, "GET", "/api/v1/playlists", {}, headers); break;
+                case 1: a = request(port, "GET", "/api/v1/device/status", {}, headers); break;
+                case 2:
+                    a = request(port, "PUT", "/api/v1" + playlistPath,
+                                QJsonDocument(playlist("Yeniden")).toJson(QJsonDocument::Compact), headers);
+                    break;
+                default:
+                    a = request(port, "POST", "/api/v1/device/register",
+                                R"({"hardware_id":")" + newHardwareId().toLatin1() + R"("})", headers);
+                }
+                std::lock_guard lock(tally.mutex);
+                ++tally.statuses[a.status];
+                if (a.status == 503 && a.header("Retry-After").toInt() <= 0) ++tally.unavailableWithoutRetryAfter;
+            }
+        };
+        std::vector<std::thread> clients;
+        for (int c = 0; c < 4; ++c)
+            clients.emplace_back(load, c);
+        QTest::qWait(1000);
+        const bool restarted = cluster.restart();
+        QTest::qWait(3000);
+        loading = false;
+        for (auto& t : clients)
+            t.join();
+        QVERIFY2(restarted, qPrintable(cluster.error()));
+        qInfo() << "answers around pg_ctl restart:" << tally.statuses;
+        QCOMPARE(tally.statuses.value(500), 0);
+        QCOMPARE(tally.unavailableWithoutRetryAfter, 0);
+        for (auto it = tally.statuses.cbegin(); it != tally.statuses.cend(); ++it)
+            QVERIFY2(it.key() == 200 || it.key() == 201 || it.key() == 503,
+                     qPrintable(QStringLiteral("%1 answered %2 times").arg(it.key()).arg(it.value())));
+
+        // A restart with nobody asking: the next request of each worker, even one that may not be
+        // repeated, finds its connection ended and makes a new one before it starts.
+        QVERIFY2(cluster.restart(), qPrintable(cluster.error()));
+        for (int i = 0; i < 12; ++i)
+            QCOMPARE(call("POST", "/device/register", {}, {{"hardware_id", newHardwareId()}}, b.port()).status, 201);
+
+        // Away for a while: 503 with Retry-After, one line in the log however many requests.
+        const qsizetype linesBefore = b.log().count("database: unreachable");
+        QVERIFY2(cluster.stop(), qPrintable(cluster.error()));
+        for (int i = 0; i < 30; ++i) {
+            const HttpAnswer a = i % 2 ? call("GET", "/playlists", token, {}, b.port())
+                                       : call("POST", "/device/register", {}, {{"hardware_id", newHardwareId()}}, b.port());
+            QCOMPARE(a.status, 503);
+            QVERIFY(a.header("Retry-After").toInt() > 0);
+            QVERIFY(json(a)[u"message"].toString().contains(u"kullanılamıyor"));
+            QTest::qWait(20);
+        }
+        QCOMPARE(request(b.port(), "GET", "/aktivasyon").status, 503);
+        QCOMPARE(b.log().count("database: unreachable") - linesBefore, 1);
+        QVERIFY(!b.log().contains("request error"));
+        QVERIFY2(cluster.up(), qPrintable(cluster.error()));
+        QTRY_COMPARE_WITH_TIMEOUT(call("GET", "/playlists", token, {}, b.port()).status, 200, 10000);
+        QCOMPARE(call("POST", "/device/register", {}, {{"hardware_id", newHardwareId()}}, b.port()).status, 201);
+        QVERIFY(b.log().contains("database: connection back after"));
+        QCOMPARE(b.log().count("database: unreachable") - linesBefore, 1);
     }
 
     void parallelWrongKeysStayWithinTheLimit() {

@@ -7,6 +7,7 @@
 #include "httpserver.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QScopeGuard>
@@ -20,6 +21,7 @@
 #include <gnutls/gnutls.h>
 #include <memory>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -266,6 +268,75 @@ private Q_SLOTS:
         QCOMPARE(rawExchange(backend_.port(), raw).status, status);
     }
 
+    // Shapes whose bounds a proxy in front could read otherwise, each with a request hidden behind it:
+    // exactly one 400, then the connection closes, and the hidden request is never answered.
+    // Earlier requests on the connection are still answered first.
+    void ambiguousShapesGetOneRefusal_data() {
+        QTest::addColumn<QByteArray>("raw");
+        QTest::addColumn<QList<int>>("statuses");
+        QTest::addColumn<bool>("trickled"); // sent a byte at a time: the shape spans many reads
+        const QByteArray host = "Host: 127.0.0.1\r\n";
+        const QByteArray get = "GET /aktivasyon HTTP/1.1\r\n" + host;
+        const QByteArray post = "POST /api/v1/device/register HTTP/1.1\r\n" + host;
+        const QByteArray hidden = "GET /healthz HTTP/1.1\r\n" + host + "\r\n";
+        const QByteArray nul(1, '\0');
+        const QList<QPair<const char*, QByteArray>> shapes{
+            {"NUL after the length", post + "Content-Length: 5" + nul + "\r\n\r\n" + hidden},
+            {"NUL inside the length", post + "Content-Length: 5" + nul + "0\r\n\r\nabcde" + hidden},
+            {"NUL at the end of Host", "GET /aktivasyon HTTP/1.1\r\nHost: 127.0.0.1" + nul + "\r\n\r\n" + hidden},
+            {"NUL at the end of a field", get + "X-A: a" + nul + "\r\n\r\n" + hidden},
+            {"header block ended by a bare LF", get + "X-A: a\r\n\n" + hidden},
+            {"header block of bare LFs", "GET /aktivasyon HTTP/1.1\nHost: 127.0.0.1\n\n" + hidden},
+            {"NUL in the target", "GET /healthz" + nul + "/x HTTP/1.1\r\n" + host + "\r\n" + hidden},
+            {"NUL at the end of the target", "GET /healthz" + nul + " HTTP/1.1\r\n" + host + "\r\n" + hidden},
+            {"duplicate Host", get + "Host: evil.example\r\n\r\n" + hidden},
+            {"Host with user information", "GET /aktivasyon HTTP/1.1\r\nHost: evil@x\r\n\r\n" + hidden},
+            {"space after the length", post + "Content-Length: 2 \r\n\r\n{}" + hidden},
+            {"tab after the length", post + "Content-Length: 2\t\r\n\r\n{}" + hidden},
+        };
+        for (const auto& [name, raw] : shapes) {
+            QTest::newRow(name) << raw << QList<int>{400} << false;
+            QTest::newRow(QByteArray(name) + ", after a good request")
+                << "GET /healthz HTTP/1.1\r\n" + host + "\r\n" + raw << QList<int>{200, 400} << false;
+        }
+        // The same shapes a byte at a time (the Content-Length ones are the library's own answer
+        // then: see the README).
+        for (int i = 0; i < 10; ++i)
+            QTest::newRow(QByteArray(shapes[i].first) + ", trickled") << shapes[i].second << QList<int>{400} << true;
+        // Still read as before.
+        QTest::newRow("space before the length") << post + "Content-Length:  2\r\n\r\n{}" << QList<int>{422} << false;
+        QTest::newRow("Host with a port") << "GET /healthz HTTP/1.1\r\nHost: a.example:8787\r\n\r\n" + hidden
+                                          << QList<int>{200, 200} << false;
+        QTest::newRow("Host as IPv6 literal") << "GET /healthz HTTP/1.1\r\nHost: [::1]:80\r\n\r\n" + hidden
+                                              << QList<int>{200, 200} << false;
+    }
+    void ambiguousShapesGetOneRefusal() {
+        QFETCH(QByteArray, raw);
+        QFETCH(QList<int>, statuses);
+        QFETCH(bool, trickled);
+        RawClient client(backend_.port());
+        QVERIFY(client.fd >= 0);
+        if (trickled) {
+            const int on = 1;
+            ::setsockopt(client.fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+            for (const char c : raw) {
+                if (!client.sendAll(QByteArray(1, c))) break; // closed after the refusal
+                QTest::qWait(2);
+            }
+        } else {
+            QVERIFY(client.sendAll(raw));
+        }
+        if (statuses.last() != 400) ::shutdown(client.fd, SHUT_WR); // nothing refused: end it ourselves
+        const QByteArray in = client.receive(1 << 20);
+        QVERIFY2(client.peerClosed, "the connection stayed open");
+        QList<int> got;
+        for (const HttpAnswer& a : splitAnswers(in))
+            got << a.status;
+        // Every status line, framed or not, so that a second answer after the first shows.
+        QCOMPARE(in.count("HTTP/1.1 "), statuses.size());
+        QCOMPARE(got, statuses);
+    }
+
     // HEAD gets the GET's headers and Content-Length but no body, so the answer to a request
     // pipelined after it is read from the right place.
     void headHasNoBody() {
@@ -342,8 +413,8 @@ private Q_SLOTS:
                 held.back()->sendAll("GET / HTTP/1.1\r\n");
             }
         }
-        // 48 open slots for anyone; in the reserve of 16 each further address holds at most 4.
-        QTRY_COMPARE(std::count_if(held.begin(), held.end(), [](const auto& c) { return c->open(); }), 60);
+        // 48 open slots for anyone; in the reserve of 16 each further address holds one.
+        QTRY_COMPARE(std::count_if(held.begin(), held.end(), [](const auto& c) { return c->open(); }), 51);
         RawClient newcomer(server.port(), "127.0.0.99");
         QVERIFY(newcomer.sendAll("GET /x HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n"));
         QCOMPARE(splitAnswers(newcomer.receive(1 << 20)).value(0).status, 200);
@@ -490,6 +561,45 @@ private Q_SLOTS:
         const bool served = QTest::qWaitFor(
             [&] { return (status = request(own.port(), "GET", "/healthz").status) == 200; }, 10000);
         QVERIFY2(served, qPrintable(QStringLiteral("last answer: %1").arg(status)));
+    }
+
+    // At the lowest open-file limit the service starts with, silent connections from several busy
+    // addresses, one after the other, fill what they can; a new address is still served at once.
+    void newAddressGetsInAtLowFileLimit() {
+        BackendProcess own;
+        own.childSetup = [] {
+            rlimit lim{128, 128};
+            ::setrlimit(RLIMIT_NOFILE, &lim);
+        };
+        QVERIFY2(own.start(), qPrintable(own.startError()));
+        std::vector<std::unique_ptr<RawClient>> held;
+        for (int a = 0; a < 5; ++a) {
+            const QByteArray from = "127.0.0." + QByteArray::number(20 + a);
+            for (int i = 0; i < 60; ++i)
+                held.push_back(std::make_unique<RawClient>(own.port(), from.constData()));
+            QTest::qWait(200); // the server takes them before the next address comes
+        }
+        for (int k = 0; k < 5; ++k) {
+            const QByteArray from = "127.0.1." + QByteArray::number(10 + k);
+            QElapsedTimer clock;
+            clock.start();
+            const HttpAnswer a = rawExchange(own.port(), "GET /healthz HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n",
+                                             3000, QHostAddress(QString::fromLatin1(from)));
+            qInfo("new address %s: %d after %lld ms", from.constData(), a.status, clock.elapsed());
+            QCOMPARE(a.status, 200);
+        }
+    }
+
+    // Below that limit it says so and does not start.
+    void tooLowFileLimitIsRefused() {
+        BackendProcess own;
+        own.childSetup = [] {
+            rlimit lim{100, 100};
+            ::setrlimit(RLIMIT_NOFILE, &lim);
+        };
+        QVERIFY(!own.start());
+        QVERIFY2(own.startError().contains("open-file limit of 100") && own.startError().contains("at least 128"),
+                 qPrintable(own.startError()));
     }
 
     // Peers that pipeline and never read cost the server one answer and the library's arena each.
