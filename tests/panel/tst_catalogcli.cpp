@@ -225,12 +225,18 @@ void TestCatalogCli::endlessAnswerManyRunsAtOnce() {
         auto* p = new QProcess;
         connect(p, &QProcess::finished, &loop, [&, p](int code) {
             const QString err = QString::fromUtf8(p->readAllStandardError());
-            if (code != 1 || err != u"Sunucudan beklenmeyen bir yanıt geldi.\n"_qs)
+            // exactly our one line: the list is over the (lowered) cap
+            if (code != 1 || !err.startsWith(u"Liste çok büyük ("_qs) || !err.endsWith(u" MB)\n"_qs) ||
+                err.count(u'\n') != 1)
                 wrong << u"exit %1: %2"_qs.arg(code).arg(err);
             done.emplace_back(p);
             if (++ended == runs) loop.quit();
             else if (started < runs) launch();
         });
+        // A small cap for lists, so that each run ends after a few MB rather than 1 GiB.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"VELMOR_M3U_MAX_MB"_qs, u"4"_qs);
+        p->setProcessEnvironment(env);
         p->start(tool, args);
         ++started;
     };
