@@ -73,7 +73,7 @@ FocusScope {
         id: info
         property string label
         property string value
-        property string tone
+        property int tone
         Layout.fillWidth: true
         implicitHeight: valueText.implicitHeight + 22
         Accessible.role: Accessible.StaticText
@@ -98,7 +98,7 @@ FocusScope {
             text: info.value
             textFormat: Text.PlainText
             elide: Text.ElideRight
-            color: info.tone === "ok" ? Theme.success : info.tone === "bad" ? Theme.error : Theme.text
+            color: info.tone === Tone.Good ? Theme.success : info.tone === Tone.Bad ? Theme.error : Theme.text
             font.pixelSize: 14
             font.weight: Font.DemiBold
         }
@@ -377,14 +377,14 @@ FocusScope {
                     text: "Tercih edilen ses dili"
                     iconName: "record_voice_over"
                     value: account.audioLabel
-                    onClicked: choice.choose(text, account.audioOptions, account.audioLang, "audio")
+                    onClicked: choice.choose(text, account.audioOptions, account.audioLang, TrackKind.Audio)
                 }
                 Divider {}
                 ActionRow {
                     text: "Altyazı"
                     iconName: "subtitles"
                     value: account.subtitleLabel
-                    onClicked: choice.choose(text, account.subtitleOptions, account.subtitleLang, "subtitle")
+                    onClicked: choice.choose(text, account.subtitleOptions, account.subtitleLang, TrackKind.Subtitle)
                 }
             }
 
@@ -406,7 +406,7 @@ FocusScope {
         id: choice
         property var options: []
         property string current
-        property string which
+        property int which
         function choose(title, options, current, which) {
             choice.title = title
             choice.options = options
@@ -431,7 +431,7 @@ FocusScope {
                     KeyNavigation.up: choiceList.itemAt(index - 1)
                     onPicked: {
                         choice.close()
-                        if (choice.which === "audio") account.setAudioLang(modelData.key)
+                        if (choice.which === TrackKind.Audio) account.setAudioLang(modelData.key)
                         else account.setSubtitleLang(modelData.key)
                     }
                 }

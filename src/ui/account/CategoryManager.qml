@@ -67,7 +67,7 @@ FocusScope {
                 }
                 VButton {
                     id: openAll
-                    kind: "text"
+                    kind: VButton.Text
                     text: "Tümünü aç"
                     onClicked: list.model.setShownHidden(false)
                     KeyNavigation.right: closeAll
@@ -75,7 +75,7 @@ FocusScope {
                 }
                 VButton {
                     id: closeAll
-                    kind: "text"
+                    kind: VButton.Text
                     text: "Tümünü kapat"
                     onClicked: list.model.setShownHidden(true)
                     KeyNavigation.down: rows
@@ -163,7 +163,7 @@ FocusScope {
                         id: openGroup
                         visible: head.row.anyHidden
                         focus: visible
-                        kind: "text"
+                        kind: VButton.Text
                         text: "Hepsini aç"
                         onClicked: list.model.setGroupHidden(head.row.group, false)
                         KeyNavigation.right: closeGroup
@@ -172,7 +172,7 @@ FocusScope {
                         id: closeGroup
                         visible: head.row.anyShown
                         focus: !head.row.anyHidden
-                        kind: "text"
+                        kind: VButton.Text
                         text: head.row.closeGroupLabel
                         onClicked: list.model.setGroupHidden(head.row.group, true)
                     }

@@ -47,7 +47,7 @@ QList<InfoRow> AccountViewModel::subscriptionRows(const std::optional<PlaylistSo
                            : active_ ? QStringLiteral("Aktif")
                                      : account->status;
     rows.append({QStringLiteral("Durum"), status,
-                 active_ && !expired ? QStringLiteral("ok") : QStringLiteral("bad")});
+                 active_ && !expired ? Tone::Good : Tone::Bad});
 
     if (!account->expiresAt) {
         rows.append({QStringLiteral("Bitiş"), QStringLiteral("Sınırsız"), {}});
@@ -55,7 +55,7 @@ QList<InfoRow> AccountViewModel::subscriptionRows(const std::optional<PlaylistSo
         const DaysLeft left = DaysLeft::between(now, *account->expiresAt, zone);
         rows.append({QStringLiteral("Bitiş"),
                      formatDate(account->expiresAt->toTimeZone(zone)) + QStringLiteral(" · ") + left.text(),
-                     left.warning() ? QStringLiteral("bad") : QString()});
+                     left.warning() ? Tone::Bad : Tone::Plain});
     }
     if (account->maxConnections)
         rows.append({QStringLiteral("Bağlantı"),
@@ -145,7 +145,7 @@ QVariantList AccountViewModel::rowsVariant() const {
     for (const InfoRow& r : rows())
         out.append(QVariantMap{{QStringLiteral("label"), r.label},
                                {QStringLiteral("value"), r.value},
-                               {QStringLiteral("tone"), r.tone}});
+                               {QStringLiteral("tone"), int(r.tone)}});
     return out;
 }
 

@@ -29,9 +29,9 @@ QString ConnectionTestViewModel::describe(const ConnectionOutcome& outcome, cons
     return message + QStringLiteral(" · ") + hhmm(at);
 }
 
-QString ConnectionTestViewModel::toneOf(const ConnectionOutcome& outcome) {
-    if (!outcome.ok) return QStringLiteral("failed");
-    return outcome.latencyMs.value_or(0) < 2500 ? QStringLiteral("ok") : QStringLiteral("slow");
+Tone::Value ConnectionTestViewModel::toneOf(const ConnectionOutcome& outcome) {
+    if (!outcome.ok) return Tone::Bad;
+    return outcome.latencyMs.value_or(0) < 2500 ? Tone::Good : Tone::Slow;
 }
 
 QString ConnectionTestViewModel::subtitle() const {
@@ -39,8 +39,8 @@ QString ConnectionTestViewModel::subtitle() const {
     return describe(*result_, at_);
 }
 
-QString ConnectionTestViewModel::tone() const {
-    return result_ ? toneOf(*result_) : QStringLiteral("idle");
+Tone::Value ConnectionTestViewModel::tone() const {
+    return result_ ? toneOf(*result_) : Tone::Plain;
 }
 
 QString ConnectionTestViewModel::icon() const {

@@ -3,6 +3,7 @@
 
 #include "appconfig.h"
 #include "apporientation.h"
+#include "commontext.h"
 #include "datadir.h"
 #include "imagecache.h"
 #include "session.h"
@@ -127,11 +128,11 @@ void App::openFiles(const QStringList& files) {
                                 8000);
 }
 
-void App::viewShown(const QString& view) {
+void App::viewShown(RootView::Value view) {
     if (!window_ || view == lastView_) return;
     lastView_ = view;
-    if (!drawnView_.isEmpty()) {
-        drawnView_.clear();
+    if (drawnView_ != RootView::None) {
+        drawnView_ = RootView::None;
         Q_EMIT drawnViewChanged();
     }
     auto once = std::make_shared<QMetaObject::Connection>();
@@ -140,10 +141,11 @@ void App::viewShown(const QString& view) {
         if (!*once) return;
         QObject::disconnect(*once);
         if (view != lastView_) return;
-        qCDebug(lcBoot, "boot: first frame of %s at %lld ms", qPrintable(view), qint64(sinceStartMs()));
+        qCDebug(lcBoot, "boot: first frame of %s at %lld ms", qPrintable(CommonText::rootViewName(view)),
+                qint64(sinceStartMs()));
         drawnView_ = view;
         // The shell's live tab makes a player soon; not before this frame: the two would compete.
-        if (view == QLatin1String("shell")) preloadMpv();
+        if (view == RootView::Shell) preloadMpv();
         Q_EMIT drawnViewChanged();
     });
     window_->update();

@@ -11,6 +11,7 @@
 #include "connectiontestviewmodel.h"
 #include "homeshellviewmodel.h"
 #include "liveviewmodel.h"
+#include "modes.h"
 #include "playlistformviewmodel.h"
 
 class QQuickWindow;
@@ -36,8 +37,8 @@ class App : public QObject {
     Q_PROPERTY(QObject* playback READ playback NOTIFY startedChanged)
     Q_PROPERTY(QObject* vodState READ vodState NOTIFY startedChanged)
     Q_PROPERTY(QString baseUrl READ baseUrl CONSTANT)
-    // The root view whose first frame is on screen ("" until then): what it defers waits for this.
-    Q_PROPERTY(QString drawnView READ drawnView NOTIFY drawnViewChanged)
+    // The root view whose first frame is on screen (None until then): what it defers waits for this.
+    Q_PROPERTY(velmor::ui::RootView::Value drawnView READ drawnView NOTIFY drawnViewChanged)
 public:
     static App* instance();
     static App* create(QQmlEngine*, QJSEngine*);
@@ -47,8 +48,8 @@ public:
     bool started() const { return started_; }
     // The root view shows another screen: its first frame is logged with the monotonic clock, so a
     // benchmark can measure from process start.
-    Q_INVOKABLE void viewShown(const QString& view);
-    QString drawnView() const { return drawnView_; }
+    Q_INVOKABLE void viewShown(velmor::ui::RootView::Value view);
+    RootView::Value drawnView() const { return drawnView_; }
 
     QObject* appStateObject() const;
     QObject* playback();
@@ -76,8 +77,8 @@ private:
 
     bool started_ = false;
     QPointer<QQuickWindow> window_;
-    QString lastView_;
-    QString drawnView_;
+    RootView::Value lastView_ = RootView::None;
+    RootView::Value drawnView_ = RootView::None;
     QPointer<QObject> appState_;
     QPointer<QObject> playback_;
     QPointer<QObject> vodState_;

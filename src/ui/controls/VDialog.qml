@@ -70,7 +70,7 @@ Popup {
             spacing: 10
             VButton {
                 id: cancelButton
-                kind: "text"
+                kind: VButton.Text
                 visible: root.cancelText.length > 0
                 text: root.cancelText
                 onClicked: root.close()

@@ -146,7 +146,7 @@ FocusScope {
         VButton {
             id: actionButton
             visible: shelfHeader.action.length > 0
-            kind: "text"
+            kind: VButton.Text
             text: shelfHeader.action
             onClicked: shelfHeader.triggered()
             onActiveFocusChanged: if (activeFocus) root.reveal(actionButton)

@@ -93,9 +93,8 @@ FocusScope {
                 count: model.count
                 selected: model.selected
                 badge: model.badge
-                leadIcon: model.virtual ? (rowId === "__all" ? "live_tv" : rowId === "__fav" ? "star"
-                                          : rowId === "__recent" ? "history" : "fiber_new") : ""
-                leadColor: rowId === "__fav" ? Theme.accent : Theme.secondaryText
+                leadIcon: model.virtual ? ChannelLook.virtualCategoryIcon(rowId) : ""
+                leadColor: ChannelLook.isFavorites(rowId) ? Theme.accent : Theme.secondaryText
                 hasMenu: !model.virtual
                 onClicked: root.pick(rowId)
                 onMenuRequested: at => root.categoryMenu(rowId, model.name, model.count, model.section === 1, at)
@@ -170,7 +169,7 @@ FocusScope {
                             font.pixelSize: 14
                         }
                         VButton {
-                            kind: "text"
+                            kind: VButton.Text
                             text: "Göster"
                             onClicked: root.vm.setCategoryHidden(modelData.id, false)
                         }

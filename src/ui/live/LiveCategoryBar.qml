@@ -85,7 +85,7 @@ Flickable {
                         visible: chip.modelData.icon.length > 0
                         name: chip.modelData.icon
                         size: 16
-                        color: chip.modelData.id === "__fav" ? Theme.accent : Theme.secondaryText
+                        color: ChannelLook.isFavorites(chip.modelData.id) ? Theme.accent : Theme.secondaryText
                     }
                     Text {
                         Layout.leftMargin: chip.modelData.icon.length > 0 ? 0 : 12

@@ -98,7 +98,7 @@ FocusScope {
         anchors.fill: parent
         visible: !live.loading && !live.problem
         focus: true
-        sourceComponent: live.arrangement === "wide" ? wide : live.arrangement === "medium" ? medium : narrow
+        sourceComponent: live.arrangement === Arrangement.Wide ? wide : live.arrangement === Arrangement.Medium ? medium : narrow
     }
 
     component SearchRow: RowLayout {
@@ -118,7 +118,7 @@ FocusScope {
         }
         VButton {
             visible: searchRow.vm.searching
-            kind: "text"
+            kind: VButton.Text
             text: "Vazgeç"
             onClicked: searchRow.vm.cancelSearch()
         }
@@ -154,7 +154,7 @@ FocusScope {
             color: Theme.secondaryText
             font.pixelSize: 14
         }
-        VButton { kind: "text"; text: "Temizle"; onClicked: compactHeader.screen.confirmClearRecent() }
+        VButton { kind: VButton.Text; text: "Temizle"; onClicked: compactHeader.screen.confirmClearRecent() }
     }
 
     component ListOrResults: Item {
@@ -236,7 +236,7 @@ FocusScope {
                         font.pixelSize: 16
                         font.bold: true
                     }
-                    VButton { visible: live.showClearRecent; kind: "text"; text: "Temizle"; onClicked: root.confirmClearRecent() }
+                    VButton { visible: live.showClearRecent; kind: VButton.Text; text: "Temizle"; onClicked: root.confirmClearRecent() }
                     SortButton { visible: live.showSort; vm: live }
                 }
                 ListOrResults { vm: live; screen: root; Layout.fillWidth: true; Layout.fillHeight: true; Layout.leftMargin: 6; Layout.rightMargin: 6 }

@@ -115,10 +115,10 @@ void LiveViewModel::onIndexChanged() {
 
 // ---- layout -------------------------------------------------------------------------------------
 
-QString LiveViewModel::arrangementFor(qreal width) {
-    if (width >= 900) return QStringLiteral("wide");
-    if (width >= 600) return QStringLiteral("medium");
-    return QStringLiteral("narrow");
+Arrangement::Value LiveViewModel::arrangementFor(qreal width) {
+    if (width >= 900) return Arrangement::Wide;
+    if (width >= 600) return Arrangement::Medium;
+    return Arrangement::Narrow;
 }
 
 int LiveViewModel::sideColumnWidthFor(qreal windowWidth) {
@@ -171,11 +171,10 @@ QString LiveViewModel::searchHint() const {
     return QString::number(visibleChannelCount()) + QStringLiteral(" kanalda ara");
 }
 
-QString LiveViewModel::searchView() const {
+SearchView::Value LiveViewModel::searchView() const {
     if (!query_.isEmpty())
-        return results_->count() > 0 || !categoryResults().isEmpty() ? QStringLiteral("results")
-                                                                     : QStringLiteral("noResults");
-    return recent_->count() > 0 ? QStringLiteral("recent") : QStringLiteral("hint");
+        return results_->count() > 0 || !categoryResults().isEmpty() ? SearchView::Results : SearchView::NoResults;
+    return recent_->count() > 0 ? SearchView::Recent : SearchView::Hint;
 }
 
 QString LiveViewModel::noResultsText() const {

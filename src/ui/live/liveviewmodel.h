@@ -5,6 +5,7 @@
 #include "categorylistmodel.h"
 #include "channellistmodel.h"
 #include "firstrowsmodel.h"
+#include "modes.h"
 
 #include <QHash>
 #include <QObject>
@@ -32,8 +33,7 @@ class LiveViewModel : public QObject {
     Q_PROPERTY(bool activeTab READ activeTab WRITE setActiveTab NOTIFY activeTabChanged)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchChanged)
     Q_PROPERTY(bool searchFocused READ searchFocused WRITE setSearchFocused NOTIFY searchChanged)
-    // Arrangement: "wide", "medium" or "narrow".
-    Q_PROPERTY(QString arrangement READ arrangement NOTIFY layoutChanged)
+    Q_PROPERTY(velmor::ui::Arrangement::Value arrangement READ arrangement NOTIFY layoutChanged)
     Q_PROPERTY(bool compactWide READ compactWide NOTIFY layoutChanged)
     Q_PROPERTY(int categoryColumnWidth READ categoryColumnWidth NOTIFY layoutChanged)
     Q_PROPERTY(int channelColumnWidth READ channelColumnWidth NOTIFY layoutChanged)
@@ -44,7 +44,7 @@ class LiveViewModel : public QObject {
     Q_PROPERTY(QString query READ query NOTIFY queryChanged)
     Q_PROPERTY(QString searchHint READ searchHint NOTIFY stateChanged)
     // "results", "noResults", "recent" or "hint"
-    Q_PROPERTY(QString searchView READ searchView NOTIFY stateChanged)
+    Q_PROPERTY(velmor::ui::SearchView::Value searchView READ searchView NOTIFY stateChanged)
     Q_PROPERTY(QString noResultsText READ noResultsText NOTIFY queryChanged)
     Q_PROPERTY(QString channelsLabel READ channelsLabel NOTIFY stateChanged)
     // [{id, label}] of the matching categories (at most 12).
@@ -140,8 +140,8 @@ public:
     bool searchFocused() const { return searchFocused_; }
     void setSearchFocused(bool focused);
 
-    static QString arrangementFor(qreal width);
-    QString arrangement() const { return arrangementFor(width_); }
+    static Arrangement::Value arrangementFor(qreal width);
+    Arrangement::Value arrangement() const { return arrangementFor(width_); }
     bool compactWide() const { return width_ >= 900 && width_ < 1100; }
     int categoryColumnWidth() const { return compactWide() ? 250 : 320; }
     int channelColumnWidth() const { return compactWide() ? 340 : 400; }
@@ -152,7 +152,7 @@ public:
     bool searching() const { return searchFocused_ || !searchText_.isEmpty(); }
     QString query() const { return query_; }
     QString searchHint() const;
-    QString searchView() const;
+    SearchView::Value searchView() const;
     QString noResultsText() const;
     static QString channelsLabelFor(int count);
     QString channelsLabel() const { return channelsLabelFor(results_->count()); }

@@ -24,9 +24,9 @@ Rectangle {
 
     function submit() {
         const bad = form.validate()
-        if (bad === "url") urlField.forceActiveFocus()
-        else if (bad === "username") userField.forceActiveFocus()
-        else if (bad === "password") passwordField.forceActiveFocus()
+        if (bad === FormField.Url) urlField.forceActiveFocus()
+        else if (bad === FormField.Username) userField.forceActiveFocus()
+        else if (bad === FormField.Password) passwordField.forceActiveFocus()
         else form.submit()
     }
 

@@ -60,15 +60,15 @@ QString PlaylistFormViewModel::urlHint() const {
                    : QStringLiteral("http://sunucu.ornek.com/get.php?username=…&type=m3u_plus");
 }
 
-QString PlaylistFormViewModel::validate() {
+FormField::Value PlaylistFormViewModel::validate() {
     urlError_ = blank(url_) ? kRequired : QString();
     usernameError_ = xtream_ && blank(username_) ? kRequired : QString();
     passwordError_ = xtream_ && blank(password_) ? kRequired : QString();
     Q_EMIT errorsChanged();
-    if (!urlError_.isEmpty()) return QStringLiteral("url");
-    if (!usernameError_.isEmpty()) return QStringLiteral("username");
-    if (!passwordError_.isEmpty()) return QStringLiteral("password");
-    return {};
+    if (!urlError_.isEmpty()) return FormField::Url;
+    if (!usernameError_.isEmpty()) return FormField::Username;
+    if (!passwordError_.isEmpty()) return FormField::Password;
+    return FormField::None;
 }
 
 QString PlaylistFormViewModel::normalizeUrl(const QString& text) {
@@ -95,7 +95,7 @@ PlaylistDraft PlaylistFormViewModel::draft() const {
 
 void PlaylistFormViewModel::submit() {
     if (busy_) return;
-    if (!validate().isEmpty()) return;
+    if (validate() != FormField::None) return;
     run(draft());
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "modes.h"
 #include "playlistsource.h"
 
 #include <QObject>
@@ -72,7 +73,7 @@ public:
     bool busy() const { return busy_; }
 
     // Checks the required fields; the first failing field's name comes back ("" when all pass).
-    Q_INVOKABLE QString validate();
+    Q_INVOKABLE velmor::ui::FormField::Value validate();
     // Validates and, when the fields pass and nothing runs yet, hands the draft to the submitter.
     Q_INVOKABLE void submit();
 

@@ -94,16 +94,17 @@ BottomSheet {
             delegate: AbstractButton {
                 id: row
                 required property int index
-                required property string kind
+                required property int kind
                 required property string rowId
                 required property string label
                 required property var count
                 required property string glyph
                 required property string badge
                 required property bool selected
-                readonly property bool pickable: kind === "shortcut" || kind === "category"
+                required property bool accented
+                readonly property bool pickable: kind === LibraryRow.Shortcut || kind === LibraryRow.Category
                 width: ListView.view.width - 16
-                height: kind === "heading" ? 34 : kind === "empty" ? 72 : 46
+                height: kind === LibraryRow.Heading ? 34 : kind === LibraryRow.Empty ? 72 : 46
                 enabled: pickable
                 focusPolicy: pickable ? Qt.StrongFocus : Qt.NoFocus
                 focus: ListView.isCurrentItem
@@ -122,7 +123,7 @@ BottomSheet {
                 }
                 contentItem: Item {
                     Text {
-                        visible: row.kind === "heading"
+                        visible: row.kind === LibraryRow.Heading
                         anchors.bottom: parent.bottom
                         anchors.bottomMargin: 6
                         x: 12
@@ -134,7 +135,7 @@ BottomSheet {
                         font.bold: true
                     }
                     Text {
-                        visible: row.kind === "empty"
+                        visible: row.kind === LibraryRow.Empty
                         anchors.centerIn: parent
                         text: row.label
                         textFormat: Text.PlainText
@@ -148,10 +149,10 @@ BottomSheet {
                         anchors.rightMargin: 12
                         spacing: 12
                         Icon {
-                            visible: row.kind === "shortcut"
+                            visible: row.kind === LibraryRow.Shortcut
                             name: row.glyph
                             size: 22
-                            color: row.glyph === "star" ? Theme.accent : Theme.secondaryText
+                            color: row.accented ? Theme.accent : Theme.secondaryText
                         }
                         Rectangle {
                             visible: row.badge.length > 0

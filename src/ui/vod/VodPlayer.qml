@@ -55,7 +55,7 @@ FocusScope {
         }
         VButton {
             Layout.alignment: Qt.AlignHCenter
-            kind: "filled"
+            kind: VButton.Filled
             text: "Tekrar dene"
             onClicked: root.vm.retry()
         }
@@ -176,7 +176,7 @@ FocusScope {
             }
             VButton {
                 visible: root.vm.hasNext
-                kind: "text"
+                kind: VButton.Text
                 iconName: "skip_next"
                 text: "Sonraki bölüm"
                 focusPolicy: Qt.NoFocus
@@ -223,8 +223,8 @@ FocusScope {
             RowLayout {
                 Layout.alignment: Qt.AlignRight
                 spacing: 8
-                VButton { kind: "text"; text: "İptal"; focusPolicy: Qt.NoFocus; onClicked: root.vm.cancelCountdown() }
-                VButton { kind: "filled"; text: "Şimdi oynat"; focusPolicy: Qt.NoFocus; onClicked: root.vm.next() }
+                VButton { kind: VButton.Text; text: "İptal"; focusPolicy: Qt.NoFocus; onClicked: root.vm.cancelCountdown() }
+                VButton { kind: VButton.Filled; text: "Şimdi oynat"; focusPolicy: Qt.NoFocus; onClicked: root.vm.next() }
             }
         }
     }

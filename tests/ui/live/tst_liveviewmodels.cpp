@@ -62,26 +62,26 @@ class TestLiveViewModels : public QObject {
 private Q_SLOTS:
     void arrangementByWidth_data() {
         QTest::addColumn<qreal>("width");
-        QTest::addColumn<QString>("arrangement");
+        QTest::addColumn<Arrangement::Value>("arrangement");
         QTest::addColumn<bool>("compactWide");
         QTest::addColumn<int>("categoryColumn");
         QTest::addColumn<int>("channelColumn");
-        QTest::newRow("599") << 599.0 << "narrow" << false << 320 << 400;
-        QTest::newRow("600") << 600.0 << "medium" << false << 320 << 400;
-        QTest::newRow("899") << 899.0 << "medium" << false << 320 << 400;
-        QTest::newRow("900") << 900.0 << "wide" << true << 250 << 340;
-        QTest::newRow("1099") << 1099.0 << "wide" << true << 250 << 340;
-        QTest::newRow("1100") << 1100.0 << "wide" << false << 320 << 400;
+        QTest::newRow("599") << 599.0 << Arrangement::Narrow << false << 320 << 400;
+        QTest::newRow("600") << 600.0 << Arrangement::Medium << false << 320 << 400;
+        QTest::newRow("899") << 899.0 << Arrangement::Medium << false << 320 << 400;
+        QTest::newRow("900") << 900.0 << Arrangement::Wide << true << 250 << 340;
+        QTest::newRow("1099") << 1099.0 << Arrangement::Wide << true << 250 << 340;
+        QTest::newRow("1100") << 1100.0 << Arrangement::Wide << false << 320 << 400;
     }
     void arrangementByWidth() {
         QFETCH(qreal, width);
         LiveViewModel vm;
         vm.setWidth(width);
-        QFETCH(QString, arrangement);
+        QFETCH(Arrangement::Value, arrangement);
         QCOMPARE(vm.arrangement(), arrangement);
         QFETCH(bool, compactWide);
         QCOMPARE(vm.compactWide(), compactWide);
-        if (vm.arrangement() == u"wide") {
+        if (vm.arrangement() == Arrangement::Wide) {
             QFETCH(int, categoryColumn);
             QCOMPARE(vm.categoryColumnWidth(), categoryColumn);
             QFETCH(int, channelColumn);
@@ -109,7 +109,7 @@ private Q_SLOTS:
         QSignalSpy settled(&f.vm, &LiveViewModel::queryChanged);
         f.vm.setSearchFocused(true);
         QVERIFY(f.vm.searching());
-        QCOMPARE(f.vm.searchView(), QStringLiteral("hint"));
+        QCOMPARE(f.vm.searchView(), SearchView::Hint);
         QElapsedTimer sinceLast;
         for (const char* text : {"a", "at", "atv"}) {
             f.vm.setSearchText(QString::fromLatin1(text));
@@ -121,7 +121,7 @@ private Q_SLOTS:
         QVERIFY2(sinceLast.elapsed() >= LiveViewModel::kDebounceMs,
                  qPrintable(QString::number(sinceLast.elapsed())));
         QCOMPARE(f.vm.query(), QStringLiteral("atv"));
-        QCOMPARE(f.vm.searchView(), QStringLiteral("results"));
+        QCOMPARE(f.vm.searchView(), SearchView::Results);
         QCOMPARE(ids(f.index.search(f.vm.query())), QStringList{QStringLiteral("x2")});
         QCOMPARE(f.vm.resultCount(), 1);
         QCOMPARE(f.vm.channelsLabel(), QStringLiteral("KANALLAR · 1"));
@@ -160,7 +160,7 @@ private Q_SLOTS:
         const QVariantList cats = f.vm.categoryResults();
         QCOMPARE(cats.size(), 1);
         QCOMPARE(cats[0].toMap().value("label").toString(), QStringLiteral("Haberler  1"));
-        QCOMPARE(f.vm.searchView(), QStringLiteral("results"));
+        QCOMPARE(f.vm.searchView(), SearchView::Results);
         f.vm.pickSearchedCategory(cats[0].toMap().value("id").toString());
         QCOMPARE(f.index.categoryId(), QStringLiteral("5"));
         QVERIFY(!f.vm.searching());
@@ -170,7 +170,7 @@ private Q_SLOTS:
         QVERIFY(f.vm.categoryResults().isEmpty());
         f.vm.setSearchText(QStringLiteral("  zzqx "));
         QTRY_COMPARE_WITH_TIMEOUT(f.vm.query(), QStringLiteral("zzqx"), 5000);
-        QCOMPARE(f.vm.searchView(), QStringLiteral("noResults"));
+        QCOMPARE(f.vm.searchView(), SearchView::NoResults);
         QCOMPARE(f.vm.noResultsText(), QStringLiteral("\"zzqx\" için sonuç yok"));
     }
 
@@ -362,6 +362,12 @@ private Q_SLOTS:
         QCOMPARE(ChannelLook::playAction(false), QStringLiteral("İzle"));
         QCOMPARE(ChannelLook::decodeSize(42, 1.5), 63);
         QCOMPARE(ChannelLook::decodeSize(42, 1.25), 53);
+        QCOMPARE(ChannelLook::virtualCategoryIcon(QStringLiteral("__all")), QStringLiteral("live_tv"));
+        QCOMPARE(ChannelLook::virtualCategoryIcon(QStringLiteral("__fav")), QStringLiteral("star"));
+        QCOMPARE(ChannelLook::virtualCategoryIcon(QStringLiteral("__recent")), QStringLiteral("history"));
+        QCOMPARE(ChannelLook::virtualCategoryIcon(QStringLiteral("__new")), QStringLiteral("fiber_new"));
+        QVERIFY(ChannelLook::isFavorites(QStringLiteral("__fav")));
+        QVERIFY(!ChannelLook::isFavorites(QStringLiteral("__all")));
     }
 
     // ---- guide ------------------------------------------------------------------------------

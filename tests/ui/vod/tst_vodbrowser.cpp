@@ -153,7 +153,7 @@ private Q_SLOTS:
         auto s = snapshot();
         s.sort = mode;
         m.setSnapshot(s);
-        QCOMPARE(m.body(), QStringLiteral("browse"));
+        QCOMPARE(m.body(), BrowserBody::Browse);
         QCOMPARE(names(m), expected); // the adult category's movie stays out
         // A category keeps the same order rules; choosing A-Z applies at once with the same selection.
         m.select(QStringLiteral("1"));
@@ -169,40 +169,40 @@ private Q_SLOTS:
         QTest::addColumn<bool>("loading");
         QTest::addColumn<QString>("error");
         QTest::addColumn<QString>("expired");
-        QTest::addColumn<QString>("body");
+        QTest::addColumn<BrowserBody::Value>("body");
         QTest::addColumn<QString>("text");
         const QString expiry = QStringLiteral("Liste süresi doldu (5 Oca 2024).");
         QTest::newRow("m3u movies")
             << 0 << false << false << false << ""
             << ""
-            << "message"
+            << BrowserBody::Message
             << "Filmler yalnızca Xtream (kullanıcı adı + şifre) ile eklenen listelerde görünür.";
         QTest::newRow("m3u series")
             << 1 << false << true << true << ""
             << ""
-            << "message"
+            << BrowserBody::Message
             << "Diziler yalnızca Xtream (kullanıcı adı + şifre) ile eklenen listelerde görünür.";
         QTest::newRow("first load") << 0 << true << true << true << "x"
                                     << ""
-                                    << "loading"
+                                    << BrowserBody::Loading
                                     << "";
         QTest::newRow("failed") << 0 << true << true << false << "Filmler yüklenemedi"
                                 << ""
-                                << "problem"
+                                << BrowserBody::Problem
                                 << "Filmler yüklenemedi";
-        QTest::newRow("expired") << 1 << true << true << false << "Diziler yüklenemedi" << expiry << "problem"
+        QTest::newRow("expired") << 1 << true << true << false << "Diziler yüklenemedi" << expiry << BrowserBody::Problem
                                  << expiry;
         QTest::newRow("no movies") << 0 << true << true << false << ""
                                    << ""
-                                   << "message"
+                                   << BrowserBody::Message
                                    << "Bu listede filmler yok.";
         QTest::newRow("no series") << 1 << true << true << false << ""
                                    << ""
-                                   << "message"
+                                   << BrowserBody::Message
                                    << "Bu listede diziler yok.";
         QTest::newRow("failed reload keeps items") << 0 << true << false << false << "Filmler yüklenemedi"
                                                    << ""
-                                                   << "browse"
+                                                   << BrowserBody::Browse
                                                    << "";
     }
     void bodies() {
@@ -212,7 +212,7 @@ private Q_SLOTS:
         QFETCH(bool, loading);
         QFETCH(QString, error);
         QFETCH(QString, expired);
-        QFETCH(QString, body);
+        QFETCH(BrowserBody::Value, body);
         QFETCH(QString, text);
         VodBrowserModel m;
         m.setKind(kind);
@@ -229,7 +229,7 @@ private Q_SLOTS:
         m.setSnapshot(s);
         QCOMPARE(m.body(), body);
         QCOMPARE(m.bodyText(), text);
-        QCOMPARE(m.rowCount() > 0, body == QLatin1String("browse"));
+        QCOMPARE(m.rowCount() > 0, body == BrowserBody::Browse);
     }
 
     // Shortcuts: favourites in set order, the adult rule on favourites and continue-watching,
