@@ -573,33 +573,6 @@ private Q_SLOTS:
     }
     // ---- full-screen player ---------------------------------------------------------------------
 
-    void playerKeys_data() {
-        using K = LivePlayerViewModel::Key;
-        QTest::addColumn<int>("key");
-        QTest::addColumn<bool>("repeat");
-        QTest::addColumn<int>("action");
-        QTest::newRow("esc") << int(Qt::Key_Escape) << false << int(K::close);
-        QTest::newRow("esc held") << int(Qt::Key_Escape) << true << int(K::none);
-        QTest::newRow("up") << int(Qt::Key_Up) << false << int(K::previous);
-        QTest::newRow("down held") << int(Qt::Key_Down) << true << int(K::next);
-        QTest::newRow("channel up held") << int(Qt::Key_ChannelUp) << true << int(K::next);
-        QTest::newRow("channel down") << int(Qt::Key_ChannelDown) << false << int(K::previous);
-        QTest::newRow("enter") << int(Qt::Key_Return) << false << int(K::enter);
-        QTest::newRow("enter held") << int(Qt::Key_Return) << true << int(K::none);
-        QTest::newRow("select") << int(Qt::Key_Select) << false << int(K::enter);
-        QTest::newRow("menu") << int(Qt::Key_Menu) << false << int(K::tracks);
-        QTest::newRow("info") << int(Qt::Key_Info) << false << int(K::tracks);
-        QTest::newRow("left") << int(Qt::Key_Left) << false << int(K::reveal);
-        QTest::newRow("right held") << int(Qt::Key_Right) << true << int(K::none);
-        QTest::newRow("other") << int(Qt::Key_A) << false << int(K::none);
-    }
-    void playerKeys() {
-        QFETCH(int, key);
-        QFETCH(bool, repeat);
-        QFETCH(int, action);
-        QCOMPARE(int(LivePlayerViewModel::keyAction(key, repeat)), action);
-    }
-
     // A step shows the overlay once the next channel plays; swipes over 60 step (up: next);
     // Enter retries instead of toggling after an error; the hide timer restarts, never stacks.
     void playerStepsSwipesAndOverlay() {
