@@ -11,7 +11,7 @@ FocusScope {
 
     CategoryManagerViewModel { id: manager }
     // The live list; benchmarks hand a generated one.
-    property var liveModel: manager.live
+    property CategorySwitchModel liveModel: manager.live
 
     Rectangle { anchors.fill: parent; color: Theme.background }
     Keys.onEscapePressed: Navigator.back()
@@ -19,7 +19,7 @@ FocusScope {
     // One switch list: search, summary with the bulk actions, the adult note, the rows by group.
     component SwitchList: FocusScope {
         id: list
-        property var model
+        property CategorySwitchModel model
 
         ColumnLayout {
             anchors.fill: parent

@@ -60,15 +60,6 @@ QStringList CategoryManagerViewModel::tabs() const {
     return tabsFor(panel, vod_ != nullptr);
 }
 
-QObject* CategoryManagerViewModel::live() const {
-    return live_;
-}
-QObject* CategoryManagerViewModel::movies() const {
-    return movies_;
-}
-QObject* CategoryManagerViewModel::series() const {
-    return series_;
-}
 
 bool CategoryManagerViewModel::moviesWaiting() const {
     return vod_ && vod_->moviesLoading() && vod_->movieCount() == 0;

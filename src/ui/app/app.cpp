@@ -151,7 +151,7 @@ void App::viewShown(RootView::Value view) {
     window_->update();
 }
 
-QObject* App::playback() {
+Playback* App::playback() {
     // Made when a screen first asks: its player costs memory that a first run never needs.
     if (!playback_ && appState()) {
         auto* playback = new Playback(appState(), this);
@@ -166,17 +166,13 @@ QObject* App::playback() {
     return playback_;
 }
 
-QObject* App::vodState() {
+VodState* App::vodState() {
     if (!vodState_ && appState()) vodState_ = new VodState(appState(), this);
     return vodState_;
 }
 
-QObject* App::appStateObject() const {
-    return appState_;
-}
-
 AppState* App::appState() const {
-    return qobject_cast<AppState*>(appState_.data());
+    return appState_.data();
 }
 
 QString App::baseUrl() const {
@@ -222,7 +218,7 @@ std::optional<PlaylistSource> App::playlistById(qint64 id) const {
 }
 
 HomeShellViewModel::PlaybackHooks App::playbackHooks() const {
-    auto playback = [] { return qobject_cast<Playback*>(App::instance()->playback_.data()); };
+    auto playback = [] { return App::instance()->playback_.data(); };
     return {[playback] { return playback() && playback()->current() != nullptr; },
             [playback] { return playback() && playback()->player()->playing(); },
             [playback] {

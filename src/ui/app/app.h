@@ -8,20 +8,18 @@
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
+#include "appstate.h"
 #include "connectiontestviewmodel.h"
 #include "homeshellviewmodel.h"
 #include "liveviewmodel.h"
 #include "modes.h"
+#include "playback.h"
 #include "playlistformviewmodel.h"
+#include "vodstate.h"
 
 class QQuickWindow;
 class QJSEngine;
 class QQmlEngine;
-
-namespace velmor {
-class AppState;
-class Playback;
-} // namespace velmor
 
 namespace velmor::ui {
 
@@ -32,10 +30,10 @@ class App : public QObject {
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(bool started READ started NOTIFY startedChanged)
-    Q_PROPERTY(QObject* appState READ appStateObject NOTIFY startedChanged)
+    Q_PROPERTY(velmor::AppState* appState READ appState NOTIFY startedChanged)
     // The live playback controller and the movie and series state, each made when first read.
-    Q_PROPERTY(QObject* playback READ playback NOTIFY startedChanged)
-    Q_PROPERTY(QObject* vodState READ vodState NOTIFY startedChanged)
+    Q_PROPERTY(velmor::Playback* playback READ playback NOTIFY startedChanged)
+    Q_PROPERTY(velmor::VodState* vodState READ vodState NOTIFY startedChanged)
     Q_PROPERTY(QString baseUrl READ baseUrl CONSTANT)
     // The root view whose first frame is on screen (None until then): what it defers waits for this.
     Q_PROPERTY(velmor::ui::RootView::Value drawnView READ drawnView NOTIFY drawnViewChanged)
@@ -51,9 +49,8 @@ public:
     Q_INVOKABLE void viewShown(velmor::ui::RootView::Value view);
     RootView::Value drawnView() const { return drawnView_; }
 
-    QObject* appStateObject() const;
-    QObject* playback();
-    QObject* vodState();
+    Playback* playback();
+    VodState* vodState();
     AppState* appState() const;
     QString baseUrl() const;
 
@@ -79,9 +76,9 @@ private:
     QPointer<QQuickWindow> window_;
     RootView::Value lastView_ = RootView::None;
     RootView::Value drawnView_ = RootView::None;
-    QPointer<QObject> appState_;
-    QPointer<QObject> playback_;
-    QPointer<QObject> vodState_;
+    QPointer<AppState> appState_;
+    QPointer<Playback> playback_;
+    QPointer<VodState> vodState_;
 };
 
 } // namespace velmor::ui

@@ -10,7 +10,7 @@ import QtQuick.Templates as T
 FocusScope {
     id: root
     // The shell's tab switch; every shortcut here goes through it.
-    required property var switcher
+    required property HomeShellViewModel switcher
     readonly property bool wide: VBreakpoints.isExpanded(width)
 
     HomeViewModel { id: home }

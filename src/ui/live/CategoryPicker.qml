@@ -10,7 +10,7 @@ FocusScope {
     id: root
     required property LiveViewModel vm
     property bool embedded: true
-    readonly property var model: vm.categories
+    readonly property CategoryListModel model: vm.categories
     property bool hiddenOpen: false
     signal picked()
 
@@ -60,7 +60,7 @@ FocusScope {
         GroupFilter {
             Layout.fillWidth: true
             visible: search.text.trim().length === 0 && root.model.groups.length > 1
-            counts: root.model.groups.map(g => ({ prefix: g, count: root.model.groupCount(g) }))
+            counts: Array.from(root.model.groups, g => ({ prefix: g, count: root.model.groupCount(g) }))
             selected: root.model.group
             onChosen: key => root.model.group = key
         }

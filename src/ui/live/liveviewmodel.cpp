@@ -379,7 +379,7 @@ QObject* LiveViewModel::video() const {
     return p ? p->videoObject() : nullptr;
 }
 
-QObject* LiveViewModel::mediaPlayer() const {
+MpvPlayer* LiveViewModel::mediaPlayer() const {
     Playback* p = LiveSource::playback();
     return p ? p->player() : nullptr;
 }

@@ -6,6 +6,7 @@
 #include "channellistmodel.h"
 #include "firstrowsmodel.h"
 #include "modes.h"
+#include "mpvplayer.h"
 
 #include <QHash>
 #include <QObject>
@@ -50,11 +51,10 @@ class LiveViewModel : public QObject {
     // [{id, label}] of the matching categories (at most 12).
     Q_PROPERTY(QVariantList categoryResults READ categoryResults NOTIFY stateChanged)
     // Lists.
-    // The list models (QObject for the QML tools, which do not know the state library's types).
-    Q_PROPERTY(QObject* channels READ channelsObject CONSTANT)
-    Q_PROPERTY(QObject* results READ resultsObject CONSTANT)
-    Q_PROPERTY(QObject* recent READ recentObject CONSTANT)
-    Q_PROPERTY(QObject* categories READ categoriesObject CONSTANT)
+    Q_PROPERTY(velmor::ChannelListModel* channels READ channels CONSTANT)
+    Q_PROPERTY(velmor::ChannelListModel* results READ results CONSTANT)
+    Q_PROPERTY(velmor::ui::FirstRowsModel* recent READ recent CONSTANT)
+    Q_PROPERTY(velmor::CategoryListModel* categories READ categories CONSTANT)
     Q_PROPERTY(int channelCount READ channelCount NOTIFY stateChanged)
     Q_PROPERTY(int resultCount READ resultCount NOTIFY stateChanged)
     Q_PROPERTY(QString categoryId READ categoryId NOTIFY stateChanged)
@@ -85,7 +85,7 @@ class LiveViewModel : public QObject {
     // The live player's one video item (moved between the preview and the full-screen page) and
     // the player itself (for the tracks sheet); null without a player.
     Q_PROPERTY(QObject* video READ video CONSTANT)
-    Q_PROPERTY(QObject* mediaPlayer READ mediaPlayer CONSTANT)
+    Q_PROPERTY(velmor::MpvPlayer* mediaPlayer READ mediaPlayer CONSTANT)
     Q_PROPERTY(QString playerError READ playerError NOTIFY playbackChanged)
     Q_PROPERTY(bool buffering READ buffering NOTIFY playbackChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY loadChanged)
@@ -158,10 +158,6 @@ public:
     QString channelsLabel() const { return channelsLabelFor(results_->count()); }
     QVariantList categoryResults() const;
 
-    QObject* channelsObject() const { return channels_; }
-    QObject* resultsObject() const { return results_; }
-    QObject* recentObject() const { return recent_; }
-    QObject* categoriesObject() const { return categories_; }
     int channelCount() const { return channels_->count(); }
     int resultCount() const { return results_->count(); }
     ChannelListModel* channels() const { return channels_; }
@@ -198,7 +194,7 @@ public:
     QString currentLogo() const;
     QString currentInitials() const;
     QObject* video() const;
-    QObject* mediaPlayer() const;
+    MpvPlayer* mediaPlayer() const;
     QString playerError() const { return player_.error ? player_.error() : QString(); }
     bool buffering() const { return player_.buffering && player_.buffering(); }
     Q_INVOKABLE void retry() {

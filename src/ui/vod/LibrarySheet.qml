@@ -97,7 +97,7 @@ BottomSheet {
                 required property int kind
                 required property string rowId
                 required property string label
-                required property var count
+                required property int count
                 required property string glyph
                 required property string badge
                 required property bool selected

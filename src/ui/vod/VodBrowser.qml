@@ -23,7 +23,7 @@ FocusScope {
     }
 
     // The detail page of a poster, over the tab; closing it gives the focus back to the grid.
-    property var detailItem: null
+    property Item detailItem: null
     function showDetail(isSeries, id) {
         detailLoader.setSource("VodDetail.qml", { series: isSeries, itemId: id, focus: true })
         detailLoader.forceActiveFocus()
