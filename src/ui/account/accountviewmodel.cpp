@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "accountviewmodel.h"
 
-#include "app.h"
-#include "appvodstate.h"
 #include "daysleft.h"
 #include "format.h"
 
 #include <QUrl>
 
 #include "appstate.h"
+#include "vodstate.h"
 
 namespace velmor::ui {
 
@@ -21,7 +20,7 @@ QVariantMap option(const char* key, const QString& label) {
 } // namespace
 
 AccountViewModel::AccountViewModel(QObject* parent)
-    : AccountViewModel(App::instance()->appState(), appVodState(), parent) {}
+    : AccountViewModel(nullptr, nullptr, parent) {}
 
 AccountViewModel::AccountViewModel(AppState* state, VodState* vod, QObject* parent)
     : QObject(parent)

@@ -35,7 +35,7 @@ struct InfoRow {
 // pressed, the preference rows' wording and the language choices. GUI thread only.
 class AccountViewModel : public QObject {
     Q_OBJECT
-    QML_ELEMENT
+    QML_ANONYMOUS
     // [{label, value, tone}]
     Q_PROPERTY(QVariantList rows READ rowsVariant NOTIFY changed)
     Q_PROPERTY(bool hasPlaylist READ hasPlaylist NOTIFY changed)

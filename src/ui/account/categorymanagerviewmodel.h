@@ -20,7 +20,7 @@ namespace velmor::ui {
 // series tabs join once their library state serves this playlist. GUI thread only.
 class CategoryManagerViewModel : public QObject {
     Q_OBJECT
-    QML_ELEMENT
+    QML_ANONYMOUS
     // ["Canlı TV", …]; a tab bar shows only when there is more than one.
     Q_PROPERTY(QStringList tabs READ tabs NOTIFY tabsChanged)
     Q_PROPERTY(velmor::CategorySwitchModel* live READ live CONSTANT)

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "connectiontestviewmodel.h"
 
-#include "app.h"
 #include "format.h"
 
 #include <QPointer>
@@ -9,9 +8,7 @@
 namespace velmor::ui {
 
 ConnectionTestViewModel::ConnectionTestViewModel(QObject* parent)
-    : QObject(parent) {
-    setTester(App::instance()->connectionTester());
-}
+    : QObject(parent) {}
 
 QString ConnectionTestViewModel::speedWord(qint64 ms) {
     if (ms < 800) return QStringLiteral("hızlı");

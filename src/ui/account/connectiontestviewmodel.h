@@ -22,7 +22,7 @@ struct ConnectionOutcome {
 // The "Bağlantıyı test et" row: runs the test of the selected playlist and words its result.
 class ConnectionTestViewModel : public QObject {
     Q_OBJECT
-    QML_ELEMENT
+    QML_ANONYMOUS
     Q_PROPERTY(bool running READ running NOTIFY changed)
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
     // Plain before the first test; the row picks its colour from it

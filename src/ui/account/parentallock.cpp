@@ -2,7 +2,6 @@
 #include "parentallock.h"
 
 #include "catalogindex.h"
-#include "livesource.h"
 #include "toasthost.h"
 
 namespace velmor::ui {
@@ -14,9 +13,7 @@ void toast(const char* text) {
 } // namespace
 
 ParentalLock::ParentalLock(QObject* parent)
-    : QObject(parent) {
-    if (CatalogIndex* index = LiveSource::index()) attach(index);
-}
+    : QObject(parent) {}
 
 void ParentalLock::attach(CatalogIndex* index) {
     if (index_) disconnect(index_, nullptr, this, nullptr);

@@ -18,7 +18,7 @@ namespace velmor::ui {
 // choice through choiceRequested (answered with choose). GUI thread only.
 class ParentalLock : public QObject {
     Q_OBJECT
-    QML_ELEMENT
+    QML_ANONYMOUS
     Q_PROPERTY(bool hasPin READ hasPin NOTIFY changed)
     Q_PROPERTY(bool showAdult READ showAdult NOTIFY changed)
     Q_PROPERTY(QString tileTitle READ tileTitle NOTIFY changed)

@@ -3,10 +3,7 @@
 
 #include "keymap.h"
 
-#include "apporientation.h"
 #include "catalogindex.h"
-#include "livesource.h"
-#include "playback.h"
 
 #include <QPointer>
 
@@ -18,30 +15,6 @@ LivePlayerViewModel::LivePlayerViewModel(QObject* parent)
     connect(&hide_, &QTimer::timeout, this, [this] {
         if (shown_) setOverlay(false);
     });
-    Player p;
-    p.step = [](int delta) -> QCoro::Task<Ptr<Channel>> {
-        QPointer<Playback> playback = LiveSource::playback();
-        if (!playback) co_return Ptr<Channel>{};
-        auto task = playback->step(delta);
-        co_return co_await task;
-    };
-    p.hasError = [] {
-        Playback* playback = LiveSource::playback();
-        return playback && playback->hasError();
-    };
-    p.retry = [] {
-        if (Playback* playback = LiveSource::playback()) {
-            auto task = playback->retry();
-            Q_UNUSED(task);
-        }
-    };
-    p.fullScreen = [](bool on) {
-        if (on)
-            AppOrientation::instance()->fullscreen();
-        else
-            AppOrientation::instance()->normal();
-    };
-    attach(LiveSource::index(), std::move(p));
 }
 
 void LivePlayerViewModel::attach(CatalogIndex* index, Player player) {

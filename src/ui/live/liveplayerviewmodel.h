@@ -22,7 +22,7 @@ namespace velmor::ui {
 // GUI thread only.
 class LivePlayerViewModel : public QObject {
     Q_OBJECT
-    QML_ELEMENT
+    QML_ANONYMOUS
     Q_PROPERTY(bool overlayVisible READ overlayVisible NOTIFY overlayChanged)
     Q_PROPERTY(bool shown READ shown NOTIFY shownChanged)
     Q_PROPERTY(int hideMs READ hideMs WRITE setHideMs NOTIFY overlayChanged)

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "liveviewmodel.h"
 
-#include "app.h"
-#include "livesource.h"
 #include "playback.h"
 #include "toasthost.h"
 
@@ -24,19 +22,23 @@ QVariantMap shortcut(const QString& id, const QString& label, const QString& ico
 } // namespace
 
 LiveViewModel::LiveViewModel(QObject* parent)
+    : LiveViewModel(nullptr, nullptr, parent) {}
+
+LiveViewModel::LiveViewModel(CatalogIndex* index, AppState* app, QObject* parent)
     : QObject(parent) {
     debounce_.setSingleShot(true);
     debounce_.setTimerType(Qt::PreciseTimer);
     debounce_.setInterval(kDebounceMs);
     connect(&debounce_, &QTimer::timeout, this, &LiveViewModel::settle);
-    AppState* app = App::instance()->appState();
-    CatalogIndex* index = LiveSource::index();
     attach(index ? index : new CatalogIndex(this), app);
-    setPlayer(LiveSource::player());
-    if (Playback* p = LiveSource::playback()) {
-        connect(p, &Playback::changed, this, &LiveViewModel::playbackNotified);
-        connect(p->player(), &MpvPlayer::bufferingChanged, this, &LiveViewModel::playbackNotified);
-    }
+}
+
+void LiveViewModel::setPlayback(Playback* playback) {
+    if (playback_) disconnect(playback_, nullptr, this, nullptr);
+    playback_ = playback;
+    if (!playback) return;
+    connect(playback, &Playback::changed, this, &LiveViewModel::playbackNotified);
+    connect(playback->player(), &MpvPlayer::bufferingChanged, this, &LiveViewModel::playbackNotified);
 }
 
 LiveViewModel::~LiveViewModel() = default;
@@ -375,13 +377,11 @@ QString LiveViewModel::currentInitials() const {
 }
 
 QObject* LiveViewModel::video() const {
-    Playback* p = LiveSource::playback();
-    return p ? p->videoObject() : nullptr;
+    return playback_ ? playback_->videoObject() : nullptr;
 }
 
 MpvPlayer* LiveViewModel::mediaPlayer() const {
-    Playback* p = LiveSource::playback();
-    return p ? p->player() : nullptr;
+    return playback_ ? playback_->player() : nullptr;
 }
 
 bool LiveViewModel::problem() const {

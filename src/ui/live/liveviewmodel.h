@@ -18,7 +18,8 @@
 
 namespace velmor {
 class AppState;
-}
+class Playback;
+} // namespace velmor
 
 namespace velmor::ui {
 
@@ -27,7 +28,7 @@ namespace velmor::ui {
 // tap on a channel does and the resumption of the last channel. GUI thread only.
 class LiveViewModel : public QObject {
     Q_OBJECT
-    QML_ELEMENT
+    QML_ANONYMOUS
     // Inputs from the screen.
     Q_PROPERTY(qreal width READ width WRITE setWidth NOTIFY layoutChanged)
     Q_PROPERTY(qreal windowWidth READ windowWidth WRITE setWindowWidth NOTIFY layoutChanged)
@@ -119,12 +120,16 @@ public:
     };
 
     explicit LiveViewModel(QObject* parent = nullptr);
+    // Without an index the screen shows an empty one of its own.
+    LiveViewModel(CatalogIndex* index, AppState* app, QObject* parent = nullptr);
     ~LiveViewModel() override;
 
-    // Called by the constructor with the application's state when it exists; tests hand their own
-    // index (without AppState the load values stay at rest).
+    // The live wiring hands the application's index and state; tests their own index (without
+    // AppState the load values stay at rest). Until then the screen shows an empty index.
     void attach(CatalogIndex* index, AppState* app = nullptr);
     void setPlayer(Player player);
+    // The live player object: its video item, its tracks, its change signals.
+    void setPlayback(Playback* playback);
     // Playback notified: the current channel may have changed.
     void playbackNotified();
     void setLoad(Load load);
@@ -257,6 +262,7 @@ private:
     FirstRowsModel* recent_ = nullptr;
     CategoryListModel* categories_ = nullptr;
     Player player_;
+    QPointer<Playback> playback_;
     Load load_;
     QTimer debounce_;
     qreal width_ = 1280;

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "playlistformviewmodel.h"
 
-#include "app.h"
 #include "errors.h"
 
 namespace velmor::ui {
@@ -11,9 +10,7 @@ const QString kRequired = QStringLiteral("Zorunlu alan");
 }
 
 PlaylistFormViewModel::PlaylistFormViewModel(QObject* parent)
-    : QObject(parent) {
-    setSubmitter(App::instance()->playlistSubmitter());
-}
+    : QObject(parent) {}
 
 void PlaylistFormViewModel::edit(const PlaylistSource& source) {
     source_ = source;
@@ -28,7 +25,8 @@ void PlaylistFormViewModel::edit(const PlaylistSource& source) {
 }
 
 void PlaylistFormViewModel::editId(qint64 id) {
-    if (const auto source = App::instance()->playlistById(id)) edit(*source);
+    if (!lookup_) return;
+    if (const auto source = lookup_(id)) edit(*source);
 }
 
 QString PlaylistFormViewModel::title() const {

@@ -33,7 +33,7 @@ struct SubmitOutcome {
 // what happened. GUI thread only.
 class PlaylistFormViewModel : public QObject {
     Q_OBJECT
-    QML_ELEMENT
+    QML_ANONYMOUS
     Q_PROPERTY(bool editing READ editing NOTIFY sourceChanged)
     Q_PROPERTY(QString title READ title NOTIFY sourceChanged)
     Q_PROPERTY(QString submitLabel READ submitLabel NOTIFY sourceChanged)
@@ -79,6 +79,9 @@ public:
 
     // Production binds the application's state; tests bind their own.
     void setSubmitter(Submitter submitter) { submitter_ = std::move(submitter); }
+    // Finds the stored playlist editId opens.
+    using Lookup = std::function<std::optional<PlaylistSource>(qint64)>;
+    void setLookup(Lookup lookup) { lookup_ = std::move(lookup); }
 
     static QString normalizeUrl(const QString& text);
     static bool blank(const QString& text) { return text.trimmed().isEmpty(); }
@@ -103,6 +106,7 @@ private:
     QString urlError_, usernameError_, passwordError_, errorText_;
     bool busy_ = false;
     Submitter submitter_;
+    Lookup lookup_;
 };
 
 } // namespace velmor::ui
