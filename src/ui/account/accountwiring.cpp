@@ -4,6 +4,7 @@
 #include "app.h"
 #include "appvodstate.h"
 #include "livesource.h"
+#include "toasthost.h"
 
 namespace velmor::ui {
 
@@ -21,6 +22,7 @@ WiredConnectionTestViewModel::WiredConnectionTestViewModel(QObject* parent)
 WiredParentalLock::WiredParentalLock(QObject* parent)
     : ParentalLock(parent) {
     if (CatalogIndex* index = LiveSource::index()) attach(index);
+    setToasts(ToastHost::instance());
 }
 
 } // namespace velmor::ui

@@ -6,14 +6,12 @@
 
 namespace velmor::ui {
 
-namespace {
-void toast(const char* text) {
-    ToastHost::instance()->showToast(QString::fromUtf8(text));
-}
-} // namespace
-
 ParentalLock::ParentalLock(QObject* parent)
     : QObject(parent) {}
+
+void ParentalLock::toast(const char* text) {
+    if (toasts_) toasts_->showToast(QString::fromUtf8(text));
+}
 
 void ParentalLock::attach(CatalogIndex* index) {
     if (index_) disconnect(index_, nullptr, this, nullptr);

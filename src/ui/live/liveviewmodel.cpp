@@ -2,7 +2,6 @@
 #include "liveviewmodel.h"
 
 #include "playback.h"
-#include "toasthost.h"
 
 #include <QPointer>
 
@@ -299,7 +298,7 @@ void LiveViewModel::setCategoryHidden(const QString& id, bool hidden) {
     const auto c = index_->categoryById(id);
     if (!c) return;
     index_->setCategoryHidden(**c, hidden);
-    ToastHost::instance()->showToast(hidden ? (*c)->displayName() + QStringLiteral(" gizlendi")
+    toast(hidden ? (*c)->displayName() + QStringLiteral(" gizlendi")
                                             : QStringLiteral("Kategori gösteriliyor"));
 }
 
@@ -318,14 +317,14 @@ void LiveViewModel::toggleSort() {
         index_->liveSort() == QLatin1String("az") ? QStringLiteral("default") : QStringLiteral("az");
     auto task = index_->setLiveSort(next);
     Q_UNUSED(task);
-    ToastHost::instance()->showToast(QStringLiteral("Sıralama: ") + sortLabel(next));
+    toast(QStringLiteral("Sıralama: ") + sortLabel(next));
     Q_EMIT stateChanged();
 }
 
 void LiveViewModel::clearRecent() {
     if (!index_) return;
     index_->clearRecentChannels();
-    ToastHost::instance()->showToast(QStringLiteral("Son izlenenler temizlendi"));
+    toast(QStringLiteral("Son izlenenler temizlendi"));
 }
 
 void LiveViewModel::toggleFavorite(const QString& id) {
@@ -333,14 +332,14 @@ void LiveViewModel::toggleFavorite(const QString& id) {
     const Ptr<Channel> ch = index_->channelById(id);
     if (!ch) return;
     const bool added = index_->toggleFavorite(*ch);
-    ToastHost::instance()->showToast(added ? ch->displayName() + QStringLiteral(" favorilere eklendi")
+    toast(added ? ch->displayName() + QStringLiteral(" favorilere eklendi")
                                            : QStringLiteral("Favorilerden çıkarıldı"));
 }
 
 void LiveViewModel::removeRecent(const QString& id) {
     if (!index_) return;
     index_->removeRecentChannel(id);
-    ToastHost::instance()->showToast(QStringLiteral("Son izlenenlerden kaldırıldı"));
+    toast(QStringLiteral("Son izlenenlerden kaldırıldı"));
 }
 
 void LiveViewModel::retryLoad() {

@@ -6,6 +6,7 @@
 #include "channellistmodel.h"
 #include "firstrowsmodel.h"
 #include "modes.h"
+#include "toasthost.h"
 #include "mpvplayer.h"
 
 #include <QHash>
@@ -130,6 +131,8 @@ public:
     void setPlayer(Player player);
     // The live player object: its video item, its tracks, its change signals.
     void setPlayback(Playback* playback);
+    // Where the screen's confirmations ("… favorilere eklendi") show; nowhere without one.
+    void setToasts(ToastHost* toasts) { toasts_ = toasts; }
     // Playback notified: the current channel may have changed.
     void playbackNotified();
     void setLoad(Load load);
@@ -246,6 +249,9 @@ Q_SIGNALS:
     void openFullscreen();
 
 private:
+    void toast(const QString& text) {
+        if (toasts_) toasts_->showToast(text);
+    }
     void settle();
     void onIndexChanged();
     void holdForTab();
@@ -263,6 +269,7 @@ private:
     CategoryListModel* categories_ = nullptr;
     Player player_;
     QPointer<Playback> playback_;
+    QPointer<ToastHost> toasts_;
     Load load_;
     QTimer debounce_;
     qreal width_ = 1280;

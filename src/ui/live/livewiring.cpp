@@ -5,6 +5,7 @@
 #include "apporientation.h"
 #include "livesource.h"
 #include "playback.h"
+#include "toasthost.h"
 
 #include <QPointer>
 
@@ -14,6 +15,7 @@ WiredLiveViewModel::WiredLiveViewModel(QObject* parent)
     : LiveViewModel(LiveSource::index(), App::instance()->appState(), parent) {
     setPlayer(LiveSource::player());
     setPlayback(LiveSource::playback());
+    setToasts(ToastHost::instance());
 }
 
 WiredLivePlayerViewModel::WiredLivePlayerViewModel(QObject* parent)

@@ -41,6 +41,7 @@ struct Live {
         index.setLibraryPrefs(LibraryPrefs(store, 1));
         index.setCatalog(std::move(catalog), CatalogIndex::Selection::all);
         vm.attach(&index);
+        vm.setToasts(ToastHost::instance());
         LiveViewModel::Player p;
         p.currentId = [this] { return current; };
         p.play = [this](Ptr<Channel> ch, CatalogIndex::Channels list) {
@@ -490,6 +491,7 @@ private Q_SLOTS:
     void adultSwitchAsksForThePin() {
         Live f;
         ParentalLock lock;
+        lock.setToasts(ToastHost::instance());
         lock.attach(&f.index);
         QSignalSpy asked(&lock, &ParentalLock::pinRequested);
         lock.setAdultWithPin(true);
@@ -522,6 +524,7 @@ private Q_SLOTS:
     void pinTileFlows() {
         Live f;
         ParentalLock lock;
+        lock.setToasts(ToastHost::instance());
         lock.attach(&f.index);
         QCOMPARE(lock.tileTitle(), QStringLiteral("Aile PIN'i oluştur"));
         QSignalSpy asked(&lock, &ParentalLock::pinRequested);
