@@ -6,6 +6,14 @@
 
 namespace velmor::ui {
 
+WiredVodDetailViewModel::WiredVodDetailViewModel(QObject* parent)
+    : VodDetailViewModel(parent) {
+    setFeed(VodFeed::create(nullptr, nullptr));
+}
+
+WiredContinueRowModel::WiredContinueRowModel(QObject* parent)
+    : ContinueRowModel(VodFeed::create(nullptr, nullptr), parent) {}
+
 WiredVodPlayerSession::WiredVodPlayerSession(QObject* parent)
     : VodPlayerSession(VodFeed::create(nullptr, nullptr), parent) {
     setLivePlayback(App::instance()->playbackHooks());

@@ -420,6 +420,7 @@ private Q_SLOTS:
         feed.rememberSeriesInfo(10, info);
 
         VodDetailViewModel movie;
+        movie.setFeed(&feed);
         movie.setItemId(QStringLiteral("m1"));
         QTRY_VERIFY(!movie.loading());
         QCOMPARE(movie.title(), QStringLiteral("Zeytin Ağacı"));
@@ -438,6 +439,7 @@ private Q_SLOTS:
         QVERIFY(movie.favorite());
 
         VodDetailViewModel series;
+        series.setFeed(&feed);
         series.setSeries(true);
         series.setItemId(QStringLiteral("s10"));
         QTRY_VERIFY(!series.loading());
@@ -466,6 +468,7 @@ private Q_SLOTS:
         one.episodes.append(info.episodes[0]);
         feed.rememberSeriesInfo(11, one);
         VodDetailViewModel single;
+        single.setFeed(&feed);
         single.setSeries(true);
         single.setItemId(QStringLiteral("s11"));
         QTRY_VERIFY(!single.loading());
@@ -478,6 +481,7 @@ private Q_SLOTS:
                                       std::nullopt, std::nullopt, std::nullopt, QStringLiteral("5"))}}));
         feed.setSnapshot(bare);
         VodDetailViewModel failed;
+        failed.setFeed(&feed);
         failed.setSeries(true);
         failed.setItemId(QStringLiteral("s12"));
         QTRY_VERIFY(!failed.loading());
@@ -499,7 +503,7 @@ private Q_SLOTS:
             progress({entry(QStringLiteral("m4"), 600, 5400, 10), entry(QStringLiteral("m5"), 600, 5400, 11),
                       entry(QStringLiteral("m404"), 60, 600, 12), ep});
         feed.setSnapshot(s);
-        ContinueRowModel row;
+        ContinueRowModel row(&feed);
         QAbstractItemModelTester tester(&row, QAbstractItemModelTester::FailureReportingMode::QtTest);
         const auto lines = [&] {
             QStringList out;
