@@ -43,6 +43,14 @@ enum Value { Plain, Good, Slow, Bad };
 Q_ENUM_NS(Value)
 } // namespace Tone
 
+// The live list a channel was tapped in: its order becomes the zap order.
+namespace ChannelList {
+Q_NAMESPACE
+QML_ELEMENT
+enum Value { Channels, Results, Recent };
+Q_ENUM_NS(Value)
+} // namespace ChannelList
+
 // The live screen's arrangement by window width.
 namespace Arrangement {
 Q_NAMESPACE

@@ -63,7 +63,7 @@ Item {
         delegate: LiveChannelRow {
             vm: root.vm
             screen: root.screen
-            listName: root.showResults ? "results" : "recent"
+            listName: root.showResults ? ChannelList.Results : ChannelList.Recent
             categoryLine: true
             recentsEntry: root.showRecent
         }

@@ -388,14 +388,20 @@ bool LiveViewModel::problem() const {
     return !index_ || !index_->catalog() || index_->catalog()->items.isEmpty();
 }
 
-CatalogIndex::Channels LiveViewModel::listFor(const QString& list) const {
+CatalogIndex::Channels LiveViewModel::listFor(ChannelList::Value list) const {
     if (!index_) return {};
-    if (list == QLatin1String("results")) return index_->search(query_);
-    if (list == QLatin1String("recent")) return index_->recentChannels().mid(0, kRecentShown);
+    switch (list) {
+    case ChannelList::Results:
+        return index_->search(query_);
+    case ChannelList::Recent:
+        return index_->recentChannels().mid(0, kRecentShown);
+    case ChannelList::Channels:
+        break;
+    }
     return index_->visibleChannels();
 }
 
-void LiveViewModel::tapChannel(const QString& id, const QString& list) {
+void LiveViewModel::tapChannel(const QString& id, ChannelList::Value list) {
     if (!index_) return;
     const Ptr<Channel> ch = index_->channelById(id);
     if (!ch) return;

@@ -214,9 +214,8 @@ public:
     bool problem() const;
     QString playlistName() const { return load_.playlistName; }
 
-    // list: "channels", "results" or "recent": the list the channel was tapped in, which becomes
-    // the order of channel up and down.
-    Q_INVOKABLE void tapChannel(const QString& id, const QString& list);
+    // list: the list the channel was tapped in, which becomes the order of the zaps.
+    Q_INVOKABLE void tapChannel(const QString& id, velmor::ui::ChannelList::Value list);
     Q_INVOKABLE void cancelSearch();
     Q_INVOKABLE void selectCategory(const QString& id);
     // Chips of the search results: select, then leave the search.
@@ -257,7 +256,7 @@ private:
     void holdForTab();
     void maybeResume();
     void startAfresh();
-    CatalogIndex::Channels listFor(const QString& list) const;
+    CatalogIndex::Channels listFor(ChannelList::Value list) const;
     Ptr<Channel> currentChannel() const;
 
     QPointer<CatalogIndex> index_;

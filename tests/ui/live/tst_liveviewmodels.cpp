@@ -189,8 +189,8 @@ private Q_SLOTS:
         QVERIFY(!f.vm.showClearRecent()); // nothing watched yet
         QCOMPARE(f.vm.emptyText(),
                  QStringLiteral("Henüz kanal izlenmedi.\nİzlediğin kanallar burada listelenir."));
-        f.vm.tapChannel(QStringLiteral("x1"), QStringLiteral("channels"));
-        f.vm.tapChannel(QStringLiteral("x2"), QStringLiteral("channels"));
+        f.vm.tapChannel(QStringLiteral("x1"), ChannelList::Channels);
+        f.vm.tapChannel(QStringLiteral("x2"), ChannelList::Channels);
         f.index.selectCategory(QStringLiteral("__all"));
         f.index.selectCategory(QStringLiteral("__recent"));
         QVERIFY(f.vm.showClearRecent());
@@ -237,11 +237,11 @@ private Q_SLOTS:
     void tapPlaysThenOpensFullScreen() {
         Live f;
         f.index.selectCategory(QStringLiteral("1"));
-        f.vm.tapChannel(QStringLiteral("x2"), QStringLiteral("channels"));
+        f.vm.tapChannel(QStringLiteral("x2"), ChannelList::Channels);
         QCOMPARE(f.played, QStringList{QStringLiteral("x2")});
         QCOMPARE(f.stepList, (QStringList{"x1", "x2", "x3"}));
         QCOMPARE(f.fullscreen, 0);
-        f.vm.tapChannel(QStringLiteral("x2"), QStringLiteral("channels"));
+        f.vm.tapChannel(QStringLiteral("x2"), ChannelList::Channels);
         QCOMPARE(f.played.size(), 1);
         QCOMPARE(f.fullscreen, 1);
         QCOMPARE(f.index.lastChannelId().value_or(QString()), QStringLiteral("x2"));
