@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
     auto* list = findItem(window->contentItem(), QStringLiteral("liveChannels"));
     if (play) {
         auto* vm = findItem(window->contentItem(), QStringLiteral("live"))->property("vm").value<ui::LiveViewModel*>();
-        vm->tapChannel(QStringLiteral("c0"), QStringLiteral("channels"));
+        vm->tapChannel(QStringLiteral("c0"), ui::ChannelList::Channels);
         QTest::qWaitFor([&] { return playback.videoItem()->framesRendered() > 5; }, 20000);
         std::printf("a channel plays in the preview (%s), logos from the loopback panel\n",
                     playback.videoItem()->framesRendered() > 5 ? "drawn" : "not drawn");

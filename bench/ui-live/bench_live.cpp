@@ -152,10 +152,10 @@ int main(int argc, char** argv) {
     if (!window || !QTest::qWaitForWindowExposed(window)) return 1;
     auto* vm =
         findItem(window->contentItem(), QStringLiteral("live"))->property("vm").value<ui::LiveViewModel*>();
-    vm->tapChannel(QStringLiteral("z0"), QStringLiteral("channels"));
+    vm->tapChannel(QStringLiteral("z0"), ui::ChannelList::Channels);
     MpvVideoItem* video = playback.videoItem();
     waitUntil([&] { return video->framesRendered() > 5; }, 20000);
-    vm->tapChannel(QStringLiteral("z0"), QStringLiteral("channels")); // full screen
+    vm->tapChannel(QStringLiteral("z0"), ui::ChannelList::Channels); // full screen
     QTest::qWait(500);
 
     // One zap: from the request to the new channel's picture size being known (the media

@@ -115,9 +115,9 @@ int main(int argc, char** argv) {
     QQuickWindow* window = bench::liveWindow(engine);
     if (!window || !QTest::qWaitForWindowExposed(window)) return 1;
     auto* vm = findItem(window->contentItem(), QStringLiteral("live"))->property("vm").value<ui::LiveViewModel*>();
-    vm->tapChannel(QStringLiteral("z1"), QStringLiteral("channels"));
+    vm->tapChannel(QStringLiteral("z1"), ui::ChannelList::Channels);
     waitUntil([&] { return playback.videoItem()->framesRendered() > 5; }, 20000);
-    vm->tapChannel(QStringLiteral("z1"), QStringLiteral("channels")); // full screen
+    vm->tapChannel(QStringLiteral("z1"), ui::ChannelList::Channels); // full screen
     QTest::qWait(500);
     NeighbourPool* pool = playback.neighbours();
     VideoStage* stage = playback.video();

@@ -8,7 +8,7 @@ Item {
     id: info
     property string label
     property string value
-    property string tone
+    property int tone
     Layout.fillWidth: true
     implicitHeight: valueText.implicitHeight + 22
     Accessible.role: Accessible.StaticText
@@ -29,7 +29,7 @@ Item {
         horizontalAlignment: Text.AlignRight
         text: info.value
         elide: Text.ElideRight
-        color: info.tone === "ok" ? Theme.success : info.tone === "bad" ? Theme.error : Theme.text
+        color: info.tone === Tone.Good ? Theme.success : info.tone === Tone.Bad ? Theme.error : Theme.text
         font.weight: Font.DemiBold
     }
 }

@@ -174,14 +174,14 @@ FocusScope {
                     text: "Tercih edilen ses dili"
                     iconName: "record_voice_over"
                     value: account.audioLabel
-                    onClicked: choice.choose(text, account.audioOptions, account.audioLang, "audio")
+                    onClicked: choice.choose(text, account.audioOptions, account.audioLang, TrackKind.Audio)
                 }
                 Divider {}
                 ActionRow {
                     text: "Altyazı"
                     iconName: "subtitles"
                     value: account.subtitleLabel
-                    onClicked: choice.choose(text, account.subtitleOptions, account.subtitleLang, "subtitle")
+                    onClicked: choice.choose(text, account.subtitleOptions, account.subtitleLang, TrackKind.Subtitle)
                 }
             }
 

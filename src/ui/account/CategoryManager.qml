@@ -11,7 +11,7 @@ FocusScope {
 
     CategoryManagerViewModel { id: manager }
     // The live list; benchmarks hand a generated one.
-    property var liveModel: manager.live
+    property CategorySwitchModel liveModel: manager.live
 
     Rectangle { anchors.fill: parent; color: Theme.background }
     Keys.onEscapePressed: Navigator.back()
@@ -19,7 +19,7 @@ FocusScope {
     // One switch list: search, summary with the bulk actions, the adult note, the rows by group.
     component SwitchList: FocusScope {
         id: list
-        property var model
+        property CategorySwitchModel model
 
         ColumnLayout {
             anchors.fill: parent
@@ -62,7 +62,7 @@ FocusScope {
                 }
                 VButton {
                     id: openAll
-                    kind: "text"
+                    kind: VButton.Text
                     text: "Tümünü aç"
                     onClicked: list.model.setShownHidden(false)
                     KeyNavigation.right: closeAll
@@ -70,7 +70,7 @@ FocusScope {
                 }
                 VButton {
                     id: closeAll
-                    kind: "text"
+                    kind: VButton.Text
                     text: "Tümünü kapat"
                     onClicked: list.model.setShownHidden(true)
                     KeyNavigation.down: rows
@@ -145,7 +145,7 @@ FocusScope {
                         id: openGroup
                         visible: head.row.anyHidden
                         focus: visible
-                        kind: "text"
+                        kind: VButton.Text
                         text: "Hepsini aç"
                         onClicked: list.model.setGroupHidden(head.row.group, false)
                         KeyNavigation.right: closeGroup
@@ -154,7 +154,7 @@ FocusScope {
                         id: closeGroup
                         visible: head.row.anyShown
                         focus: !head.row.anyHidden
-                        kind: "text"
+                        kind: VButton.Text
                         text: head.row.closeGroupLabel
                         onClicked: list.model.setGroupHidden(head.row.group, true)
                     }

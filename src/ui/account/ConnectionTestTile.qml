@@ -17,9 +17,9 @@ AbstractButton {
     Keys.onReturnPressed: test.run()
     Accessible.onPressAction: test.run()
     Keys.onEnterPressed: test.run()
-    readonly property color tone: test.tone === "ok" ? Theme.success
-                                : test.tone === "slow" ? Theme.info
-                                : test.tone === "failed" ? Theme.error : Theme.secondaryText
+    readonly property color tone: test.tone === Tone.Good ? Theme.success
+                                : test.tone === Tone.Slow ? Theme.info
+                                : test.tone === Tone.Bad ? Theme.error : Theme.secondaryText
     ConnectionTestViewModel { id: test }
     background: Rectangle {
         color: row.hovered ? Theme.hoverOverlay : "transparent"

@@ -9,8 +9,8 @@ VDialog {
     required property AccountViewModel vm
     property var options: []
     property string current
-    property string which
-    function choose(title: string, options: var, current: string, which: string): void {
+    property int which
+    function choose(title: string, options: var, current: string, which: int): void {
         choice.title = title
         choice.options = options
         choice.current = current
@@ -34,7 +34,7 @@ VDialog {
                 KeyNavigation.up: choiceList.itemAt(index - 1)
                 onPicked: {
                     choice.close()
-                    if (choice.which === "audio") choice.vm.setAudioLang(modelData.key)
+                    if (choice.which === TrackKind.Audio) choice.vm.setAudioLang(modelData.key)
                     else choice.vm.setSubtitleLang(modelData.key)
                 }
             }

@@ -93,7 +93,7 @@ Item {
                 Layout.alignment: Qt.AlignRight
                 Layout.topMargin: Theme.spaceL
                 spacing: Theme.spaceSm
-                VButton { kind: "text"; text: "Vazgeç"; onClicked: pinPopup.close() }
+                VButton { kind: VButton.Text; text: "Vazgeç"; onClicked: pinPopup.close() }
                 VButton { id: okButton; text: "Tamam"; enabled: pinPopup.complete; onClicked: pinPopup.submit() }
             }
         }
@@ -125,13 +125,13 @@ Item {
             VButton {
                 id: changeButton
                 Layout.fillWidth: true
-                kind: "outlined"
+                kind: VButton.Outlined
                 text: "PIN'i değiştir"
                 onClicked: { choicePopup.chosen = "change"; choicePopup.close() }
             }
             VButton {
                 Layout.fillWidth: true
-                kind: "text"
+                kind: VButton.Text
                 text: "PIN'i kaldır"
                 onClicked: { choicePopup.chosen = "remove"; choicePopup.close() }
             }

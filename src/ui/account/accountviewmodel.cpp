@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "accountviewmodel.h"
 
-#include "app.h"
-#include "appvodstate.h"
 #include "daysleft.h"
 #include "format.h"
 
 #include <QUrl>
 
 #include "appstate.h"
+#include "vodstate.h"
 
 namespace velmor::ui {
 
@@ -21,7 +20,7 @@ QVariantMap option(const char* key, const QString& label) {
 } // namespace
 
 AccountViewModel::AccountViewModel(QObject* parent)
-    : AccountViewModel(App::instance()->appState(), appVodState(), parent) {}
+    : AccountViewModel(nullptr, nullptr, parent) {}
 
 AccountViewModel::AccountViewModel(AppState* state, VodState* vod, QObject* parent)
     : QObject(parent)
@@ -47,7 +46,7 @@ QList<InfoRow> AccountViewModel::subscriptionRows(const std::optional<PlaylistSo
                            : active_ ? QStringLiteral("Aktif")
                                      : account->status;
     rows.append({QStringLiteral("Durum"), status,
-                 active_ && !expired ? QStringLiteral("ok") : QStringLiteral("bad")});
+                 active_ && !expired ? Tone::Good : Tone::Bad});
 
     if (!account->expiresAt) {
         rows.append({QStringLiteral("Bitiş"), QStringLiteral("Sınırsız"), {}});
@@ -55,7 +54,7 @@ QList<InfoRow> AccountViewModel::subscriptionRows(const std::optional<PlaylistSo
         const DaysLeft left = DaysLeft::between(now, *account->expiresAt, zone);
         rows.append({QStringLiteral("Bitiş"),
                      formatDate(account->expiresAt->toTimeZone(zone)) + QStringLiteral(" · ") + left.text(),
-                     left.warning() ? QStringLiteral("bad") : QString()});
+                     left.warning() ? Tone::Bad : Tone::Plain});
     }
     if (account->maxConnections)
         rows.append({QStringLiteral("Bağlantı"),
@@ -154,7 +153,7 @@ QVariantList AccountViewModel::rowsVariant() const {
     for (const InfoRow& r : rows())
         out.append(QVariantMap{{QStringLiteral("label"), r.label},
                                {QStringLiteral("value"), r.value},
-                               {QStringLiteral("tone"), r.tone}});
+                               {QStringLiteral("tone"), int(r.tone)}});
     return out;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "accountinfo.h"
+#include "modes.h"
 #include "playlistsource.h"
 #include "refreshrunner.h"
 
@@ -22,11 +23,11 @@ class VodState;
 
 namespace velmor::ui {
 
-// One label-value row of the subscription section. tone: "" (plain), "ok" (green), "bad" (red).
+// One label-value row of the subscription section; its value in green (Good), red (Bad) or plain.
 struct InfoRow {
     QString label;
     QString value;
-    QString tone;
+    Tone::Value tone = Tone::Plain;
     bool operator==(const InfoRow&) const = default;
 };
 
@@ -34,7 +35,7 @@ struct InfoRow {
 // pressed, the preference rows' wording and the language choices. GUI thread only.
 class AccountViewModel : public QObject {
     Q_OBJECT
-    QML_ELEMENT
+    QML_ANONYMOUS
     // [{label, value, tone}]
     Q_PROPERTY(QVariantList rows READ rowsVariant NOTIFY changed)
     Q_PROPERTY(bool hasPlaylist READ hasPlaylist NOTIFY changed)

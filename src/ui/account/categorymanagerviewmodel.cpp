@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "categorymanagerviewmodel.h"
 
-#include "app.h"
-#include "appvodstate.h"
 
 #include "appstate.h"
 #include "categoryswitchmodel.h"
@@ -11,7 +9,7 @@
 namespace velmor::ui {
 
 CategoryManagerViewModel::CategoryManagerViewModel(QObject* parent)
-    : CategoryManagerViewModel(App::instance()->appState(), appVodState(), parent) {}
+    : CategoryManagerViewModel(nullptr, nullptr, parent) {}
 
 CategoryManagerViewModel::CategoryManagerViewModel(AppState* state, VodState* vod, QObject* parent)
     : QObject(parent)
@@ -60,15 +58,6 @@ QStringList CategoryManagerViewModel::tabs() const {
     return tabsFor(panel, vod_ != nullptr);
 }
 
-QObject* CategoryManagerViewModel::live() const {
-    return live_;
-}
-QObject* CategoryManagerViewModel::movies() const {
-    return movies_;
-}
-QObject* CategoryManagerViewModel::series() const {
-    return series_;
-}
 
 bool CategoryManagerViewModel::moviesWaiting() const {
     return vod_ && vod_->moviesLoading() && vod_->movieCount() == 0;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "categoryswitchmodel.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
@@ -10,7 +12,6 @@ class QAbstractItemModel;
 namespace velmor {
 class AppState;
 class VodState;
-class CategorySwitchModel;
 } // namespace velmor
 
 namespace velmor::ui {
@@ -19,12 +20,12 @@ namespace velmor::ui {
 // series tabs join once their library state serves this playlist. GUI thread only.
 class CategoryManagerViewModel : public QObject {
     Q_OBJECT
-    QML_ELEMENT
+    QML_ANONYMOUS
     // ["Canlı TV", …]; a tab bar shows only when there is more than one.
     Q_PROPERTY(QStringList tabs READ tabs NOTIFY tabsChanged)
-    Q_PROPERTY(QObject* live READ live CONSTANT)
-    Q_PROPERTY(QObject* movies READ movies CONSTANT)
-    Q_PROPERTY(QObject* series READ series CONSTANT)
+    Q_PROPERTY(velmor::CategorySwitchModel* live READ live CONSTANT)
+    Q_PROPERTY(velmor::CategorySwitchModel* movies READ movies CONSTANT)
+    Q_PROPERTY(velmor::CategorySwitchModel* series READ series CONSTANT)
     // A library that has nothing yet and is loading: its tab shows a spinner instead.
     Q_PROPERTY(bool moviesWaiting READ moviesWaiting NOTIFY waitingChanged)
     Q_PROPERTY(bool seriesWaiting READ seriesWaiting NOTIFY waitingChanged)
@@ -37,9 +38,9 @@ public:
     static QStringList tabsFor(bool isPanel, bool vodAvailable);
 
     QStringList tabs() const;
-    QObject* live() const;
-    QObject* movies() const;
-    QObject* series() const;
+    CategorySwitchModel* live() const { return live_; }
+    CategorySwitchModel* movies() const { return movies_; }
+    CategorySwitchModel* series() const { return series_; }
     bool moviesWaiting() const;
     bool seriesWaiting() const;
 

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "connectiontestviewmodel.h"
 
-#include "app.h"
 #include "format.h"
 
 #include <QPointer>
@@ -9,9 +8,7 @@
 namespace velmor::ui {
 
 ConnectionTestViewModel::ConnectionTestViewModel(QObject* parent)
-    : QObject(parent) {
-    setTester(App::instance()->connectionTester());
-}
+    : QObject(parent) {}
 
 QString ConnectionTestViewModel::speedWord(qint64 ms) {
     if (ms < 800) return QStringLiteral("hızlı");
@@ -29,9 +26,9 @@ QString ConnectionTestViewModel::describe(const ConnectionOutcome& outcome, cons
     return message + QStringLiteral(" · ") + hhmm(at);
 }
 
-QString ConnectionTestViewModel::toneOf(const ConnectionOutcome& outcome) {
-    if (!outcome.ok) return QStringLiteral("failed");
-    return outcome.latencyMs.value_or(0) < 2500 ? QStringLiteral("ok") : QStringLiteral("slow");
+Tone::Value ConnectionTestViewModel::toneOf(const ConnectionOutcome& outcome) {
+    if (!outcome.ok) return Tone::Bad;
+    return outcome.latencyMs.value_or(0) < 2500 ? Tone::Good : Tone::Slow;
 }
 
 QString ConnectionTestViewModel::subtitle() const {
@@ -39,8 +36,8 @@ QString ConnectionTestViewModel::subtitle() const {
     return describe(*result_, at_);
 }
 
-QString ConnectionTestViewModel::tone() const {
-    return result_ ? toneOf(*result_) : QStringLiteral("idle");
+Tone::Value ConnectionTestViewModel::tone() const {
+    return result_ ? toneOf(*result_) : Tone::Plain;
 }
 
 QString ConnectionTestViewModel::icon() const {

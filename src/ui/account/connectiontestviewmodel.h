@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "modes.h"
+
 #include <QDateTime>
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -20,11 +22,11 @@ struct ConnectionOutcome {
 // The "Bağlantıyı test et" row: runs the test of the selected playlist and words its result.
 class ConnectionTestViewModel : public QObject {
     Q_OBJECT
-    QML_ELEMENT
+    QML_ANONYMOUS
     Q_PROPERTY(bool running READ running NOTIFY changed)
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
-    // "idle", "ok", "slow" or "failed": the row picks its colour from it
-    Q_PROPERTY(QString tone READ tone NOTIFY changed)
+    // Plain before the first test; the row picks its colour from it
+    Q_PROPERTY(velmor::ui::Tone::Value tone READ tone NOTIFY changed)
     Q_PROPERTY(QString icon READ icon NOTIFY changed)
 public:
     using Tester = std::function<QCoro::Task<ConnectionOutcome>()>;
@@ -32,7 +34,7 @@ public:
 
     bool running() const { return running_; }
     QString subtitle() const;
-    QString tone() const;
+    Tone::Value tone() const;
     QString icon() const;
 
     // Does nothing while a test runs.
@@ -41,7 +43,7 @@ public:
 
     static QString speedWord(qint64 ms);
     static QString describe(const ConnectionOutcome& outcome, const QDateTime& at);
-    static QString toneOf(const ConnectionOutcome& outcome);
+    static Tone::Value toneOf(const ConnectionOutcome& outcome);
 
 Q_SIGNALS:
     void changed();

@@ -2,20 +2,15 @@
 #include "parentallock.h"
 
 #include "catalogindex.h"
-#include "livesource.h"
 #include "toasthost.h"
 
 namespace velmor::ui {
 
-namespace {
-void toast(const char* text) {
-    ToastHost::instance()->showToast(QString::fromUtf8(text));
-}
-} // namespace
-
 ParentalLock::ParentalLock(QObject* parent)
-    : QObject(parent) {
-    if (CatalogIndex* index = LiveSource::index()) attach(index);
+    : QObject(parent) {}
+
+void ParentalLock::toast(const char* text) {
+    if (toasts_) toasts_->showToast(QString::fromUtf8(text));
 }
 
 void ParentalLock::attach(CatalogIndex* index) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "toasthost.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
@@ -18,7 +20,7 @@ namespace velmor::ui {
 // choice through choiceRequested (answered with choose). GUI thread only.
 class ParentalLock : public QObject {
     Q_OBJECT
-    QML_ELEMENT
+    QML_ANONYMOUS
     Q_PROPERTY(bool hasPin READ hasPin NOTIFY changed)
     Q_PROPERTY(bool showAdult READ showAdult NOTIFY changed)
     Q_PROPERTY(QString tileTitle READ tileTitle NOTIFY changed)
@@ -31,6 +33,8 @@ public:
 
     explicit ParentalLock(QObject* parent = nullptr);
     void attach(CatalogIndex* index);
+    // Where a wrong PIN and a stored one are told; nowhere without one.
+    void setToasts(ToastHost* toasts) { toasts_ = toasts; }
 
     // Exactly four decimal digits.
     Q_INVOKABLE static bool validPin(const QString& text);
@@ -60,6 +64,7 @@ Q_SIGNALS:
     void choiceRequested();
 
 private:
+    void toast(const char* text);
     void ask(Step step, const QString& title, const QString& message);
     void finish();
     void startCreate();
@@ -67,6 +72,7 @@ private:
     QCoro::Task<void> removePin();
 
     QPointer<CatalogIndex> index_;
+    QPointer<ToastHost> toasts_;
     Step step_ = Step::none;
     QString first_;
 };

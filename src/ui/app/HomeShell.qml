@@ -13,7 +13,7 @@ FocusScope {
     HomeShellViewModel { id: shell }
     // The first frame holds only the current tab; once it is on screen the others are made in
     // the background, one after another, so that switching to them stays instant.
-    readonly property bool drawn: App.drawnView === "shell"
+    readonly property bool drawn: App.drawnView === RootView.Shell
     onDrawnChanged: warmNext()
     // The live tab last: its player waits for libmpv, which is being opened meanwhile.
     readonly property var warmOrder: [0, 2, 3, 4, 1]

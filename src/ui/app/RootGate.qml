@@ -6,7 +6,7 @@ import QtQuick.Controls.Basic
 // The view of the start-up phase under a stack of pages; pushed pages stay when the phase changes.
 FocusScope {
     id: root
-    readonly property string view: CommonText.rootView(Session.phase)
+    readonly property int view: CommonText.rootView(Session.phase)
     onViewChanged: App.viewShown(view)
     Component.onCompleted: App.viewShown(view)
 
@@ -24,9 +24,9 @@ FocusScope {
     Loader {
         id: phaseView
         focus: true
-        sourceComponent: root.view === "firstRun" ? firstRun
-                       : root.view === "shell" ? shell
-                       : root.view === "error" ? errorView : splash
+        sourceComponent: root.view === RootView.FirstRun ? firstRun
+                       : root.view === RootView.Shell ? shell
+                       : root.view === RootView.Error ? errorView : splash
         onLoaded: if (stack.depth === 1) phaseView.forceActiveFocus()
     }
 
@@ -41,8 +41,8 @@ FocusScope {
     Connections {
         target: Navigator
         function onPushRequested(page, properties) {
-            stack.push(page === "EditPlaylistScreen" ? editPage
-                       : page === "CategoryManager" ? categoryPage : playlistsPage, properties)
+            stack.push(page === PushedPage.EditPlaylist ? editPage
+                       : page === PushedPage.CategoryManager ? categoryPage : playlistsPage, properties)
         }
         function onPopRequested() {
             if (stack.depth > 1) stack.pop()

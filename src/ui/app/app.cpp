@@ -3,6 +3,7 @@
 
 #include "appconfig.h"
 #include "apporientation.h"
+#include "commontext.h"
 #include "datadir.h"
 #include "desktopbridge.h"
 #include "imagecache.h"
@@ -206,11 +207,11 @@ void App::openListFiles(const QList<QUrl>& files) {
     }(state, paths);
 }
 
-void App::viewShown(const QString& view) {
+void App::viewShown(RootView::Value view) {
     if (!window_ || view == lastView_) return;
     lastView_ = view;
-    if (!drawnView_.isEmpty()) {
-        drawnView_.clear();
+    if (drawnView_ != RootView::None) {
+        drawnView_ = RootView::None;
         Q_EMIT drawnViewChanged();
     }
     auto once = std::make_shared<QMetaObject::Connection>();
@@ -219,16 +220,17 @@ void App::viewShown(const QString& view) {
         if (!*once) return;
         QObject::disconnect(*once);
         if (view != lastView_) return;
-        qCDebug(lcBoot, "boot: first frame of %s at %lld ms", qPrintable(view), qint64(sinceStartMs()));
+        qCDebug(lcBoot, "boot: first frame of %s at %lld ms", qPrintable(CommonText::rootViewName(view)),
+                qint64(sinceStartMs()));
         drawnView_ = view;
         // The shell's live tab makes a player soon; not before this frame: the two would compete.
-        if (view == QLatin1String("shell")) preloadMpv();
+        if (view == RootView::Shell) preloadMpv();
         Q_EMIT drawnViewChanged();
     });
     window_->update();
 }
 
-QObject* App::playback() {
+Playback* App::playback() {
     // Made when a screen first asks: its player costs memory that a first run never needs.
     if (!playback_ && appState()) {
         auto* playback = new Playback(appState(), this);
@@ -253,17 +255,13 @@ QObject* App::playback() {
     return playback_;
 }
 
-QObject* App::vodState() {
+VodState* App::vodState() {
     if (!vodState_ && appState()) vodState_ = new VodState(appState(), this);
     return vodState_;
 }
 
-QObject* App::appStateObject() const {
-    return appState_;
-}
-
 AppState* App::appState() const {
-    return qobject_cast<AppState*>(appState_.data());
+    return appState_.data();
 }
 
 QString App::baseUrl() const {
@@ -309,7 +307,7 @@ std::optional<PlaylistSource> App::playlistById(qint64 id) const {
 }
 
 HomeShellViewModel::PlaybackHooks App::playbackHooks() const {
-    auto playback = [] { return qobject_cast<Playback*>(App::instance()->playback_.data()); };
+    auto playback = [] { return App::instance()->playback_.data(); };
     return {[playback] { return playback() && playback()->current() != nullptr; },
             [playback] { return playback() && playback()->player()->playing(); },
             [playback] {

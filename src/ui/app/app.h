@@ -9,10 +9,14 @@
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
+#include "appstate.h"
 #include "connectiontestviewmodel.h"
 #include "homeshellviewmodel.h"
 #include "liveviewmodel.h"
+#include "modes.h"
+#include "playback.h"
 #include "playlistformviewmodel.h"
+#include "vodstate.h"
 
 class QQuickWindow;
 class QJSEngine;
@@ -33,13 +37,13 @@ class App : public QObject {
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(bool started READ started NOTIFY startedChanged)
-    Q_PROPERTY(QObject* appState READ appStateObject NOTIFY startedChanged)
+    Q_PROPERTY(velmor::AppState* appState READ appState NOTIFY startedChanged)
     // The live playback controller and the movie and series state, each made when first read.
-    Q_PROPERTY(QObject* playback READ playback NOTIFY startedChanged)
-    Q_PROPERTY(QObject* vodState READ vodState NOTIFY startedChanged)
+    Q_PROPERTY(velmor::Playback* playback READ playback NOTIFY startedChanged)
+    Q_PROPERTY(velmor::VodState* vodState READ vodState NOTIFY startedChanged)
     Q_PROPERTY(QString baseUrl READ baseUrl CONSTANT)
-    // The root view whose first frame is on screen ("" until then): what it defers waits for this.
-    Q_PROPERTY(QString drawnView READ drawnView NOTIFY drawnViewChanged)
+    // The root view whose first frame is on screen (None until then): what it defers waits for this.
+    Q_PROPERTY(velmor::ui::RootView::Value drawnView READ drawnView NOTIFY drawnViewChanged)
 public:
     static App* instance();
     static App* create(QQmlEngine*, QJSEngine*);
@@ -54,17 +58,16 @@ public:
     bool started() const { return started_; }
     // The root view shows another screen: its first frame is logged with the monotonic clock, so a
     // benchmark can measure from process start.
-    Q_INVOKABLE void viewShown(const QString& view);
+    Q_INVOKABLE void viewShown(velmor::ui::RootView::Value view);
     // List files dropped on the window (or given on the command line): each becomes a playlist of
     // this device, or selects the one it already is. Addresses that are no local files are left out.
     Q_INVOKABLE void openListFiles(const QList<QUrl>& files);
     // Whether a drop carries a local file to open.
     Q_INVOKABLE static bool hasListFile(const QList<QUrl>& files);
-    QString drawnView() const { return drawnView_; }
+    RootView::Value drawnView() const { return drawnView_; }
 
-    QObject* appStateObject() const;
-    QObject* playback();
-    QObject* vodState();
+    Playback* playback();
+    VodState* vodState();
     AppState* appState() const;
     QString baseUrl() const;
 
@@ -92,11 +95,11 @@ private:
     QPointer<InstanceLock> instance_;
     QPointer<QQuickWindow> window_;
     QStringList arguments_;
-    QString lastView_;
-    QString drawnView_;
-    QPointer<QObject> appState_;
-    QPointer<QObject> playback_;
-    QPointer<QObject> vodState_;
+    RootView::Value lastView_ = RootView::None;
+    RootView::Value drawnView_ = RootView::None;
+    QPointer<AppState> appState_;
+    QPointer<Playback> playback_;
+    QPointer<VodState> vodState_;
 };
 
 } // namespace velmor::ui

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "homeshellviewmodel.h"
 
-#include "app.h"
 
 #include <QVariantMap>
 #include <array>
@@ -21,9 +20,7 @@ constexpr std::array<Tab, 5> kTabs{{{u"Ana sayfa", u"home"},
 } // namespace
 
 HomeShellViewModel::HomeShellViewModel(QObject* parent)
-    : QObject(parent) {
-    setPlaybackHooks(App::instance()->playbackHooks());
-}
+    : QObject(parent) {}
 
 QVariantList HomeShellViewModel::tabs() const {
     QVariantList out;

@@ -12,7 +12,7 @@ namespace velmor::ui {
 // tab does to playback.
 class HomeShellViewModel : public QObject {
     Q_OBJECT
-    QML_ELEMENT
+    QML_ANONYMOUS
     Q_PROPERTY(int currentIndex READ currentIndex NOTIFY currentIndexChanged)
     // [{label, icon}]
     Q_PROPERTY(QVariantList tabs READ tabs CONSTANT)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "modes.h"
+
 #include <QObject>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -22,18 +24,18 @@ public:
     static Navigator* instance();
     static Navigator* create(QQmlEngine*, QJSEngine*);
 
-    Q_INVOKABLE void openPlaylists() { Q_EMIT pushRequested(QStringLiteral("PlaylistsScreen"), {}); }
+    Q_INVOKABLE void openPlaylists() { Q_EMIT pushRequested(PushedPage::Playlists, {}); }
     Q_INVOKABLE void editPlaylist(qint64 id) {
-        Q_EMIT pushRequested(QStringLiteral("EditPlaylistScreen"), {{QStringLiteral("playlistId"), id}});
+        Q_EMIT pushRequested(PushedPage::EditPlaylist, {{QStringLiteral("playlistId"), id}});
     }
-    Q_INVOKABLE void openCategoryManager() { Q_EMIT pushRequested(QStringLiteral("CategoryManager"), {}); }
+    Q_INVOKABLE void openCategoryManager() { Q_EMIT pushRequested(PushedPage::CategoryManager, {}); }
     Q_INVOKABLE void back() { Q_EMIT popRequested(); }
 
     int depth() const { return depth_; }
     void setDepth(int depth);
 
 Q_SIGNALS:
-    void pushRequested(const QString& page, const QVariantMap& properties);
+    void pushRequested(velmor::ui::PushedPage::Value page, const QVariantMap& properties);
     void popRequested();
     void depthChanged();
 

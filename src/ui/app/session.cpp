@@ -54,9 +54,9 @@ void Session::refresh() {
     Q_EMIT changed();
 }
 
-int Session::phase() const {
+StartPhase::Value Session::phase() const {
     const AppState* state = stateOf(state_);
-    return state ? int(state->phase()) : int(Phase::booting);
+    return StartPhase::Value(state ? int(state->phase()) : int(Phase::booting));
 }
 QString Session::error() const {
     const AppState* state = stateOf(state_);

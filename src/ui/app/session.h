@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "modes.h"
 #include "playlistrowsmodel.h"
 
 #include <QObject>
@@ -19,8 +20,7 @@ class Session : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    // Phase's value: 0 booting, 1 needsPlaylist, 2 ready, 3 fatal
-    Q_PROPERTY(int phase READ phase NOTIFY changed)
+    Q_PROPERTY(velmor::ui::StartPhase::Value phase READ phase NOTIFY changed)
     Q_PROPERTY(QString error READ error NOTIFY changed)
     Q_PROPERTY(bool offline READ offline NOTIFY changed)
     Q_PROPERTY(QString deviceCode READ deviceCode NOTIFY changed)
@@ -34,7 +34,7 @@ public:
     static Session* instance();
     static Session* create(QQmlEngine*, QJSEngine*);
 
-    int phase() const;
+    StartPhase::Value phase() const;
     QString error() const;
     bool offline() const;
     QString deviceCode() const;

@@ -60,7 +60,7 @@ Flickable {
                 onClicked: Navigator.openPlaylists()
             }
             VButton {
-                kind: "outlined"
+                kind: VButton.Outlined
                 text: "Tekrar dene"
                 iconName: "refresh"
                 onClicked: root.retry()

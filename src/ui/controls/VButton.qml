@@ -6,16 +6,17 @@ import QtQuick.Controls.Basic
 // The filled, outlined and text buttons. Enter and Return press it like Space does.
 Button {
     id: control
-    property string kind: "filled" // "filled", "outlined" or "text"
+    enum Kind { Filled, Outlined, Text }
+    property int kind: VButton.Filled
     property string iconName
     property bool busy: false
-    readonly property bool filled: kind === "filled"
-    readonly property bool outlined: kind === "outlined"
+    readonly property bool filled: kind === VButton.Filled
+    readonly property bool outlined: kind === VButton.Outlined
     readonly property color labelColor: filled ? Theme.accentInk : outlined ? Theme.text : Theme.accent
 
-    implicitHeight: kind === "text" ? 40 : 52
-    implicitWidth: Math.max(kind === "text" ? 0 : 48, contentItem.implicitWidth + leftPadding + rightPadding)
-    leftPadding: kind === "text" ? 10 : 20
+    implicitHeight: kind === VButton.Text ? 40 : 52
+    implicitWidth: Math.max(kind === VButton.Text ? 0 : 48, contentItem.implicitWidth + leftPadding + rightPadding)
+    leftPadding: kind === VButton.Text ? 10 : 20
     rightPadding: leftPadding
     focusPolicy: Qt.StrongFocus
     Accessible.name: text

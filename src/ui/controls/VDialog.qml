@@ -59,7 +59,7 @@ Popup {
             spacing: Theme.spaceSm
             VButton {
                 id: cancelButton
-                kind: "text"
+                kind: VButton.Text
                 visible: root.cancelText.length > 0
                 text: root.cancelText
                 onClicked: root.close()

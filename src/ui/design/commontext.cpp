@@ -5,18 +5,34 @@
 
 namespace velmor::ui {
 
-QString CommonText::rootView(int phase) {
-    switch (Phase(phase)) {
-    case Phase::booting:
+RootView::Value CommonText::rootView(StartPhase::Value phase) {
+    switch (phase) {
+    case StartPhase::Booting:
+        return RootView::Splash;
+    case StartPhase::NeedsPlaylist:
+        return RootView::FirstRun;
+    case StartPhase::Ready:
+        return RootView::Shell;
+    case StartPhase::Fatal:
+        return RootView::Error;
+    }
+    return RootView::Splash;
+}
+
+QString CommonText::rootViewName(RootView::Value view) {
+    switch (view) {
+    case RootView::None:
+        break;
+    case RootView::Splash:
         return QStringLiteral("splash");
-    case Phase::needsPlaylist:
+    case RootView::FirstRun:
         return QStringLiteral("firstRun");
-    case Phase::ready:
+    case RootView::Shell:
         return QStringLiteral("shell");
-    case Phase::fatal:
+    case RootView::Error:
         return QStringLiteral("error");
     }
-    return QStringLiteral("splash");
+    return {};
 }
 
 QString CommonText::errorText(const QString& error) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "modes.h"
+
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
@@ -13,8 +15,10 @@ class CommonText : public QObject {
     QML_SINGLETON
 public:
     using QObject::QObject;
-    // Which root view a phase shows: "splash", "firstRun", "shell" or "error" (phase as Phase's value).
-    Q_INVOKABLE static QString rootView(int phase);
+    // Which root view a phase shows.
+    Q_INVOKABLE static velmor::ui::RootView::Value rootView(velmor::ui::StartPhase::Value phase);
+    // The view's name in the start-up log: "splash", "firstRun", "shell" or "error".
+    static QString rootViewName(RootView::Value view);
     Q_INVOKABLE static QString errorText(const QString& error);
 
     // The list problem view, for an expired provider account or any other failure.

@@ -12,7 +12,7 @@ import QtQuick.Templates as T
 FocusScope {
     id: root
     // The shell's tab switch; every shortcut here goes through it.
-    required property var switcher
+    required property HomeShellViewModel switcher
     readonly property bool wide: VMetrics.isExpanded(width)
 
     HomeViewModel { id: home }
@@ -48,7 +48,7 @@ FocusScope {
         VButton {
             id: actionButton
             visible: shelfHeader.action.length > 0
-            kind: "text"
+            kind: VButton.Text
             text: shelfHeader.action
             onClicked: shelfHeader.triggered()
             onActiveFocusChanged: if (activeFocus) root.reveal(actionButton)

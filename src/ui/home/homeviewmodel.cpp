@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "homeviewmodel.h"
 
-#include "app.h"
-#include "appvodstate.h"
 #include "daysleft.h"
 #include "format.h"
 
@@ -14,7 +12,7 @@
 namespace velmor::ui {
 
 HomeViewModel::HomeViewModel(QObject* parent)
-    : HomeViewModel(App::instance()->appState(), appVodState(), parent) {}
+    : HomeViewModel(nullptr, nullptr, parent) {}
 
 HomeViewModel::HomeViewModel(AppState* state, VodState* vod, QObject* parent)
     : QObject(parent)
@@ -138,7 +136,7 @@ void HomeViewModel::openFavorite(const QString& channelId) {
     if (!channel) return;
     state_->rememberChannel(*channel);
     // Channel up and down in the player then step through the favourites only.
-    if (auto* playback = qobject_cast<Playback*>(App::instance()->playback())) {
+    if (Playback* playback = livePlayback_ ? livePlayback_() : nullptr) {
         auto task = playback->play(channel, state_->favoriteChannels());
         Q_UNUSED(task);
     }

@@ -19,6 +19,7 @@ namespace velmor {
 class AppState;
 class VodState;
 class ChannelListModel;
+class Playback;
 } // namespace velmor
 
 namespace velmor::ui {
@@ -56,7 +57,7 @@ struct HomeShelves {
 // for. GUI thread only.
 class HomeViewModel : public QObject {
     Q_OBJECT
-    QML_ELEMENT
+    QML_ANONYMOUS
     Q_PROPERTY(QString liveValue READ liveValue NOTIFY changed)
     Q_PROPERTY(QString movieValue READ movieValue NOTIFY changed)
     Q_PROPERTY(QString seriesValue READ seriesValue NOTIFY changed)
@@ -134,6 +135,8 @@ public:
 
     void setRefresher(Refresher refresher) { refresh_.setWork(std::move(refresher)); }
     void setClock(Clock clock) { clock_ = std::move(clock); }
+    // The live player a favourite opens in, made when first asked for; none in tests.
+    void setLivePlayback(std::function<Playback*()> playback) { livePlayback_ = std::move(playback); }
     void setVodFacts(const VodFacts& facts);
 
 Q_SIGNALS:
@@ -147,6 +150,7 @@ private:
 
     QPointer<AppState> state_;
     QPointer<VodState> vod_;
+    std::function<Playback*()> livePlayback_;
     ChannelListModel* favorites_ = nullptr;
     RefreshRunner refresh_;
     Clock clock_;

@@ -10,7 +10,7 @@ FocusScope {
     id: root
     required property LiveViewModel vm
     property bool embedded: true
-    readonly property var model: vm.categories
+    readonly property CategoryListModel model: vm.categories
     property bool hiddenOpen: false
     signal picked()
 
@@ -60,7 +60,7 @@ FocusScope {
         GroupFilter {
             Layout.fillWidth: true
             visible: search.text.trim().length === 0 && root.model.groups.length > 1
-            counts: root.model.groups.map(g => ({ prefix: g, count: root.model.groupCount(g) }))
+            counts: Array.from(root.model.groups, g => ({ prefix: g, count: root.model.groupCount(g) }))
             selected: root.model.group
             onChosen: key => root.model.group = key
         }
@@ -93,9 +93,8 @@ FocusScope {
                 count: model.count
                 selected: model.selected
                 badge: model.badge
-                leadIcon: model.virtual ? (rowId === "__all" ? "live_tv" : rowId === "__fav" ? "star"
-                                          : rowId === "__recent" ? "history" : "fiber_new") : ""
-                leadColor: rowId === "__fav" ? Theme.accent : Theme.secondaryText
+                leadIcon: model.virtual ? ChannelLook.virtualCategoryIcon(rowId) : ""
+                leadColor: ChannelLook.isFavorites(rowId) ? Theme.accent : Theme.secondaryText
                 hasMenu: !model.virtual
                 onClicked: root.pick(rowId)
                 onMenuRequested: at => root.categoryMenu(rowId, model.name, model.count, model.section === 1, at)
@@ -161,7 +160,7 @@ FocusScope {
                             elide: Text.ElideRight
                         }
                         VButton {
-                            kind: "text"
+                            kind: VButton.Text
                             text: "Göster"
                             onClicked: root.vm.setCategoryHidden(modelData.id, false)
                         }

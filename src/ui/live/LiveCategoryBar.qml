@@ -81,7 +81,7 @@ Flickable {
                         visible: chip.modelData.icon.length > 0
                         name: chip.modelData.icon
                         size: Theme.iconXs
-                        color: chip.modelData.id === "__fav" ? Theme.accent : Theme.secondaryText
+                        color: ChannelLook.isFavorites(chip.modelData.id) ? Theme.accent : Theme.secondaryText
                     }
                     ValueText {
                         Layout.leftMargin: chip.modelData.icon.length > 0 ? 0 : Theme.spaceM

@@ -40,7 +40,7 @@ ListView {
     delegate: LiveChannelRow {
         vm: list.vm
         screen: list.screen
-        listName: "channels"
+        listName: ChannelList.Channels
         categoryLine: list.vm.categoryLine
         recentsEntry: list.vm.recentsEntry
         onTapped: list.currentIndex = index

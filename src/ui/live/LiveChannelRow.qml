@@ -10,7 +10,7 @@ ChannelTile {
     required property var model
     required property LiveViewModel vm
     required property var screen
-    property string listName
+    property int listName
     property bool recentsEntry: false
     signal tapped()
     width: ListView.view ? ListView.view.width : 0

@@ -95,7 +95,7 @@ FocusScope {
         anchors.fill: parent
         visible: !live.loading && !live.problem
         focus: true
-        sourceComponent: live.arrangement === "wide" ? wide : live.arrangement === "medium" ? medium : narrow
+        sourceComponent: live.arrangement === Arrangement.Wide ? wide : live.arrangement === Arrangement.Medium ? medium : narrow
     }
 
     component SearchRow: RowLayout {
@@ -115,7 +115,7 @@ FocusScope {
         }
         VButton {
             visible: searchRow.vm.searching
-            kind: "text"
+            kind: VButton.Text
             text: "Vazgeç"
             onClicked: searchRow.vm.cancelSearch()
         }
@@ -145,7 +145,7 @@ FocusScope {
             text: compactHeader.vm.compactHeaderText
             elide: Text.ElideRight
         }
-        VButton { kind: "text"; text: "Temizle"; onClicked: compactHeader.screen.confirmClearRecent() }
+        VButton { kind: VButton.Text; text: "Temizle"; onClicked: compactHeader.screen.confirmClearRecent() }
     }
 
     component ListOrResults: Item {
@@ -218,7 +218,7 @@ FocusScope {
                         elide: Text.ElideRight
                         font.weight: Font.Bold
                     }
-                    VButton { visible: live.showClearRecent; kind: "text"; text: "Temizle"; onClicked: root.confirmClearRecent() }
+                    VButton { visible: live.showClearRecent; kind: VButton.Text; text: "Temizle"; onClicked: root.confirmClearRecent() }
                     SortButton { visible: live.showSort; vm: live }
                 }
                 ListOrResults { vm: live; screen: root; Layout.fillWidth: true; Layout.fillHeight: true; Layout.leftMargin: Theme.spaceXs; Layout.rightMargin: Theme.spaceXs }

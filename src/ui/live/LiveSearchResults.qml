@@ -10,8 +10,8 @@ Item {
     id: root
     required property LiveViewModel vm
     required property var screen
-    readonly property bool showResults: vm.searchView === "results"
-    readonly property bool showRecent: vm.searchView === "recent"
+    readonly property bool showResults: vm.searchView === SearchView.Results
+    readonly property bool showRecent: vm.searchView === SearchView.Recent
 
     ListView {
         id: list
@@ -57,13 +57,13 @@ Item {
                 Layout.fillWidth: true
                 visible: root.showRecent
                 SectionLabel { Layout.fillWidth: true; label: "SON İZLENENLER" }
-                VButton { kind: "text"; text: "Temizle"; onClicked: root.screen.confirmClearRecent() }
+                VButton { kind: VButton.Text; text: "Temizle"; onClicked: root.screen.confirmClearRecent() }
             }
         }
         delegate: LiveChannelRow {
             vm: root.vm
             screen: root.screen
-            listName: root.showResults ? "results" : "recent"
+            listName: root.showResults ? ChannelList.Results : ChannelList.Recent
             categoryLine: true
             recentsEntry: root.showRecent
         }
@@ -71,8 +71,8 @@ Item {
     EmptyState {
         anchors.fill: parent
         visible: !list.visible
-        iconName: root.vm.searchView === "noResults" ? "search_off" : "search"
-        text: root.vm.searchView === "noResults" ? root.vm.noResultsText
+        iconName: root.vm.searchView === SearchView.NoResults ? "search_off" : "search"
+        text: root.vm.searchView === SearchView.NoResults ? root.vm.noResultsText
               : "Kanal adı veya numarası yaz.\nTürkçe karakter şart değil: \"sinema\" = \"SİNEMA\""
     }
 }

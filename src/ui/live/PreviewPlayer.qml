@@ -70,7 +70,7 @@ Item {
             }
             VButton {
                 Layout.alignment: Qt.AlignHCenter
-                kind: "text"
+                kind: VButton.Text
                 text: "Tekrar dene"
                 onClicked: root.vm.retry()
             }

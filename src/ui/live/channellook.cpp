@@ -49,6 +49,17 @@ QString ChannelLook::favoriteAction(bool favorite) {
     return favorite ? QStringLiteral("Favorilerden çıkar") : QStringLiteral("Favorilere ekle");
 }
 
+QString ChannelLook::virtualCategoryIcon(const QString& id) {
+    if (id == QLatin1String("__all")) return QStringLiteral("live_tv");
+    if (isFavorites(id)) return QStringLiteral("star");
+    if (id == QLatin1String("__recent")) return QStringLiteral("history");
+    return QStringLiteral("fiber_new");
+}
+
+bool ChannelLook::isFavorites(const QString& id) {
+    return id == QLatin1String("__fav");
+}
+
 int ChannelLook::decodeSize(qreal size, qreal devicePixelRatio) {
     return int(std::ceil(size * devicePixelRatio));
 }

@@ -30,6 +30,10 @@ public:
     Q_INVOKABLE static QString categoryLine(const QString& prefix, const QString& categoryName);
     Q_INVOKABLE static QString playAction(bool selected);
     Q_INVOKABLE static QString favoriteAction(bool favorite);
+    // The glyph before a virtual category ("__all", "__fav", "__recent", the new ones).
+    Q_INVOKABLE static QString virtualCategoryIcon(const QString& id);
+    // The favourites category's icon is drawn in the accent colour.
+    Q_INVOKABLE static bool isFavorites(const QString& id);
     // Logos are decoded at the pixels they are drawn with.
     Q_INVOKABLE static int decodeSize(qreal size, qreal devicePixelRatio);
     // The Image source of a logo address: through the poster provider, with its limits on bytes and

@@ -3,7 +3,6 @@
 
 #include "catalogindex.h"
 #include "format.h"
-#include "livesource.h"
 
 #include <QPointer>
 
@@ -14,7 +13,6 @@ GuidePanelViewModel::GuidePanelViewModel(QObject* parent)
     , clock_([] { return QDateTime::currentDateTimeUtc(); }) {
     minute_.setSingleShot(true);
     connect(&minute_, &QTimer::timeout, this, &GuidePanelViewModel::refresh);
-    if (CatalogIndex* index = LiveSource::index()) attach(index);
 }
 
 GuidePanelViewModel::~GuidePanelViewModel() = default;

@@ -25,7 +25,7 @@ namespace velmor::ui {
 // every full minute, so that an idle screen moves on to the next programme. GUI thread only.
 class GuidePanelViewModel : public QObject {
     Q_OBJECT
-    QML_ELEMENT
+    QML_ANONYMOUS
     Q_PROPERTY(QString channelId READ channelId WRITE setChannelId NOTIFY channelChanged)
     Q_PROPERTY(bool compact READ compact WRITE setCompact NOTIFY changed)
     Q_PROPERTY(QString headerLine READ headerLine NOTIFY changed)

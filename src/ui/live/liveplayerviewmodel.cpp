@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "liveplayerviewmodel.h"
 
-#include "apporientation.h"
+#include "keymap.h"
+
 #include "catalogindex.h"
-#include "livesource.h"
-#include "playback.h"
 
 #include <QPointer>
 
@@ -16,30 +15,6 @@ LivePlayerViewModel::LivePlayerViewModel(QObject* parent)
     connect(&hide_, &QTimer::timeout, this, [this] {
         if (shown_) setOverlay(false);
     });
-    Player p;
-    p.step = [](int delta) -> QCoro::Task<Ptr<Channel>> {
-        QPointer<Playback> playback = LiveSource::playback();
-        if (!playback) co_return Ptr<Channel>{};
-        auto task = playback->step(delta);
-        co_return co_await task;
-    };
-    p.hasError = [] {
-        Playback* playback = LiveSource::playback();
-        return playback && playback->hasError();
-    };
-    p.retry = [] {
-        if (Playback* playback = LiveSource::playback()) {
-            auto task = playback->retry();
-            Q_UNUSED(task);
-        }
-    };
-    p.fullScreen = [](bool on) {
-        if (on)
-            AppOrientation::instance()->fullscreen();
-        else
-            AppOrientation::instance()->normal();
-    };
-    attach(LiveSource::index(), std::move(p));
 }
 
 void LivePlayerViewModel::attach(CatalogIndex* index, Player player) {
@@ -105,67 +80,34 @@ QCoro::Task<void> LivePlayerViewModel::runStep(int delta) {
     scheduleHide();
 }
 
-LivePlayerViewModel::Key LivePlayerViewModel::keyAction(int key, bool autoRepeat) {
-    switch (key) {
-    case Qt::Key_Escape:
-    case Qt::Key_Back:
-        return autoRepeat ? Key::none : Key::close;
-    case Qt::Key_Up:
-    case Qt::Key_ChannelDown:
-        return Key::previous;
-    case Qt::Key_Down:
-    case Qt::Key_ChannelUp:
-        return Key::next;
-    default:
-        break;
-    }
-    // Holding any other key acts once.
-    if (autoRepeat) return Key::none;
-    switch (key) {
-    case Qt::Key_Select:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return Key::enter;
-    case Qt::Key_Menu:
-    case Qt::Key_Info:
-        return Key::tracks;
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-        return Key::reveal;
-    default:
-        return Key::none;
-    }
-}
-
 bool LivePlayerViewModel::keyPressed(int key, bool autoRepeat) {
-    switch (keyAction(key, autoRepeat)) {
-    case Key::none:
-        return false;
-    case Key::close:
+    switch (KeyMap::action(KeyMap::LivePlayer, key, autoRepeat)) {
+    case KeyMap::Close:
         Q_EMIT closeRequested();
         return true;
-    case Key::previous:
+    case KeyMap::ZapPrevious:
         step(-1);
         return true;
-    case Key::next:
+    case KeyMap::ZapNext:
         step(+1);
         return true;
-    case Key::enter:
+    case KeyMap::Confirm:
         if (player_.hasError && player_.hasError()) {
             if (player_.retry) player_.retry();
         } else {
             toggle();
         }
         return true;
-    case Key::tracks:
+    case KeyMap::Tracks:
         Q_EMIT tracksRequested();
         return true;
-    case Key::reveal:
+    case KeyMap::Reveal:
         setOverlay(true);
         scheduleHide();
         return true;
+    default:
+        return false;
     }
-    return false;
 }
 
 void LivePlayerViewModel::dragEnded() {

@@ -22,7 +22,7 @@ namespace velmor::ui {
 // GUI thread only.
 class LivePlayerViewModel : public QObject {
     Q_OBJECT
-    QML_ELEMENT
+    QML_ANONYMOUS
     Q_PROPERTY(bool overlayVisible READ overlayVisible NOTIFY overlayChanged)
     Q_PROPERTY(bool shown READ shown NOTIFY shownChanged)
     Q_PROPERTY(int hideMs READ hideMs WRITE setHideMs NOTIFY overlayChanged)
@@ -37,7 +37,6 @@ public:
         std::function<void()> retry;
         std::function<void(bool)> fullScreen; // true on opening, false on closing
     };
-    enum class Key { none, close, previous, next, enter, tracks, reveal };
 
     explicit LivePlayerViewModel(QObject* parent = nullptr);
     void attach(CatalogIndex* index, Player player);
@@ -48,16 +47,13 @@ public:
     void setHideMs(int ms);
     bool hidePending() const { return hide_.isActive(); }
 
-    // What a key does (Qt::Key), for a press or auto-repeated press.
-    static Key keyAction(int key, bool autoRepeat);
-
     Q_INVOKABLE void open();
     Q_INVOKABLE void close();
     Q_INVOKABLE void toggle();
     Q_INVOKABLE void scheduleHide();
-    // Channel up or down; the overlay shows once the next channel is playing.
+    // A zap up or down the list; the overlay shows once the next channel is playing.
     Q_INVOKABLE void step(int delta);
-    // true when handled; key releases are never handled.
+    // As the key map says (KeyMap::LivePlayer); true when handled. Key releases are never handled.
     Q_INVOKABLE bool keyPressed(int key, bool autoRepeat);
     Q_INVOKABLE void dragStarted() { drag_ = 0; }
     Q_INVOKABLE void dragMoved(qreal dy) { drag_ += dy; }

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "liveviewmodel.h"
 
-#include "app.h"
-#include "livesource.h"
 #include "playback.h"
 #include "toasthost.h"
 #include "vmetrics.h"
@@ -25,26 +23,31 @@ QVariantMap shortcut(const QString& id, const QString& label, const QString& ico
 } // namespace
 
 LiveViewModel::LiveViewModel(QObject* parent)
+    : LiveViewModel(nullptr, nullptr, parent) {}
+
+LiveViewModel::LiveViewModel(CatalogIndex* index, AppState* app, QObject* parent)
     : QObject(parent) {
     debounce_.setSingleShot(true);
     debounce_.setTimerType(Qt::PreciseTimer);
     debounce_.setInterval(kDebounceMs);
     connect(&debounce_, &QTimer::timeout, this, &LiveViewModel::settle);
-    AppState* app = App::instance()->appState();
-    CatalogIndex* index = LiveSource::index();
     attach(index ? index : new CatalogIndex(this), app);
-    setPlayer(LiveSource::player());
-    if (Playback* p = LiveSource::playback()) {
-        connect(p, &Playback::changed, this, &LiveViewModel::playbackNotified);
-        // A step to a ready neighbour swaps the player: its buffering is what counts from then on.
-        auto follow = [this, p] {
-            disconnect(buffering_);
-            buffering_ = connect(p->player(), &MpvPlayer::bufferingChanged, this, &LiveViewModel::playbackNotified);
-        };
-        follow();
-        connect(p, &Playback::playerChanged, this, follow);
-        connect(p, &Playback::playerChanged, this, &LiveViewModel::playbackNotified);
-    }
+}
+
+void LiveViewModel::setPlayback(Playback* playback) {
+    if (playback_) disconnect(playback_, nullptr, this, nullptr);
+    disconnect(buffering_);
+    playback_ = playback;
+    if (!playback) return;
+    connect(playback, &Playback::changed, this, &LiveViewModel::playbackNotified);
+    // A step to a ready neighbour swaps the player: its buffering is what counts from then on.
+    auto follow = [this, playback] {
+        disconnect(buffering_);
+        buffering_ = connect(playback->player(), &MpvPlayer::bufferingChanged, this, &LiveViewModel::playbackNotified);
+    };
+    follow();
+    connect(playback, &Playback::playerChanged, this, follow);
+    connect(playback, &Playback::playerChanged, this, &LiveViewModel::playbackNotified);
 }
 
 LiveViewModel::~LiveViewModel() = default;
@@ -123,10 +126,10 @@ void LiveViewModel::onIndexChanged() {
 
 // ---- layout -------------------------------------------------------------------------------------
 
-QString LiveViewModel::arrangementFor(qreal width) {
-    if (width >= VMetrics::kExpandedWidth) return QStringLiteral("wide");
-    if (width >= VMetrics::kMediumWidth) return QStringLiteral("medium");
-    return QStringLiteral("narrow");
+Arrangement::Value LiveViewModel::arrangementFor(qreal width) {
+    if (width >= VMetrics::kExpandedWidth) return Arrangement::Wide;
+    if (width >= VMetrics::kMediumWidth) return Arrangement::Medium;
+    return Arrangement::Narrow;
 }
 
 int LiveViewModel::sideColumnWidthFor(qreal windowWidth) {
@@ -180,11 +183,10 @@ QString LiveViewModel::searchHint() const {
     return QString::number(visibleChannelCount()) + QStringLiteral(" kanalda ara");
 }
 
-QString LiveViewModel::searchView() const {
+SearchView::Value LiveViewModel::searchView() const {
     if (!query_.isEmpty())
-        return results_->count() > 0 || !categoryResults().isEmpty() ? QStringLiteral("results")
-                                                                     : QStringLiteral("noResults");
-    return recent_->count() > 0 ? QStringLiteral("recent") : QStringLiteral("hint");
+        return results_->count() > 0 || !categoryResults().isEmpty() ? SearchView::Results : SearchView::NoResults;
+    return recent_->count() > 0 ? SearchView::Recent : SearchView::Hint;
 }
 
 QString LiveViewModel::noResultsText() const {
@@ -307,7 +309,7 @@ void LiveViewModel::setCategoryHidden(const QString& id, bool hidden) {
     const auto c = index_->categoryById(id);
     if (!c) return;
     index_->setCategoryHidden(**c, hidden);
-    ToastHost::instance()->showToast(hidden ? (*c)->displayName() + QStringLiteral(" gizlendi")
+    toast(hidden ? (*c)->displayName() + QStringLiteral(" gizlendi")
                                             : QStringLiteral("Kategori gösteriliyor"));
 }
 
@@ -326,14 +328,14 @@ void LiveViewModel::toggleSort() {
         index_->liveSort() == QLatin1String("az") ? QStringLiteral("default") : QStringLiteral("az");
     auto task = index_->setLiveSort(next);
     Q_UNUSED(task);
-    ToastHost::instance()->showToast(QStringLiteral("Sıralama: ") + sortLabel(next));
+    toast(QStringLiteral("Sıralama: ") + sortLabel(next));
     Q_EMIT stateChanged();
 }
 
 void LiveViewModel::clearRecent() {
     if (!index_) return;
     index_->clearRecentChannels();
-    ToastHost::instance()->showToast(QStringLiteral("Son izlenenler temizlendi"));
+    toast(QStringLiteral("Son izlenenler temizlendi"));
 }
 
 void LiveViewModel::toggleFavorite(const QString& id) {
@@ -341,14 +343,14 @@ void LiveViewModel::toggleFavorite(const QString& id) {
     const Ptr<Channel> ch = index_->channelById(id);
     if (!ch) return;
     const bool added = index_->toggleFavorite(*ch);
-    ToastHost::instance()->showToast(added ? ch->displayName() + QStringLiteral(" favorilere eklendi")
+    toast(added ? ch->displayName() + QStringLiteral(" favorilere eklendi")
                                            : QStringLiteral("Favorilerden çıkarıldı"));
 }
 
 void LiveViewModel::removeRecent(const QString& id) {
     if (!index_) return;
     index_->removeRecentChannel(id);
-    ToastHost::instance()->showToast(QStringLiteral("Son izlenenlerden kaldırıldı"));
+    toast(QStringLiteral("Son izlenenlerden kaldırıldı"));
 }
 
 void LiveViewModel::retryLoad() {
@@ -385,13 +387,11 @@ QString LiveViewModel::currentInitials() const {
 }
 
 QObject* LiveViewModel::video() const {
-    Playback* p = LiveSource::playback();
-    return p ? p->videoObject() : nullptr;
+    return playback_ ? playback_->videoObject() : nullptr;
 }
 
-QObject* LiveViewModel::mediaPlayer() const {
-    Playback* p = LiveSource::playback();
-    return p ? p->player() : nullptr;
+MpvPlayer* LiveViewModel::mediaPlayer() const {
+    return playback_ ? playback_->player() : nullptr;
 }
 
 bool LiveViewModel::problem() const {
@@ -399,14 +399,20 @@ bool LiveViewModel::problem() const {
     return !index_ || !index_->catalog() || index_->catalog()->items.isEmpty();
 }
 
-CatalogIndex::Channels LiveViewModel::listFor(const QString& list) const {
+CatalogIndex::Channels LiveViewModel::listFor(ChannelList::Value list) const {
     if (!index_) return {};
-    if (list == QLatin1String("results")) return index_->search(query_);
-    if (list == QLatin1String("recent")) return index_->recentChannels().mid(0, kRecentShown);
+    switch (list) {
+    case ChannelList::Results:
+        return index_->search(query_);
+    case ChannelList::Recent:
+        return index_->recentChannels().mid(0, kRecentShown);
+    case ChannelList::Channels:
+        break;
+    }
     return index_->visibleChannels();
 }
 
-void LiveViewModel::tapChannel(const QString& id, const QString& list) {
+void LiveViewModel::tapChannel(const QString& id, ChannelList::Value list) {
     if (!index_) return;
     const Ptr<Channel> ch = index_->channelById(id);
     if (!ch) return;
@@ -441,7 +447,7 @@ void LiveViewModel::setActiveTab(bool active) {
     activeTab_ = active;
     Q_EMIT activeTabChanged();
     // Ready neighbours only while this tab shows.
-    if (Playback* p = LiveSource::playback()) p->setPageShown(active);
+    if (playback_) playback_->setPageShown(active);
     holdForTab();
     maybeResume();
 }

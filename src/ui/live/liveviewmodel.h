@@ -5,6 +5,9 @@
 #include "categorylistmodel.h"
 #include "channellistmodel.h"
 #include "firstrowsmodel.h"
+#include "modes.h"
+#include "toasthost.h"
+#include "mpvplayer.h"
 
 #include <QHash>
 #include <QObject>
@@ -16,7 +19,8 @@
 
 namespace velmor {
 class AppState;
-}
+class Playback;
+} // namespace velmor
 
 namespace velmor::ui {
 
@@ -25,15 +29,14 @@ namespace velmor::ui {
 // tap on a channel does and the resumption of the last channel. GUI thread only.
 class LiveViewModel : public QObject {
     Q_OBJECT
-    QML_ELEMENT
+    QML_ANONYMOUS
     // Inputs from the screen.
     Q_PROPERTY(qreal width READ width WRITE setWidth NOTIFY layoutChanged)
     Q_PROPERTY(qreal windowWidth READ windowWidth WRITE setWindowWidth NOTIFY layoutChanged)
     Q_PROPERTY(bool activeTab READ activeTab WRITE setActiveTab NOTIFY activeTabChanged)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchChanged)
     Q_PROPERTY(bool searchFocused READ searchFocused WRITE setSearchFocused NOTIFY searchChanged)
-    // Arrangement: "wide", "medium" or "narrow".
-    Q_PROPERTY(QString arrangement READ arrangement NOTIFY layoutChanged)
+    Q_PROPERTY(velmor::ui::Arrangement::Value arrangement READ arrangement NOTIFY layoutChanged)
     Q_PROPERTY(bool compactWide READ compactWide NOTIFY layoutChanged)
     Q_PROPERTY(int categoryColumnWidth READ categoryColumnWidth NOTIFY layoutChanged)
     Q_PROPERTY(int channelColumnWidth READ channelColumnWidth NOTIFY layoutChanged)
@@ -44,17 +47,16 @@ class LiveViewModel : public QObject {
     Q_PROPERTY(QString query READ query NOTIFY queryChanged)
     Q_PROPERTY(QString searchHint READ searchHint NOTIFY stateChanged)
     // "results", "noResults", "recent" or "hint"
-    Q_PROPERTY(QString searchView READ searchView NOTIFY stateChanged)
+    Q_PROPERTY(velmor::ui::SearchView::Value searchView READ searchView NOTIFY stateChanged)
     Q_PROPERTY(QString noResultsText READ noResultsText NOTIFY queryChanged)
     Q_PROPERTY(QString channelsLabel READ channelsLabel NOTIFY stateChanged)
     // [{id, label}] of the matching categories (at most 12).
     Q_PROPERTY(QVariantList categoryResults READ categoryResults NOTIFY stateChanged)
     // Lists.
-    // The list models (QObject for the QML tools, which do not know the state library's types).
-    Q_PROPERTY(QObject* channels READ channelsObject CONSTANT)
-    Q_PROPERTY(QObject* results READ resultsObject CONSTANT)
-    Q_PROPERTY(QObject* recent READ recentObject CONSTANT)
-    Q_PROPERTY(QObject* categories READ categoriesObject CONSTANT)
+    Q_PROPERTY(velmor::ChannelListModel* channels READ channels CONSTANT)
+    Q_PROPERTY(velmor::ChannelListModel* results READ results CONSTANT)
+    Q_PROPERTY(velmor::ui::FirstRowsModel* recent READ recent CONSTANT)
+    Q_PROPERTY(velmor::CategoryListModel* categories READ categories CONSTANT)
     Q_PROPERTY(int channelCount READ channelCount NOTIFY stateChanged)
     Q_PROPERTY(int resultCount READ resultCount NOTIFY stateChanged)
     Q_PROPERTY(QString categoryId READ categoryId NOTIFY stateChanged)
@@ -85,7 +87,7 @@ class LiveViewModel : public QObject {
     // The live player's one video item (moved between the preview and the full-screen page) and
     // the player itself (for the tracks sheet); null without a player.
     Q_PROPERTY(QObject* video READ video CONSTANT)
-    Q_PROPERTY(QObject* mediaPlayer READ mediaPlayer NOTIFY playbackChanged)
+    Q_PROPERTY(velmor::MpvPlayer* mediaPlayer READ mediaPlayer NOTIFY playbackChanged)
     Q_PROPERTY(QString playerError READ playerError NOTIFY playbackChanged)
     Q_PROPERTY(bool buffering READ buffering NOTIFY playbackChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY loadChanged)
@@ -119,12 +121,18 @@ public:
     };
 
     explicit LiveViewModel(QObject* parent = nullptr);
+    // Without an index the screen shows an empty one of its own.
+    LiveViewModel(CatalogIndex* index, AppState* app, QObject* parent = nullptr);
     ~LiveViewModel() override;
 
-    // Called by the constructor with the application's state when it exists; tests hand their own
-    // index (without AppState the load values stay at rest).
+    // The live wiring hands the application's index and state; tests their own index (without
+    // AppState the load values stay at rest). Until then the screen shows an empty index.
     void attach(CatalogIndex* index, AppState* app = nullptr);
     void setPlayer(Player player);
+    // The live player object: its video item, its tracks, its change signals.
+    void setPlayback(Playback* playback);
+    // Where the screen's confirmations ("… favorilere eklendi") show; nowhere without one.
+    void setToasts(ToastHost* toasts) { toasts_ = toasts; }
     // Playback notified: the current channel may have changed.
     void playbackNotified();
     void setLoad(Load load);
@@ -140,8 +148,8 @@ public:
     bool searchFocused() const { return searchFocused_; }
     void setSearchFocused(bool focused);
 
-    static QString arrangementFor(qreal width);
-    QString arrangement() const { return arrangementFor(width_); }
+    static Arrangement::Value arrangementFor(qreal width);
+    Arrangement::Value arrangement() const { return arrangementFor(width_); }
     bool compactWide() const { return width_ >= 900 && width_ < 1100; }
     int categoryColumnWidth() const { return compactWide() ? 250 : 320; }
     int channelColumnWidth() const { return compactWide() ? 340 : 400; }
@@ -152,16 +160,12 @@ public:
     bool searching() const { return searchFocused_ || !searchText_.isEmpty(); }
     QString query() const { return query_; }
     QString searchHint() const;
-    QString searchView() const;
+    SearchView::Value searchView() const;
     QString noResultsText() const;
     static QString channelsLabelFor(int count);
     QString channelsLabel() const { return channelsLabelFor(results_->count()); }
     QVariantList categoryResults() const;
 
-    QObject* channelsObject() const { return channels_; }
-    QObject* resultsObject() const { return results_; }
-    QObject* recentObject() const { return recent_; }
-    QObject* categoriesObject() const { return categories_; }
     int channelCount() const { return channels_->count(); }
     int resultCount() const { return results_->count(); }
     ChannelListModel* channels() const { return channels_; }
@@ -198,7 +202,7 @@ public:
     QString currentLogo() const;
     QString currentInitials() const;
     QObject* video() const;
-    QObject* mediaPlayer() const;
+    MpvPlayer* mediaPlayer() const;
     QString playerError() const { return player_.error ? player_.error() : QString(); }
     bool buffering() const { return player_.buffering && player_.buffering(); }
     Q_INVOKABLE void retry() {
@@ -210,9 +214,8 @@ public:
     bool problem() const;
     QString playlistName() const { return load_.playlistName; }
 
-    // list: "channels", "results" or "recent": the list the channel was tapped in, which becomes
-    // the order of channel up and down.
-    Q_INVOKABLE void tapChannel(const QString& id, const QString& list);
+    // list: the list the channel was tapped in, which becomes the order of the zaps.
+    Q_INVOKABLE void tapChannel(const QString& id, velmor::ui::ChannelList::Value list);
     Q_INVOKABLE void cancelSearch();
     Q_INVOKABLE void selectCategory(const QString& id);
     // Chips of the search results: select, then leave the search.
@@ -245,12 +248,15 @@ Q_SIGNALS:
     void openFullscreen();
 
 private:
+    void toast(const QString& text) {
+        if (toasts_) toasts_->showToast(text);
+    }
     void settle();
     void onIndexChanged();
     void holdForTab();
     void maybeResume();
     void startAfresh();
-    CatalogIndex::Channels listFor(const QString& list) const;
+    CatalogIndex::Channels listFor(ChannelList::Value list) const;
     Ptr<Channel> currentChannel() const;
 
     QPointer<CatalogIndex> index_;
@@ -261,6 +267,8 @@ private:
     FirstRowsModel* recent_ = nullptr;
     CategoryListModel* categories_ = nullptr;
     Player player_;
+    QPointer<Playback> playback_;
+    QPointer<ToastHost> toasts_;
     Load load_;
     QTimer debounce_;
     qreal width_ = 1280;

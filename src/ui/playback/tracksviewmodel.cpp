@@ -41,8 +41,7 @@ QList<MediaTrack> TracksViewModel::subtitleRows(const QList<MediaTrack>& tracks)
     return out;
 }
 
-void TracksViewModel::setPlayerObject(QObject* player) {
-    auto* p = qobject_cast<MpvPlayer*>(player);
+void TracksViewModel::setPlayer(MpvPlayer* p) {
     if (p == player_) return;
     if (player_) disconnect(player_, nullptr, this, nullptr);
     player_ = p;

@@ -16,7 +16,7 @@ namespace velmor::ui {
 class TracksViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject* player READ playerObject WRITE setPlayerObject NOTIFY changed)
+    Q_PROPERTY(velmor::MpvPlayer* player READ player WRITE setPlayer NOTIFY changed)
     // [{id, label, selected}]
     Q_PROPERTY(QVariantList audio READ audio NOTIFY changed)
     Q_PROPERTY(QVariantList subtitles READ subtitles NOTIFY changed)
@@ -29,8 +29,8 @@ public:
     static QList<MediaTrack> audioRows(const QList<MediaTrack>& tracks);
     static QList<MediaTrack> subtitleRows(const QList<MediaTrack>& tracks);
 
-    QObject* playerObject() const { return player_; }
-    void setPlayerObject(QObject* player);
+    MpvPlayer* player() const { return player_; }
+    void setPlayer(MpvPlayer* player);
     QVariantList audio() const;
     QVariantList subtitles() const;
 

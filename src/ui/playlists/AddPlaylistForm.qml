@@ -27,9 +27,9 @@ Rectangle {
 
     function submit() {
         const bad = form.validate()
-        if (bad === "url") urlField.forceActiveFocus()
-        else if (bad === "username") userField.forceActiveFocus()
-        else if (bad === "password") passwordField.forceActiveFocus()
+        if (bad === FormField.Url) urlField.forceActiveFocus()
+        else if (bad === FormField.Username) userField.forceActiveFocus()
+        else if (bad === FormField.Password) passwordField.forceActiveFocus()
         else form.submit()
     }
 
@@ -87,7 +87,7 @@ Rectangle {
             id: chooseButton
             Layout.fillWidth: true
             visible: form.localFile
-            kind: "outlined"
+            kind: VButton.Outlined
             iconName: "folder_open"
             text: "Dosya seç"
             onClicked: fileDialog.open()

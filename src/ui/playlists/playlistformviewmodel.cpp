@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "playlistformviewmodel.h"
 
-#include "app.h"
 #include "errors.h"
 
 #include <QDir>
@@ -14,9 +13,7 @@ const QString kRequired = QStringLiteral("Zorunlu alan");
 }
 
 PlaylistFormViewModel::PlaylistFormViewModel(QObject* parent)
-    : QObject(parent) {
-    setSubmitter(App::instance()->playlistSubmitter());
-}
+    : QObject(parent) {}
 
 void PlaylistFormViewModel::edit(const PlaylistSource& source) {
     source_ = source;
@@ -31,7 +28,8 @@ void PlaylistFormViewModel::edit(const PlaylistSource& source) {
 }
 
 void PlaylistFormViewModel::editId(qint64 id) {
-    if (const auto source = App::instance()->playlistById(id)) edit(*source);
+    if (!lookup_) return;
+    if (const auto source = lookup_(id)) edit(*source);
 }
 
 QString PlaylistFormViewModel::title() const {
@@ -121,17 +119,17 @@ QString PlaylistFormViewModel::urlHint() const {
     }
 }
 
-QString PlaylistFormViewModel::validate() {
+FormField::Value PlaylistFormViewModel::validate() {
     urlError_ = blank(url_)                                             ? kRequired
                 : kind_ == kFile && !QFileInfo(url_.trimmed()).isFile() ? QStringLiteral("Bu dosya bulunamadı")
                                                                         : QString();
     usernameError_ = xtream() && blank(username_) ? kRequired : QString();
     passwordError_ = xtream() && blank(password_) ? kRequired : QString();
     Q_EMIT errorsChanged();
-    if (!urlError_.isEmpty()) return QStringLiteral("url");
-    if (!usernameError_.isEmpty()) return QStringLiteral("username");
-    if (!passwordError_.isEmpty()) return QStringLiteral("password");
-    return {};
+    if (!urlError_.isEmpty()) return FormField::Url;
+    if (!usernameError_.isEmpty()) return FormField::Username;
+    if (!passwordError_.isEmpty()) return FormField::Password;
+    return FormField::None;
 }
 
 QString PlaylistFormViewModel::normalizeUrl(const QString& text) {
@@ -166,7 +164,7 @@ PlaylistDraft PlaylistFormViewModel::draft() const {
 
 void PlaylistFormViewModel::submit() {
     if (busy_) return;
-    if (!validate().isEmpty()) return;
+    if (validate() != FormField::None) return;
     run(draft());
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "modes.h"
 #include "playlistsource.h"
 
 #include <QObject>
@@ -34,7 +35,7 @@ struct SubmitOutcome {
 // what happened. GUI thread only.
 class PlaylistFormViewModel : public QObject {
     Q_OBJECT
-    QML_ELEMENT
+    QML_ANONYMOUS
     Q_PROPERTY(bool editing READ editing NOTIFY sourceChanged)
     Q_PROPERTY(QString title READ title NOTIFY sourceChanged)
     Q_PROPERTY(QString submitLabel READ submitLabel NOTIFY sourceChanged)
@@ -92,12 +93,15 @@ public:
     bool busy() const { return busy_; }
 
     // Checks the required fields; the first failing field's name comes back ("" when all pass).
-    Q_INVOKABLE QString validate();
+    Q_INVOKABLE velmor::ui::FormField::Value validate();
     // Validates and, when the fields pass and nothing runs yet, hands the draft to the submitter.
     Q_INVOKABLE void submit();
 
     // Production binds the application's state; tests bind their own.
     void setSubmitter(Submitter submitter) { submitter_ = std::move(submitter); }
+    // Finds the stored playlist editId opens.
+    using Lookup = std::function<std::optional<PlaylistSource>(qint64)>;
+    void setLookup(Lookup lookup) { lookup_ = std::move(lookup); }
 
     static QString normalizeUrl(const QString& text);
     static bool blank(const QString& text) { return text.trimmed().isEmpty(); }
@@ -123,6 +127,7 @@ private:
     QString urlError_, usernameError_, passwordError_, errorText_;
     bool busy_ = false;
     Submitter submitter_;
+    Lookup lookup_;
 };
 
 } // namespace velmor::ui

@@ -94,16 +94,17 @@ BottomSheet {
             delegate: AbstractButton {
                 id: row
                 required property int index
-                required property string kind
+                required property int kind
                 required property string rowId
                 required property string label
-                required property var count
+                required property int count
                 required property string glyph
                 required property string badge
                 required property bool selected
-                readonly property bool pickable: kind === "shortcut" || kind === "category"
+                required property bool accented
+                readonly property bool pickable: kind === LibraryRow.Shortcut || kind === LibraryRow.Category
                 width: ListView.view.width - 2 * Theme.spaceS
-                height: kind === "heading" ? 34 : kind === "empty" ? 72 : 46
+                height: kind === LibraryRow.Heading ? 34 : kind === LibraryRow.Empty ? 72 : 46
                 enabled: pickable
                 focusPolicy: pickable ? Qt.StrongFocus : Qt.NoFocus
                 focus: ListView.isCurrentItem
@@ -122,7 +123,7 @@ BottomSheet {
                 }
                 contentItem: Item {
                     Caption {
-                        visible: row.kind === "heading"
+                        visible: row.kind === LibraryRow.Heading
                         anchors.bottom: parent.bottom
                         anchors.bottomMargin: Theme.spaceXs
                         x: Theme.spaceM
@@ -132,7 +133,7 @@ BottomSheet {
                         font.weight: Font.Bold
                     }
                     BodyText {
-                        visible: row.kind === "empty"
+                        visible: row.kind === LibraryRow.Empty
                         anchors.centerIn: parent
                         text: row.label
                     }
@@ -143,10 +144,10 @@ BottomSheet {
                         anchors.rightMargin: Theme.spaceM
                         spacing: Theme.spaceM
                         Icon {
-                            visible: row.kind === "shortcut"
+                            visible: row.kind === LibraryRow.Shortcut
                             name: row.glyph
                             size: Theme.iconL
-                            color: row.glyph === "star" ? Theme.accent : Theme.secondaryText
+                            color: row.accented ? Theme.accent : Theme.secondaryText
                         }
                         Rectangle {
                             visible: row.badge.length > 0

@@ -79,19 +79,25 @@ FocusScope {
         onContentYChanged: if (grid.remembersOffset && grid.count > 0)
                                grid.browser.saveOffset(grid.offsetKey, contentY + topMargin)
 
-        Keys.onLeftPressed: (event) => {
-            if (grid.currentIndex > 0) grid.moveTo(grid.currentIndex - 1)
-        }
-        Keys.onRightPressed: (event) => {
-            if (grid.currentIndex + 1 < grid.count) grid.moveTo(grid.currentIndex + 1)
-        }
-        Keys.onDownPressed: (event) => {
-            if (grid.currentIndex + grid.browser.columns < grid.count)
-                grid.moveTo(grid.currentIndex + grid.browser.columns)
-        }
-        Keys.onUpPressed: (event) => {
-            if (grid.currentIndex >= grid.browser.columns) grid.moveTo(grid.currentIndex - grid.browser.columns)
-            else event.accepted = false
+        Keys.onPressed: (event) => {
+            const action = KeyMap.action(KeyMap.PosterGrid, event.key, event.isAutoRepeat)
+            event.accepted = action !== KeyMap.None
+            switch (action) {
+            case KeyMap.MoveLeft:
+                if (grid.currentIndex > 0) grid.moveTo(grid.currentIndex - 1)
+                break
+            case KeyMap.MoveRight:
+                if (grid.currentIndex + 1 < grid.count) grid.moveTo(grid.currentIndex + 1)
+                break
+            case KeyMap.MoveDown:
+                if (grid.currentIndex + grid.browser.columns < grid.count)
+                    grid.moveTo(grid.currentIndex + grid.browser.columns)
+                break
+            case KeyMap.MoveUp:
+                if (grid.currentIndex >= grid.browser.columns) grid.moveTo(grid.currentIndex - grid.browser.columns)
+                else event.accepted = false
+                break
+            }
         }
 
         delegate: PosterRowItem {}

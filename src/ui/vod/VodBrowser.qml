@@ -23,7 +23,7 @@ FocusScope {
     }
 
     // The detail page of a poster, over the tab; closing it gives the focus back to the grid.
-    property var detailItem: null
+    property Item detailItem: null
     function showDetail(isSeries, id) {
         detailLoader.setSource("VodDetail.qml", { series: isSeries, itemId: id, focus: true })
         detailLoader.forceActiveFocus()
@@ -90,7 +90,7 @@ FocusScope {
 
         EmptyState {
             anchors.fill: parent
-            visible: vm.body === "message"
+            visible: vm.body === BrowserBody.Message
             iconName: vm.bodyIcon
             text: vm.bodyText
         }
@@ -100,7 +100,7 @@ FocusScope {
             anchors.centerIn: parent
             width: spinner.implicitWidth
             height: spinner.implicitHeight
-            visible: vm.body === "loading"
+            visible: vm.body === BrowserBody.Loading
             Accessible.role: Accessible.ProgressBar
             Accessible.name: "Yükleniyor"
             LoadingIndicator {
@@ -113,7 +113,7 @@ FocusScope {
         }
         ListProblemView {
             anchors.fill: parent
-            visible: vm.body === "problem"
+            visible: vm.body === BrowserBody.Problem
             message: vm.bodyText
             expired: vm.listExpired
             onRetry: vm.retry()
@@ -122,7 +122,7 @@ FocusScope {
         FocusScope {
             id: browse
             anchors.fill: parent
-            visible: vm.body === "browse"
+            visible: vm.body === BrowserBody.Browse
             focus: visible
 
             // Search field, then the sort button or "Vazgeç".
@@ -183,12 +183,12 @@ FocusScope {
                     visible: !vm.searching
                     iconName: "sort"
                     tip: vm.sortTip
-                    iconColor: vm.sortMode === "default" ? Theme.secondaryText : Theme.accent
+                    iconColor: vm.sorted ? Theme.accent : Theme.secondaryText
                     onClicked: sortDialog.open()
                 }
                 VButton {
                     visible: vm.searching
-                    kind: "text"
+                    kind: VButton.Text
                     text: "Vazgeç"
                     onClicked: { vm.cancelSearch(); grid.forceActiveFocus() }
                 }

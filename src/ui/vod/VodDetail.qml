@@ -93,7 +93,7 @@ FocusScope {
                     id: playButton
                     objectName: "playButton"
                     focus: true
-                    kind: "filled"
+                    kind: VButton.Filled
                     iconName: "play_arrow"
                     text: detail.playLabel
                     enabled: detail.playEnabled
@@ -101,13 +101,13 @@ FocusScope {
                 }
                 VButton {
                     visible: !detail.series && detail.resumable
-                    kind: "outlined"
+                    kind: VButton.Outlined
                     iconName: "replay"
                     text: "Baştan başla"
                     onClicked: detail.playFromStart()
                 }
                 VButton {
-                    kind: "outlined"
+                    kind: VButton.Outlined
                     iconName: detail.favorite ? "star" : "star_border"
                     text: detail.favorite ? "Favorilerde" : "Favori"
                     onClicked: detail.toggleFavorite()

@@ -51,7 +51,7 @@ FocusScope {
         }
         VButton {
             Layout.alignment: Qt.AlignHCenter
-            kind: "filled"
+            kind: VButton.Filled
             text: "Tekrar dene"
             onClicked: root.vm.retry()
         }
@@ -147,7 +147,7 @@ FocusScope {
             TimeText { text: root.vm.remainingText }
             VButton {
                 visible: root.vm.hasNext
-                kind: "text"
+                kind: VButton.Text
                 iconName: "skip_next"
                 text: "Sonraki bölüm"
                 focusPolicy: Qt.NoFocus
@@ -184,8 +184,8 @@ FocusScope {
             RowLayout {
                 Layout.alignment: Qt.AlignRight
                 spacing: Theme.spaceS
-                VButton { kind: "text"; text: "İptal"; focusPolicy: Qt.NoFocus; onClicked: root.vm.cancelCountdown() }
-                VButton { kind: "filled"; text: "Şimdi oynat"; focusPolicy: Qt.NoFocus; onClicked: root.vm.next() }
+                VButton { kind: VButton.Text; text: "İptal"; focusPolicy: Qt.NoFocus; onClicked: root.vm.cancelCountdown() }
+                VButton { kind: VButton.Filled; text: "Şimdi oynat"; focusPolicy: Qt.NoFocus; onClicked: root.vm.next() }
             }
         }
     }

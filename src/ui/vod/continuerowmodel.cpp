@@ -12,9 +12,8 @@ QString remainingText(const ProgressEntry& e) {
 }
 } // namespace
 
-ContinueRowModel::ContinueRowModel(QObject* parent)
+ContinueRowModel::ContinueRowModel(VodFeed* feed, QObject* parent)
     : QAbstractListModel(parent) {
-    VodFeed* feed = VodFeed::create(nullptr, nullptr);
     setSnapshot(feed->snapshot());
     connect(feed, &VodFeed::changed, this, [this, feed] { setSnapshot(feed->snapshot()); });
     connect(this, &ContinueRowModel::dismissRequested, feed, [feed](const QString& key) {

@@ -15,7 +15,7 @@ class VodFeed;
 // it can still be removed). UI thread only.
 class ContinueRowModel : public QAbstractListModel {
     Q_OBJECT
-    QML_ELEMENT
+    QML_ANONYMOUS
 public:
     enum Role {
         KeyRole = Qt::UserRole + 1,
@@ -27,7 +27,8 @@ public:
         ItemIdRole
     };
 
-    explicit ContinueRowModel(QObject* parent = nullptr);
+    // The cards follow the feed's resume store; a dismissed card is removed there.
+    explicit ContinueRowModel(VodFeed* feed, QObject* parent = nullptr);
     void setSnapshot(const VodSnapshot& snapshot);
 
     int rowCount(const QModelIndex& parent = {}) const override;

@@ -86,14 +86,14 @@ void LibrarySheetModel::rebuild() {
     if (folded.isEmpty()) {
         for (const QVariant& s : shortcuts_) {
             const QVariantMap m = s.toMap();
-            rows_.append({QStringLiteral("shortcut"),
+            rows_.append({LibraryRow::Shortcut,
                           m.value(QStringLiteral("id")).toString(),
                           m.value(QStringLiteral("label")).toString(),
                           m.value(QStringLiteral("icon")).toString(),
                           {},
                           m.value(QStringLiteral("count")).toLongLong()});
         }
-        rows_.append({QStringLiteral("heading"), {}, QStringLiteral("KATEGORİLER"), {}, {}, 0});
+        rows_.append({LibraryRow::Heading, {}, QStringLiteral("KATEGORİLER"), {}, {}, 0});
     }
     qsizetype categories = 0;
     for (const QVariant& g : groups_) {
@@ -104,7 +104,7 @@ void LibrarySheetModel::rebuild() {
             if (!folded.isEmpty() && !m.value(QStringLiteral("key")).toString().toLatin1().contains(folded))
                 continue;
             const QString prefix = m.value(QStringLiteral("prefix")).toString();
-            rows_.append({QStringLiteral("category"),
+            rows_.append({LibraryRow::Category,
                           m.value(QStringLiteral("id")).toString(),
                           m.value(QStringLiteral("label")).toString(),
                           {},
@@ -114,7 +114,7 @@ void LibrarySheetModel::rebuild() {
         }
     }
     if (categories == 0)
-        rows_.append({QStringLiteral("empty"), {}, QStringLiteral("Kategori bulunamadı"), {}, {}, 0});
+        rows_.append({LibraryRow::Empty, {}, QStringLiteral("Kategori bulunamadı"), {}, {}, 0});
     endResetModel();
     Q_EMIT changed();
 }
@@ -128,7 +128,7 @@ QVariant LibrarySheetModel::data(const QModelIndex& index, int role) const {
     const Row& r = rows_[index.row()];
     switch (role) {
     case KindRole:
-        return r.kind;
+        return int(r.kind);
     case IdRole:
         return r.id;
     case Qt::DisplayRole:
@@ -142,6 +142,9 @@ QVariant LibrarySheetModel::data(const QModelIndex& index, int role) const {
         return r.badge;
     case SelectedRole:
         return !r.id.isEmpty() && r.id == selectedId_;
+    case AccentedRole:
+        // The favourites shortcut's star is drawn in the accent colour.
+        return r.icon == QLatin1String("star");
     default:
         return {};
     }
@@ -149,7 +152,7 @@ QVariant LibrarySheetModel::data(const QModelIndex& index, int role) const {
 
 QHash<int, QByteArray> LibrarySheetModel::roleNames() const {
     return {{KindRole, "kind"}, {IdRole, "rowId"},    {LabelRole, "label"},      {CountRole, "count"},
-            {IconRole, "glyph"}, {BadgeRole, "badge"}, {SelectedRole, "selected"}};
+            {IconRole, "glyph"}, {BadgeRole, "badge"}, {SelectedRole, "selected"}, {AccentedRole, "accented"}};
 }
 
 } // namespace velmor::ui

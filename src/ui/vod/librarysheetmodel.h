@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "modes.h"
+
 #include <QAbstractListModel>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -31,7 +33,8 @@ public:
         CountRole,
         IconRole,
         BadgeRole,
-        SelectedRole
+        SelectedRole,
+        AccentedRole
     };
 
     using QAbstractListModel::QAbstractListModel;
@@ -61,7 +64,7 @@ Q_SIGNALS:
 
 private:
     struct Row {
-        QString kind; // "shortcut", "heading", "category", "empty"
+        LibraryRow::Value kind;
         QString id, label, icon, badge;
         qint64 count = 0;
     };

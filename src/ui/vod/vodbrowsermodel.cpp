@@ -441,27 +441,27 @@ void VodBrowserModel::decideBody() {
     const bool loading = isMovies() ? snap_.moviesLoading : snap_.seriesLoading;
     const QString& error = isMovies() ? snap_.moviesError : snap_.seriesError;
     if (!snap_.panel) {
-        body_ = QStringLiteral("message");
+        body_ = BrowserBody::Message;
         bodyIcon_ = QStringLiteral("info");
         bodyText_ = title() + QStringLiteral(
                                   " yalnızca Xtream (kullanıcı adı + şifre) ile eklenen listelerde görünür.");
     } else if (loading && libraryEmpty()) {
-        body_ = QStringLiteral("loading");
+        body_ = BrowserBody::Loading;
     } else if (libraryEmpty() && !error.isEmpty()) {
-        body_ = QStringLiteral("problem");
+        body_ = BrowserBody::Problem;
         bodyText_ = snap_.listExpired && !snap_.expiredText.isEmpty() ? snap_.expiredText : error;
     } else if (libraryEmpty()) {
-        body_ = QStringLiteral("message");
+        body_ = BrowserBody::Message;
         bodyIcon_ = QStringLiteral("movie");
         bodyText_ = QStringLiteral("Bu listede ") + title().toLower() + QStringLiteral(" yok.");
     } else {
-        body_ = QStringLiteral("browse");
+        body_ = BrowserBody::Browse;
     }
 }
 
 void VodBrowserModel::rebuild() {
     decideBody();
-    if (body_ != QLatin1String("browse"))
+    if (body_ != BrowserBody::Browse)
         applyRows({});
     else if (searching())
         computeSearch();

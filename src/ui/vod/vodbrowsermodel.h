@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "modes.h"
 #include "vodsnapshot.h"
 
 #include <QAbstractListModel>
@@ -21,7 +22,7 @@ class VodBrowserModel : public QAbstractListModel {
     QML_ELEMENT
     Q_PROPERTY(int kind READ kind WRITE setKind NOTIFY kindChanged)
     Q_PROPERTY(QString title READ title NOTIFY kindChanged)
-    Q_PROPERTY(QString body READ body NOTIFY stateChanged)
+    Q_PROPERTY(velmor::ui::BrowserBody::Value body READ body NOTIFY stateChanged)
     Q_PROPERTY(QString bodyIcon READ bodyIcon NOTIFY stateChanged)
     Q_PROPERTY(QString bodyText READ bodyText NOTIFY stateChanged)
     Q_PROPERTY(bool reloading READ reloading NOTIFY stateChanged)
@@ -38,6 +39,8 @@ class VodBrowserModel : public QAbstractListModel {
     Q_PROPERTY(QVariantList shortcutChips READ shortcutChips NOTIFY stateChanged)
     Q_PROPERTY(QVariantList sheetShortcuts READ sheetShortcuts NOTIFY stateChanged)
     Q_PROPERTY(QString sortMode READ sortMode NOTIFY stateChanged)
+    // false while the default order applies: the sort button then shows plain
+    Q_PROPERTY(bool sorted READ sorted NOTIFY stateChanged)
     Q_PROPERTY(QString sortTip READ sortTip NOTIFY stateChanged)
     Q_PROPERTY(QVariantList sortOptions READ sortOptions CONSTANT)
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY stateChanged)
@@ -79,7 +82,7 @@ public:
     int kind() const { return kind_; }
     void setKind(int kind);
     QString title() const;
-    QString body() const { return body_; }
+    BrowserBody::Value body() const { return body_; }
     QString bodyIcon() const { return bodyIcon_; }
     QString bodyText() const { return bodyText_; }
     bool reloading() const;
@@ -99,6 +102,7 @@ public:
     QVariantList shortcutChips() const;
     QVariantList sheetShortcuts() const;
     QString sortMode() const;
+    bool sorted() const { return sortMode() != QLatin1String("default"); }
     QString sortTip() const;
     QVariantList sortOptions() const;
     QString emptyText() const;
@@ -176,7 +180,8 @@ private:
     bool searchFocused_ = false;
     QString query_;
     QTimer debounce_;
-    QString body_, bodyIcon_, bodyText_;
+    BrowserBody::Value body_ = BrowserBody::Loading;
+    QString bodyIcon_, bodyText_;
     QString resultsText_, resultsIcon_;
     QVariantList categoryChips_;
     QList<Ptr<LibraryItem>> rows_;

@@ -13,9 +13,7 @@ QString oneDecimal(double v) {
 } // namespace
 
 VodDetailViewModel::VodDetailViewModel(QObject* parent)
-    : QObject(parent) {
-    setFeed(VodFeed::create(nullptr, nullptr));
-}
+    : QObject(parent) {}
 
 void VodDetailViewModel::setFeed(VodFeed* feed) {
     if (feed_) disconnect(feed_, nullptr, this, nullptr);

@@ -16,7 +16,7 @@ namespace velmor::ui {
 // their resume state. Follows every change of the feed. UI thread only.
 class VodDetailViewModel : public QObject {
     Q_OBJECT
-    QML_ELEMENT
+    QML_ANONYMOUS
     Q_PROPERTY(bool series READ series WRITE setSeries NOTIFY changed)
     Q_PROPERTY(QString itemId READ itemId WRITE setItemId NOTIFY changed)
     Q_PROPERTY(bool found READ found NOTIFY changed)

@@ -12,9 +12,9 @@
 
 namespace velmor::ui {
 
-VodPlayerSession::VodPlayerSession(QObject* parent)
+VodPlayerSession::VodPlayerSession(VodFeed* shared, QObject* parent)
     : QObject(parent)
-    , feed_(VodFeed::create(nullptr, nullptr))
+    , feed_(shared)
     , player_(new MpvPlayer(PlayerConfig::vod(), this)) {
     MpvPlayer* p = player_;
     connect(p, &MpvPlayer::positionChanged, this, [this, p] { model_.onPosition(p->position()); });
@@ -64,14 +64,12 @@ void VodPlayerSession::start() {
         model_.setItems(std::move(items), start);
     }
     // The live player pauses while a movie plays, and picks up again when it closes.
-    if (App* app = App::instance()) {
-        const auto live = app->playbackHooks();
-        if (live.hasCurrent && live.playing && live.hasCurrent() && live.playing()) {
-            live.pause();
-            resumeLive_ = live.retry;
-        }
+    const auto& live = live_;
+    if (live.hasCurrent && live.playing && live.hasCurrent() && live.playing()) {
+        live.pause();
+        resumeLive_ = live.retry;
     }
-    if (auto* o = AppOrientation::instance()) {
+    if (AppOrientation* o = orientation_) {
         QPointer<VodPlayerSession> self(this);
         // Closing the window: the position is written before the player goes.
         closeAction_ = o->addBeforeClose([self](std::function<void()> done) {
@@ -146,7 +144,7 @@ QCoro::Task<void> VodPlayerSession::closeAndRelease(std::function<void()> done) 
 void VodPlayerSession::release() {
     if (released_) return;
     released_ = true;
-    if (auto* o = AppOrientation::instance()) {
+    if (AppOrientation* o = orientation_) {
         if (closeAction_) o->removeBeforeClose(closeAction_);
         o->normal();
     }

@@ -2,6 +2,7 @@
 #include "vodplayerviewmodel.h"
 
 #include "format.h"
+#include "keymap.h"
 
 #include <QDateTime>
 #include <QLoggingCategory>
@@ -264,43 +265,38 @@ void VodPlayerViewModel::setControls(bool visible) {
 }
 
 bool VodPlayerViewModel::key(int k, bool autoRepeat) {
-    switch (k) {
-    case Qt::Key_Left:
+    switch (KeyMap::action(KeyMap::MoviePlayer, k, autoRepeat)) {
+    case KeyMap::SeekBack:
         seekBy(-10);
         return true;
-    case Qt::Key_Right:
+    case KeyMap::SeekForward:
         seekBy(10);
         return true;
-    case Qt::Key_AudioForward:
-        seekBy(30);
-        return true;
-    case Qt::Key_AudioRewind:
+    case KeyMap::SkipBack:
         seekBy(-30);
         return true;
-    default:
-        break;
-    }
-    if (autoRepeat) return false;
-    switch (k) {
-    case Qt::Key_Escape:
-    case Qt::Key_Back:
+    case KeyMap::SkipForward:
+        seekBy(30);
+        return true;
+    case KeyMap::Close:
         close();
         return true;
-    case Qt::Key_Select:
-    case Qt::Key_Enter:
-    case Qt::Key_Return:
-    case Qt::Key_MediaPlay:
-    case Qt::Key_MediaPause:
-    case Qt::Key_MediaTogglePlayPause:
-        if (countdown_ >= 0 && k != Qt::Key_MediaTogglePlayPause)
+    case KeyMap::Confirm:
+        // OK during the countdown plays the next episode now; play/pause only pauses.
+        if (countdown_ >= 0)
             next();
         else if (!errorText_.isEmpty())
             retry();
         else
             togglePlay();
         return true;
-    case Qt::Key_Up:
-    case Qt::Key_Down:
+    case KeyMap::PlayPause:
+        if (!errorText_.isEmpty())
+            retry();
+        else
+            togglePlay();
+        return true;
+    case KeyMap::ShowControls:
         showControls();
         return true;
     default:

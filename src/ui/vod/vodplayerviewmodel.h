@@ -93,7 +93,7 @@ public:
     Q_INVOKABLE void tap();
     Q_INVOKABLE void doubleTap(double x, double width);
     Q_INVOKABLE void showControls();
-    // A key press or repeat; true when handled.
+    // A key press or repeat, as the key map says (KeyMap::MoviePlayer); true when handled.
     Q_INVOKABLE bool key(int key, bool autoRepeat);
     // Saves (notify) and stops every timer; the screen then releases the player.
     Q_INVOKABLE void close();

@@ -71,38 +71,38 @@ private Q_SLOTS:
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("password");
-        QTest::addColumn<QString>("firstBad");
+        QTest::addColumn<FormField::Value>("firstBad");
         QTest::newRow("panel complete") << true << "h:1"
                                         << "u"
                                         << "p"
-                                        << "";
+                                        << FormField::None;
         QTest::newRow("panel blank user") << true << "h:1"
                                           << "   "
                                           << "p"
-                                          << "username";
+                                          << FormField::Username;
         QTest::newRow("panel no password") << true << "h:1"
                                            << "u"
                                            << ""
-                                           << "password";
+                                           << FormField::Password;
         QTest::newRow("panel blank url") << true << " \t"
                                          << "u"
                                          << "p"
-                                         << "url";
+                                         << FormField::Url;
         QTest::newRow("m3u ignores panel fields") << false << "h/list.m3u"
                                                   << ""
                                                   << ""
-                                                  << "";
+                                                  << FormField::None;
         QTest::newRow("m3u blank url") << false << ""
                                        << "u"
                                        << "p"
-                                       << "url";
+                                       << FormField::Url;
     }
     void validation() {
         QFETCH(bool, xtream);
         QFETCH(QString, url);
         QFETCH(QString, user);
         QFETCH(QString, password);
-        QFETCH(QString, firstBad);
+        QFETCH(FormField::Value, firstBad);
         PlaylistFormViewModel form;
         int calls = 0;
         form.setSubmitter([&](PlaylistDraft, std::optional<PlaylistSource>) -> QCoro::Task<SubmitOutcome> {
@@ -114,9 +114,9 @@ private Q_SLOTS:
         form.setProperty("username", user);
         form.setProperty("password", password);
         QCOMPARE(form.validate(), firstBad);
-        QCOMPARE(form.usernameError(), firstBad == "username" ? "Zorunlu alan" : "");
+        QCOMPARE(form.usernameError(), firstBad == FormField::Username ? "Zorunlu alan" : "");
         form.submit();
-        QCOMPARE(calls, firstBad.isEmpty() ? 1 : 0);
+        QCOMPARE(calls, firstBad == FormField::None ? 1 : 0);
     }
 
     // What reaches the state object: name fallback, untrimmed password, no panel fields for M3U.
@@ -163,14 +163,14 @@ private Q_SLOTS:
         QCOMPARE(form.urlLabel(), "Liste dosyası");
         QCOMPARE(form.property("url").toString(), QDir::toNativeSeparators(path));
         QCOMPARE(form.startFolder(), QUrl::fromLocalFile(dir.path()));
-        QCOMPARE(form.validate(), QString());
+        QCOMPARE(form.validate(), FormField::None);
         PlaylistDraft d = form.draft();
         QCOMPARE(d.type, SourceType::file);
         QCOMPARE(d.name, "Spor listesi");
         QCOMPARE(d.url, path);
         QVERIFY(!d.username && !d.password);
         form.setProperty("url", dir.filePath(QStringLiteral("yok.m3u")));
-        QCOMPARE(form.validate(), "url");
+        QCOMPARE(form.validate(), FormField::Url);
         QCOMPARE(form.urlError(), "Bu dosya bulunamadı");
         form.setKindIndex(1); // back to an address: the path does not stay as one
         QCOMPARE(form.property("url").toString(), QString());
@@ -257,35 +257,35 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("ms");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("tone");
+        QTest::addColumn<Tone::Value>("tone");
         QTest::newRow("799") << true << qint64(799) << ""
                              << "Ulaşılabilir · 799 ms (hızlı) · 09:05"
-                             << "ok";
+                             << Tone::Good;
         QTest::newRow("800") << true << qint64(800) << ""
                              << "Ulaşılabilir · 800 ms (normal) · 09:05"
-                             << "ok";
+                             << Tone::Good;
         QTest::newRow("2499") << true << qint64(2499) << ""
                               << "Ulaşılabilir · 2499 ms (normal) · 09:05"
-                              << "ok";
+                              << Tone::Good;
         QTest::newRow("2500") << true << qint64(2500) << ""
                               << "Ulaşılabilir · 2500 ms (yavaş) · 09:05"
-                              << "slow";
+                              << Tone::Slow;
         QTest::newRow("no latency") << true << qint64(-1) << ""
                                     << "Ulaşılabilir · 0 ms (hızlı) · 09:05"
-                                    << "ok";
+                                    << Tone::Good;
         QTest::newRow("failed") << false << qint64(120) << "Sağlayıcı hata verdi (500)"
                                 << "Sağlayıcı hata verdi (500) · 09:05"
-                                << "failed";
+                                << Tone::Bad;
         QTest::newRow("failed silent") << false << qint64(-1) << ""
                                        << "Ulaşılamadı · 09:05"
-                                       << "failed";
+                                       << Tone::Bad;
     }
     void connectionWording() {
         QFETCH(bool, ok);
         QFETCH(qint64, ms);
         QFETCH(QString, message);
         QFETCH(QString, text);
-        QFETCH(QString, tone);
+        QFETCH(Tone::Value, tone);
         const ConnectionOutcome outcome{ok, ms < 0 ? std::nullopt : std::optional<qint64>(ms),
                                         message.isEmpty() ? std::nullopt : std::optional<QString>(message)};
         const QDateTime at(QDate(2026, 1, 5), QTime(9, 5));
@@ -347,10 +347,14 @@ private Q_SLOTS:
     }
 
     void rootViewAndProblem() {
-        QCOMPARE(CommonText::rootView(int(Phase::booting)), "splash");
-        QCOMPARE(CommonText::rootView(int(Phase::needsPlaylist)), "firstRun");
-        QCOMPARE(CommonText::rootView(int(Phase::ready)), "shell");
-        QCOMPARE(CommonText::rootView(int(Phase::fatal)), "error");
+        QCOMPARE(CommonText::rootView(StartPhase::Value(int(Phase::booting))), RootView::Splash);
+        QCOMPARE(CommonText::rootViewName(RootView::Splash), "splash");
+        QCOMPARE(CommonText::rootView(StartPhase::Value(int(Phase::needsPlaylist))), RootView::FirstRun);
+        QCOMPARE(CommonText::rootViewName(RootView::FirstRun), "firstRun");
+        QCOMPARE(CommonText::rootView(StartPhase::Value(int(Phase::ready))), RootView::Shell);
+        QCOMPARE(CommonText::rootViewName(RootView::Shell), "shell");
+        QCOMPARE(CommonText::rootView(StartPhase::Value(int(Phase::fatal))), RootView::Error);
+        QCOMPARE(CommonText::rootViewName(RootView::Error), "error");
         QCOMPARE(CommonText::errorText(""), "Bir hata oluştu");
         QCOMPARE(CommonText::errorText("Bu cihaz engellenmiş."), "Bu cihaz engellenmiş.");
         QCOMPARE(CommonText::problemTitle(true), "Liste hesabının süresi dolmuş");

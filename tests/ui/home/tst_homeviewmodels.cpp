@@ -23,6 +23,11 @@ namespace {
 const QTimeZone berlin("Europe/Berlin");
 const QTimeZone istanbul("Europe/Istanbul");
 
+// A row's tone as the tables write it: "" plain, "ok" green, "bad" red.
+QString toneWord(Tone::Value tone) {
+    return tone == Tone::Good ? QStringLiteral("ok") : tone == Tone::Bad ? QStringLiteral("bad") : QString();
+}
+
 QDateTime at(int y, int m, int d, int h, int min, const QTimeZone& zone) {
     return QDateTime(QDate(y, m, d), QTime(h, min), zone);
 }
@@ -261,7 +266,7 @@ private Q_SLOTS:
         QStringList got;
         for (const InfoRow& r :
              AccountViewModel::subscriptionRows(active, account, at(2026, 6, 10, 12, 0, istanbul), istanbul))
-            got << r.label + u'=' + r.value + u'(' + r.tone + u')';
+            got << r.label + u'=' + r.value + u'(' + toneWord(r.tone) + u')';
         QCOMPARE(got, rows);
     }
 

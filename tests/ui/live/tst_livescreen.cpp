@@ -294,7 +294,7 @@ private Q_SLOTS:
     // click layer) reopens it once the stream is back.
     void retryRecoversInThePreview() {
         broken_ = true;
-        vm()->tapChannel(QStringLiteral("k1"), QStringLiteral("channels"));
+        vm()->tapChannel(QStringLiteral("k1"), ui::ChannelList::Channels);
         QTRY_COMPARE(current(), QStringLiteral("k1"));
         QTRY_COMPARE_WITH_TIMEOUT(vm()->playerError(), QStringLiteral("Yayın açılamadı"), patience);
         broken_ = false;

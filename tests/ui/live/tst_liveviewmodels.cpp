@@ -41,6 +41,7 @@ struct Live {
         index.setLibraryPrefs(LibraryPrefs(store, 1));
         index.setCatalog(std::move(catalog), CatalogIndex::Selection::all);
         vm.attach(&index);
+        vm.setToasts(ToastHost::instance());
         LiveViewModel::Player p;
         p.currentId = [this] { return current; };
         p.play = [this](Ptr<Channel> ch, CatalogIndex::Channels list) {
@@ -62,26 +63,26 @@ class TestLiveViewModels : public QObject {
 private Q_SLOTS:
     void arrangementByWidth_data() {
         QTest::addColumn<qreal>("width");
-        QTest::addColumn<QString>("arrangement");
+        QTest::addColumn<Arrangement::Value>("arrangement");
         QTest::addColumn<bool>("compactWide");
         QTest::addColumn<int>("categoryColumn");
         QTest::addColumn<int>("channelColumn");
-        QTest::newRow("599") << 599.0 << "narrow" << false << 320 << 400;
-        QTest::newRow("600") << 600.0 << "medium" << false << 320 << 400;
-        QTest::newRow("899") << 899.0 << "medium" << false << 320 << 400;
-        QTest::newRow("900") << 900.0 << "wide" << true << 250 << 340;
-        QTest::newRow("1099") << 1099.0 << "wide" << true << 250 << 340;
-        QTest::newRow("1100") << 1100.0 << "wide" << false << 320 << 400;
+        QTest::newRow("599") << 599.0 << Arrangement::Narrow << false << 320 << 400;
+        QTest::newRow("600") << 600.0 << Arrangement::Medium << false << 320 << 400;
+        QTest::newRow("899") << 899.0 << Arrangement::Medium << false << 320 << 400;
+        QTest::newRow("900") << 900.0 << Arrangement::Wide << true << 250 << 340;
+        QTest::newRow("1099") << 1099.0 << Arrangement::Wide << true << 250 << 340;
+        QTest::newRow("1100") << 1100.0 << Arrangement::Wide << false << 320 << 400;
     }
     void arrangementByWidth() {
         QFETCH(qreal, width);
         LiveViewModel vm;
         vm.setWidth(width);
-        QFETCH(QString, arrangement);
+        QFETCH(Arrangement::Value, arrangement);
         QCOMPARE(vm.arrangement(), arrangement);
         QFETCH(bool, compactWide);
         QCOMPARE(vm.compactWide(), compactWide);
-        if (vm.arrangement() == u"wide") {
+        if (vm.arrangement() == Arrangement::Wide) {
             QFETCH(int, categoryColumn);
             QCOMPARE(vm.categoryColumnWidth(), categoryColumn);
             QFETCH(int, channelColumn);
@@ -109,7 +110,7 @@ private Q_SLOTS:
         QSignalSpy settled(&f.vm, &LiveViewModel::queryChanged);
         f.vm.setSearchFocused(true);
         QVERIFY(f.vm.searching());
-        QCOMPARE(f.vm.searchView(), QStringLiteral("hint"));
+        QCOMPARE(f.vm.searchView(), SearchView::Hint);
         QElapsedTimer sinceLast;
         for (const char* text : {"a", "at", "atv"}) {
             f.vm.setSearchText(QString::fromLatin1(text));
@@ -121,7 +122,7 @@ private Q_SLOTS:
         QVERIFY2(sinceLast.elapsed() >= LiveViewModel::kDebounceMs,
                  qPrintable(QString::number(sinceLast.elapsed())));
         QCOMPARE(f.vm.query(), QStringLiteral("atv"));
-        QCOMPARE(f.vm.searchView(), QStringLiteral("results"));
+        QCOMPARE(f.vm.searchView(), SearchView::Results);
         QCOMPARE(ids(f.index.search(f.vm.query())), QStringList{QStringLiteral("x2")});
         QCOMPARE(f.vm.resultCount(), 1);
         QCOMPARE(f.vm.channelsLabel(), QStringLiteral("KANALLAR · 1"));
@@ -160,7 +161,7 @@ private Q_SLOTS:
         const QVariantList cats = f.vm.categoryResults();
         QCOMPARE(cats.size(), 1);
         QCOMPARE(cats[0].toMap().value("label").toString(), QStringLiteral("Haberler  1"));
-        QCOMPARE(f.vm.searchView(), QStringLiteral("results"));
+        QCOMPARE(f.vm.searchView(), SearchView::Results);
         f.vm.pickSearchedCategory(cats[0].toMap().value("id").toString());
         QCOMPARE(f.index.categoryId(), QStringLiteral("5"));
         QVERIFY(!f.vm.searching());
@@ -170,7 +171,7 @@ private Q_SLOTS:
         QVERIFY(f.vm.categoryResults().isEmpty());
         f.vm.setSearchText(QStringLiteral("  zzqx "));
         QTRY_COMPARE_WITH_TIMEOUT(f.vm.query(), QStringLiteral("zzqx"), 5000);
-        QCOMPARE(f.vm.searchView(), QStringLiteral("noResults"));
+        QCOMPARE(f.vm.searchView(), SearchView::NoResults);
         QCOMPARE(f.vm.noResultsText(), QStringLiteral("\"zzqx\" için sonuç yok"));
     }
 
@@ -188,8 +189,8 @@ private Q_SLOTS:
         QVERIFY(!f.vm.showClearRecent()); // nothing watched yet
         QCOMPARE(f.vm.emptyText(),
                  QStringLiteral("Henüz kanal izlenmedi.\nİzlediğin kanallar burada listelenir."));
-        f.vm.tapChannel(QStringLiteral("x1"), QStringLiteral("channels"));
-        f.vm.tapChannel(QStringLiteral("x2"), QStringLiteral("channels"));
+        f.vm.tapChannel(QStringLiteral("x1"), ChannelList::Channels);
+        f.vm.tapChannel(QStringLiteral("x2"), ChannelList::Channels);
         f.index.selectCategory(QStringLiteral("__all"));
         f.index.selectCategory(QStringLiteral("__recent"));
         QVERIFY(f.vm.showClearRecent());
@@ -236,11 +237,11 @@ private Q_SLOTS:
     void tapPlaysThenOpensFullScreen() {
         Live f;
         f.index.selectCategory(QStringLiteral("1"));
-        f.vm.tapChannel(QStringLiteral("x2"), QStringLiteral("channels"));
+        f.vm.tapChannel(QStringLiteral("x2"), ChannelList::Channels);
         QCOMPARE(f.played, QStringList{QStringLiteral("x2")});
         QCOMPARE(f.stepList, (QStringList{"x1", "x2", "x3"}));
         QCOMPARE(f.fullscreen, 0);
-        f.vm.tapChannel(QStringLiteral("x2"), QStringLiteral("channels"));
+        f.vm.tapChannel(QStringLiteral("x2"), ChannelList::Channels);
         QCOMPARE(f.played.size(), 1);
         QCOMPARE(f.fullscreen, 1);
         QCOMPARE(f.index.lastChannelId().value_or(QString()), QStringLiteral("x2"));
@@ -362,6 +363,12 @@ private Q_SLOTS:
         QCOMPARE(ChannelLook::playAction(false), QStringLiteral("İzle"));
         QCOMPARE(ChannelLook::decodeSize(42, 1.5), 63);
         QCOMPARE(ChannelLook::decodeSize(42, 1.25), 53);
+        QCOMPARE(ChannelLook::virtualCategoryIcon(QStringLiteral("__all")), QStringLiteral("live_tv"));
+        QCOMPARE(ChannelLook::virtualCategoryIcon(QStringLiteral("__fav")), QStringLiteral("star"));
+        QCOMPARE(ChannelLook::virtualCategoryIcon(QStringLiteral("__recent")), QStringLiteral("history"));
+        QCOMPARE(ChannelLook::virtualCategoryIcon(QStringLiteral("__new")), QStringLiteral("fiber_new"));
+        QVERIFY(ChannelLook::isFavorites(QStringLiteral("__fav")));
+        QVERIFY(!ChannelLook::isFavorites(QStringLiteral("__all")));
     }
 
     // ---- guide ------------------------------------------------------------------------------
@@ -484,6 +491,7 @@ private Q_SLOTS:
     void adultSwitchAsksForThePin() {
         Live f;
         ParentalLock lock;
+        lock.setToasts(ToastHost::instance());
         lock.attach(&f.index);
         QSignalSpy asked(&lock, &ParentalLock::pinRequested);
         lock.setAdultWithPin(true);
@@ -516,6 +524,7 @@ private Q_SLOTS:
     void pinTileFlows() {
         Live f;
         ParentalLock lock;
+        lock.setToasts(ToastHost::instance());
         lock.attach(&f.index);
         QCOMPARE(lock.tileTitle(), QStringLiteral("Aile PIN'i oluştur"));
         QSignalSpy asked(&lock, &ParentalLock::pinRequested);
@@ -566,33 +575,6 @@ private Q_SLOTS:
         QVERIFY(f.index.showAdult()); // removing the PIN leaves the switch alone
     }
     // ---- full-screen player ---------------------------------------------------------------------
-
-    void playerKeys_data() {
-        using K = LivePlayerViewModel::Key;
-        QTest::addColumn<int>("key");
-        QTest::addColumn<bool>("repeat");
-        QTest::addColumn<int>("action");
-        QTest::newRow("esc") << int(Qt::Key_Escape) << false << int(K::close);
-        QTest::newRow("esc held") << int(Qt::Key_Escape) << true << int(K::none);
-        QTest::newRow("up") << int(Qt::Key_Up) << false << int(K::previous);
-        QTest::newRow("down held") << int(Qt::Key_Down) << true << int(K::next);
-        QTest::newRow("channel up held") << int(Qt::Key_ChannelUp) << true << int(K::next);
-        QTest::newRow("channel down") << int(Qt::Key_ChannelDown) << false << int(K::previous);
-        QTest::newRow("enter") << int(Qt::Key_Return) << false << int(K::enter);
-        QTest::newRow("enter held") << int(Qt::Key_Return) << true << int(K::none);
-        QTest::newRow("select") << int(Qt::Key_Select) << false << int(K::enter);
-        QTest::newRow("menu") << int(Qt::Key_Menu) << false << int(K::tracks);
-        QTest::newRow("info") << int(Qt::Key_Info) << false << int(K::tracks);
-        QTest::newRow("left") << int(Qt::Key_Left) << false << int(K::reveal);
-        QTest::newRow("right held") << int(Qt::Key_Right) << true << int(K::none);
-        QTest::newRow("other") << int(Qt::Key_A) << false << int(K::none);
-    }
-    void playerKeys() {
-        QFETCH(int, key);
-        QFETCH(bool, repeat);
-        QFETCH(int, action);
-        QCOMPARE(int(LivePlayerViewModel::keyAction(key, repeat)), action);
-    }
 
     // A step shows the overlay once the next channel plays; swipes over 60 step (up: next);
     // Enter retries instead of toggling after an error; the hide timer restarts, never stacks.

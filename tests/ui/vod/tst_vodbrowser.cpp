@@ -154,7 +154,7 @@ private Q_SLOTS:
         auto s = snapshot();
         s.sort = mode;
         m.setSnapshot(s);
-        QCOMPARE(m.body(), QStringLiteral("browse"));
+        QCOMPARE(m.body(), BrowserBody::Browse);
         QCOMPARE(names(m), expected); // the adult category's movie stays out
         // A category keeps the same order rules; choosing A-Z applies at once with the same selection.
         m.select(QStringLiteral("1"));
@@ -170,40 +170,40 @@ private Q_SLOTS:
         QTest::addColumn<bool>("loading");
         QTest::addColumn<QString>("error");
         QTest::addColumn<QString>("expired");
-        QTest::addColumn<QString>("body");
+        QTest::addColumn<BrowserBody::Value>("body");
         QTest::addColumn<QString>("text");
         const QString expiry = QStringLiteral("Liste süresi doldu (5 Oca 2024).");
         QTest::newRow("m3u movies")
             << 0 << false << false << false << ""
             << ""
-            << "message"
+            << BrowserBody::Message
             << "Filmler yalnızca Xtream (kullanıcı adı + şifre) ile eklenen listelerde görünür.";
         QTest::newRow("m3u series")
             << 1 << false << true << true << ""
             << ""
-            << "message"
+            << BrowserBody::Message
             << "Diziler yalnızca Xtream (kullanıcı adı + şifre) ile eklenen listelerde görünür.";
         QTest::newRow("first load") << 0 << true << true << true << "x"
                                     << ""
-                                    << "loading"
+                                    << BrowserBody::Loading
                                     << "";
         QTest::newRow("failed") << 0 << true << true << false << "Filmler yüklenemedi"
                                 << ""
-                                << "problem"
+                                << BrowserBody::Problem
                                 << "Filmler yüklenemedi";
-        QTest::newRow("expired") << 1 << true << true << false << "Diziler yüklenemedi" << expiry << "problem"
+        QTest::newRow("expired") << 1 << true << true << false << "Diziler yüklenemedi" << expiry << BrowserBody::Problem
                                  << expiry;
         QTest::newRow("no movies") << 0 << true << true << false << ""
                                    << ""
-                                   << "message"
+                                   << BrowserBody::Message
                                    << "Bu listede filmler yok.";
         QTest::newRow("no series") << 1 << true << true << false << ""
                                    << ""
-                                   << "message"
+                                   << BrowserBody::Message
                                    << "Bu listede diziler yok.";
         QTest::newRow("failed reload keeps items") << 0 << true << false << false << "Filmler yüklenemedi"
                                                    << ""
-                                                   << "browse"
+                                                   << BrowserBody::Browse
                                                    << "";
     }
     void bodies() {
@@ -213,7 +213,7 @@ private Q_SLOTS:
         QFETCH(bool, loading);
         QFETCH(QString, error);
         QFETCH(QString, expired);
-        QFETCH(QString, body);
+        QFETCH(BrowserBody::Value, body);
         QFETCH(QString, text);
         VodBrowserModel m;
         m.setKind(kind);
@@ -230,7 +230,7 @@ private Q_SLOTS:
         m.setSnapshot(s);
         QCOMPARE(m.body(), body);
         QCOMPARE(m.bodyText(), text);
-        QCOMPARE(m.rowCount() > 0, body == QLatin1String("browse"));
+        QCOMPARE(m.rowCount() > 0, body == BrowserBody::Browse);
     }
 
     // Shortcuts: favourites in set order, the adult rule on favourites and continue-watching,
@@ -421,6 +421,7 @@ private Q_SLOTS:
         feed.rememberSeriesInfo(10, info);
 
         VodDetailViewModel movie;
+        movie.setFeed(&feed);
         movie.setItemId(QStringLiteral("m1"));
         QTRY_VERIFY(!movie.loading());
         QCOMPARE(movie.title(), QStringLiteral("Zeytin Ağacı"));
@@ -439,6 +440,7 @@ private Q_SLOTS:
         QVERIFY(movie.favorite());
 
         VodDetailViewModel series;
+        series.setFeed(&feed);
         series.setSeries(true);
         series.setItemId(QStringLiteral("s10"));
         QTRY_VERIFY(!series.loading());
@@ -467,6 +469,7 @@ private Q_SLOTS:
         one.episodes.append(info.episodes[0]);
         feed.rememberSeriesInfo(11, one);
         VodDetailViewModel single;
+        single.setFeed(&feed);
         single.setSeries(true);
         single.setItemId(QStringLiteral("s11"));
         QTRY_VERIFY(!single.loading());
@@ -479,6 +482,7 @@ private Q_SLOTS:
                                       std::nullopt, std::nullopt, std::nullopt, QStringLiteral("5"))}}));
         feed.setSnapshot(bare);
         VodDetailViewModel failed;
+        failed.setFeed(&feed);
         failed.setSeries(true);
         failed.setItemId(QStringLiteral("s12"));
         QTRY_VERIFY(!failed.loading());
@@ -500,7 +504,7 @@ private Q_SLOTS:
             progress({entry(QStringLiteral("m4"), 600, 5400, 10), entry(QStringLiteral("m5"), 600, 5400, 11),
                       entry(QStringLiteral("m404"), 60, 600, 12), ep});
         feed.setSnapshot(s);
-        ContinueRowModel row;
+        ContinueRowModel row(&feed);
         QAbstractItemModelTester tester(&row, QAbstractItemModelTester::FailureReportingMode::QtTest);
         const auto lines = [&] {
             QStringList out;

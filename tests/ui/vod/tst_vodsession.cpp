@@ -54,7 +54,7 @@ private Q_SLOTS:
     void cleanupTestCase() { QVERIFY(MpvCore::waitForShutdowns(patience)); }
 
     void episodeEndsAndTheNextStarts() {
-        auto* session = new VodPlayerSession;
+        auto* session = new VodPlayerSession(&feed_);
         QSignalSpy finished(session, &VodPlayerSession::finished);
         VodPlayerViewModel* m = session->model();
         m->setTimings(100, 4000, 4000);
@@ -102,7 +102,7 @@ private Q_SLOTS:
     // The preferences apply before every item: the next episode as well as the first, and a
     // change between the two is what the second one opens with.
     void thePreferredTracksApplyToEveryItem() {
-        auto* session = new VodPlayerSession;
+        auto* session = new VodPlayerSession(&feed_);
         QSignalSpy finished(session, &VodPlayerSession::finished);
         VodPlayerViewModel* m = session->model();
         m->setTimings(100, 4000, 4000);

@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "livewiring.h"
+
+#include "app.h"
+#include "apporientation.h"
+#include "livesource.h"
+#include "playback.h"
+#include "toasthost.h"
+
+#include <QPointer>
+
+namespace velmor::ui {
+
+WiredLiveViewModel::WiredLiveViewModel(QObject* parent)
+    : LiveViewModel(LiveSource::index(), App::instance()->appState(), parent) {
+    setPlayer(LiveSource::player());
+    setPlayback(LiveSource::playback());
+    setToasts(ToastHost::instance());
+}
+
+WiredLivePlayerViewModel::WiredLivePlayerViewModel(QObject* parent)
+    : LivePlayerViewModel(parent) {
+    // Each call finds the player anew: it is made when a screen first asks for it.
+    Player p;
+    p.step = [](int delta) -> QCoro::Task<Ptr<Channel>> {
+        QPointer<Playback> playback = LiveSource::playback();
+        if (!playback) co_return Ptr<Channel>{};
+        auto task = playback->step(delta);
+        co_return co_await task;
+    };
+    p.hasError = [] {
+        Playback* playback = LiveSource::playback();
+        return playback && playback->hasError();
+    };
+    p.retry = [] {
+        if (Playback* playback = LiveSource::playback()) {
+            auto task = playback->retry();
+            Q_UNUSED(task);
+        }
+    };
+    p.fullScreen = [](bool on) {
+        if (on)
+            AppOrientation::instance()->fullscreen();
+        else
+            AppOrientation::instance()->normal();
+    };
+    attach(LiveSource::index(), std::move(p));
+}
+
+WiredGuidePanelViewModel::WiredGuidePanelViewModel(QObject* parent)
+    : GuidePanelViewModel(parent) {
+    if (CatalogIndex* index = LiveSource::index()) attach(index);
+}
+
+} // namespace velmor::ui
