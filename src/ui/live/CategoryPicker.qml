@@ -66,6 +66,7 @@ FocusScope {
         }
         ListView {
             id: list
+            objectName: "categoryList"
             Layout.fillWidth: true
             Layout.fillHeight: true
             Layout.leftMargin: 10
@@ -155,24 +156,29 @@ FocusScope {
                         FocusRing { shown: hiddenToggle.visualFocus; ringRadius: 10 }
                     }
                 }
-                Repeater {
-                    model: root.hiddenOpen ? root.vm.hiddenCategories : []
-                    delegate: RowLayout {
-                        required property var modelData
-                        Layout.fillWidth: true
-                        Layout.leftMargin: 32
-                        Text {
-                            Layout.fillWidth: true
-                            text: modelData.name
-                            textFormat: Text.PlainText
-                            elide: Text.ElideRight
-                            color: Theme.secondaryText
-                            font.pixelSize: 14
-                        }
-                        VButton {
-                            kind: "text"
-                            text: "Göster"
-                            onClicked: root.vm.setCategoryHidden(modelData.id, false)
+                // A positioner, not the layout, holds the rows: a layout whose geometry changes
+                // before its next polish arranges the items it last saw, destroyed rows included.
+                Column {
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 32
+                    Repeater {
+                        model: root.hiddenOpen ? root.vm.hiddenCategories : []
+                        delegate: RowLayout {
+                            required property var modelData
+                            width: parent ? parent.width : 0
+                            Text {
+                                Layout.fillWidth: true
+                                text: modelData.name
+                                textFormat: Text.PlainText
+                                elide: Text.ElideRight
+                                color: Theme.secondaryText
+                                font.pixelSize: 14
+                            }
+                            VButton {
+                                kind: "text"
+                                text: "Göster"
+                                onClicked: root.vm.setCategoryHidden(modelData.id, false)
+                            }
                         }
                     }
                 }

@@ -334,6 +334,41 @@ private Q_SLOTS:
         player->resume();
         QTRY_VERIFY(!player->paused());
     }
+
+    // Hide the category from its menu, open "Gizli kategoriler (1)" and press "Göster" with the
+    // mouse: the category comes back and the window lives on through the next polish and frames.
+    void showHiddenCategoryAgain() {
+        QQuickItem* picker = nullptr;
+        std::function<void(QQuickItem*)> findPicker = [&](QQuickItem* item) {
+            if (!picker && item->property("hiddenOpen").isValid() && item->isVisible()) picker = item;
+            for (QQuickItem* child : item->childItems())
+                findPicker(child);
+        };
+        findPicker(window_->contentItem());
+        QVERIFY(picker);
+        vm()->setCategoryHidden(QStringLiteral("1"), true);
+        QTRY_COMPARE(vm()->hiddenCategories().size(), 1);
+        picker->setProperty("hiddenOpen", true);
+        // The hidden ones sit in the list's footer: scroll there and find the visible "Göster".
+        QQuickItem* list = findItem(picker, QStringLiteral("categoryList"));
+        QVERIFY(list);
+        QMetaObject::invokeMethod(list, "positionViewAtEnd");
+        QQuickItem* show = nullptr;
+        std::function<void(QQuickItem*)> findShow = [&](QQuickItem* item) {
+            if (!show && item->property("text").toString() == u"Göster" && item->isVisible()) show = item;
+            for (QQuickItem* child : item->childItems())
+                findShow(child);
+        };
+        QTRY_VERIFY((findShow(picker), show != nullptr));
+        QTest::qWait(100);
+        const QPointF centre = show->mapToScene(QPointF(show->width() / 2, show->height() / 2));
+        QVERIFY(window_->contentItem()->contains(centre));
+        QTest::mouseClick(window_, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        QTRY_VERIFY(vm()->hiddenCategories().isEmpty());
+        const int before = frames();
+        QTRY_VERIFY_WITH_TIMEOUT(frames() > before + 5, patience);
+        QVERIFY(window_->isVisible());
+    }
 };
 
 int main(int argc, char** argv) {
