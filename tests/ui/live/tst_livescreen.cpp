@@ -335,6 +335,38 @@ private Q_SLOTS:
         QTRY_VERIFY(!player->paused());
     }
 
+    // Across the 900 px breakpoint the arrangement is rebuilt, and both ways the same video item
+    // goes on drawing the same stream in the new preview box: no error, no restart.
+    void resizeAcrossTheBreakpointKeepsThePicture_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("arrangement");
+        QTest::newRow("to medium") << 860 << "medium";
+        QTest::newRow("back to wide") << 1280 << "wide";
+    }
+    void resizeAcrossTheBreakpointKeepsThePicture() {
+        QFETCH(int, width);
+        QFETCH(QString, arrangement);
+        QTRY_VERIFY_WITH_TIMEOUT(playback_->player()->videoWidth() > 0, patience);
+        const QString url = playback_->player()->url();
+        const QString playing = current();
+        MpvVideoItem* item = video();
+        window_->setWidth(width);
+        QTRY_COMPARE(vm()->property("arrangement").toString(), arrangement);
+        QTRY_VERIFY(screen()->property("previewHost").value<QQuickItem*>());
+        QCOMPARE(video(), item);
+        QTRY_COMPARE(video()->parentItem(), screen()->property("previewHost").value<QQuickItem*>());
+        QVERIFY(video()->isVisible());
+        // Longer than the player's wait for a picture: a lost output would have failed by now.
+        QTest::qWait(2500);
+        QCOMPARE(vm()->playerError(), QString());
+        QCOMPARE(playback_->errorText(), QString());
+        const int before = frames();
+        QTRY_VERIFY_WITH_TIMEOUT(frames() > before + 5, patience);
+        QVERIFY(playback_->player()->videoWidth() > 0);
+        QCOMPARE(current(), playing);
+        QCOMPARE(playback_->player()->url(), url);
+    }
+
     // Hide the category from its menu, open "Gizli kategoriler (1)" and press "Göster" with the
     // mouse: the category comes back and the window lives on through the next polish and frames.
     void showHiddenCategoryAgain() {
