@@ -47,6 +47,23 @@ QColor middleColour(QQuickWindow* window) {
     return QColor(int(red / n), int(green / n), int(blue / n));
 }
 
+// Mean colour of a small square of `item` around (fx, fy), fractions of its size.
+QColor spotColour(QQuickWindow* window, QQuickItem* item, qreal fx, qreal fy) {
+    const QImage img = window->grabWindow();
+    const QPointF c = item->mapToScene(QPointF(item->width() * fx, item->height() * fy));
+    const qreal dpr = img.devicePixelRatio();
+    qint64 red = 0, green = 0, blue = 0, n = 0;
+    for (int y = int(c.y() * dpr) - 8; y < int(c.y() * dpr) + 8; ++y)
+        for (int x = int(c.x() * dpr) - 8; x < int(c.x() * dpr) + 8; ++x) {
+            const QColor p = img.pixelColor(x, y);
+            red += p.red();
+            green += p.green();
+            blue += p.blue();
+            ++n;
+        }
+    return QColor(int(red / n), int(green / n), int(blue / n));
+}
+
 int distance(const QColor& a, const QColor& b) {
     return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue());
 }
@@ -290,11 +307,24 @@ private Q_SLOTS:
 
     // A channel that breaks shows the error in the preview; "Tekrar dene" there (above the
     // click layer) reopens it once the stream is back.
+    // The error shows on black, not over the last frame of the channel before.
     void retryRecoversInThePreview() {
+        QTRY_VERIFY_WITH_TIMEOUT(playback_->player()->videoWidth() > 0, patience);
+        QTest::qWait(300);
+        auto* host = screen()->property("previewHost").value<QQuickItem*>();
+        QVERIFY(host);
+        const QColor black(0, 0, 0);
+        // Right of the middle, clear of the badge, the icon and the error's lines.
+        const QColor playing = spotColour(window_, host, 0.85, 0.3);
+        QVERIFY2(distance(playing, black) > 60, qPrintable(playing.name()));
         broken_ = true;
         vm()->tapChannel(QStringLiteral("k1"), QStringLiteral("channels"));
         QTRY_COMPARE(current(), QStringLiteral("k1"));
         QTRY_COMPARE_WITH_TIMEOUT(vm()->playerError(), QStringLiteral("Yayın açılamadı"), patience);
+        QTest::qWait(100);
+        QVERIFY(!video()->isVisible());
+        const QColor failed = spotColour(window_, host, 0.85, 0.3);
+        QVERIFY2(distance(failed, black) < 20, qPrintable(failed.name()));
         broken_ = false;
         QQuickItem* retry = nullptr;
         std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
@@ -309,6 +339,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(vm()->playerError().isEmpty(), patience);
         QTRY_VERIFY_WITH_TIMEOUT(playback_->player()->videoWidth() > 0, patience);
         QVERIFY(!page()->isVisible()); // the click retried; it did not open the full-screen page
+        QVERIFY(video()->isVisible());
+        const int before = frames();
+        QTRY_VERIFY_WITH_TIMEOUT(frames() > before + 2, patience);
     }
 
     // Another tab shown: the channel holds; back on the tab it goes on. One the user paused
