@@ -131,6 +131,9 @@ mpv_handle* createHandle(const PlayerConfig& c) {
     setOption(h, "gpu-hwdec-interop", "no");
     const QByteArray ao = c.audioOutput.isEmpty() ? qgetenv("VELMOR_AUDIO_OUTPUT") : c.audioOutput.toUtf8();
     if (!ao.isEmpty()) setOption(h, "ao", ao);
+    // No sound device, or one that goes away: play on silent. Without this libmpv drops the
+    // audio, and the film ends as an error (or stalls) instead of reaching its end.
+    setOption(h, "audio-fallback-to-null", "yes");
     setOption(h, "title", c.title.toUtf8());
     setOption(h, "demuxer-max-bytes", QByteArray::number(c.cacheBytes));
     setOption(h, "demuxer-max-back-bytes", QByteArray::number(c.cacheBytes));
@@ -642,7 +645,11 @@ void MpvPlayer::handleEvent(const mpv_event& e) {
     }
     case MPV_EVENT_LOG_MESSAGE: {
         const auto* m = static_cast<mpv_event_log_message*>(e.data);
-        if (m->log_level > MPV_LOG_LEVEL_ERROR) {
+        // A sound device that fails is not a failed stream: libmpv plays on silent (see
+        // audio-fallback-to-null), so its complaint is only logged.
+        const QByteArray prefix(m->prefix);
+        const bool audioOutput = prefix == "ao" || prefix.startsWith("ao/");
+        if (m->log_level > MPV_LOG_LEVEL_ERROR || audioOutput) {
             qCDebug(lcMedia).noquote() << "mpv:"
                                        << redactText(QString::fromUtf8(m->prefix) + QStringLiteral(": ") +
                                                      QString::fromUtf8(m->text).trimmed());

@@ -153,6 +153,22 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(player.videoWidth(), 0, patience);
     }
 
+    // An audio output that cannot open (here: a sound file in a folder that does not exist)
+    // costs the sound, never the film: it plays to its end and completes, with no error.
+    void failingAudioOutputPlaysOnWithoutSound() {
+        PlayerConfig config = PlayerConfig::vod();
+        config.audioOutput = QStringLiteral("pcm");
+        config.extraOptions.append(std::pair<QByteArray, QByteArray>("ao-pcm-file", "/nonexistent-velmor/sound.wav"));
+        MpvPlayer player(config);
+        QSignalSpy errors(&player, &MpvPlayer::errorOccurred);
+        wait(player.open(stream(QStringLiteral("movie"), QStringLiteral("502.mp4")), {}, 7.0));
+        QTRY_VERIFY_WITH_TIMEOUT(player.completed(), patience);
+        QTest::qWait(300);
+        QVERIFY2(errors.isEmpty(), errors.isEmpty() ? "" : qPrintable(errors.first().first().toString()));
+        QCOMPARE(player.error(), QString());
+        QVERIFY(player.position() > 9);
+    }
+
     void reportsAStreamThatIsNotThere() {
         MpvPlayer player;
         QSignalSpy errors(&player, &MpvPlayer::errorOccurred);

@@ -66,6 +66,7 @@ FocusScope {
         }
         ListView {
             id: list
+            objectName: "categoryList"
             Layout.fillWidth: true
             Layout.fillHeight: true
             Layout.leftMargin: Theme.spaceSm
@@ -148,21 +149,26 @@ FocusScope {
                         FocusRing { shown: hiddenToggle.visualFocus; ringRadius: Theme.radiusMl }
                     }
                 }
-                Repeater {
-                    model: root.hiddenOpen ? root.vm.hiddenCategories : []
-                    delegate: RowLayout {
-                        required property var modelData
-                        Layout.fillWidth: true
-                        Layout.leftMargin: Theme.spaceHuge
-                        Caption {
-                            Layout.fillWidth: true
-                            text: modelData.name
-                            elide: Text.ElideRight
-                        }
-                        VButton {
-                            kind: VButton.Text
-                            text: "Göster"
-                            onClicked: root.vm.setCategoryHidden(modelData.id, false)
+                // A positioner, not the layout, holds the rows: a layout whose geometry changes
+                // before its next polish arranges the items it last saw, destroyed rows included.
+                Column {
+                    Layout.fillWidth: true
+                    Layout.leftMargin: Theme.spaceHuge
+                    Repeater {
+                        model: root.hiddenOpen ? root.vm.hiddenCategories : []
+                        delegate: RowLayout {
+                            required property var modelData
+                            width: parent ? parent.width : 0
+                            Caption {
+                                Layout.fillWidth: true
+                                text: modelData.name
+                                elide: Text.ElideRight
+                            }
+                            VButton {
+                                kind: VButton.Text
+                                text: "Göster"
+                                onClicked: root.vm.setCategoryHidden(modelData.id, false)
+                            }
                         }
                     }
                 }

@@ -15,13 +15,15 @@ FocusScope {
     property Item previewHost: null
     readonly property Item videoHost: player.shown ? player.videoHost : previewHost
     onVideoHostChanged: placeVideo()
+    // With no box on screen (between two arrangements) the video waits in the screen itself:
+    // out of the window its renderer, and libmpv's video output with it, would be freed.
     function placeVideo() {
         const video = live.video
         if (!video) return
         video.visible = videoHost !== null
-        if (!videoHost) return
-        video.parent = videoHost
-        video.anchors.fill = videoHost
+        video.anchors.fill = undefined
+        video.parent = videoHost ? videoHost : root
+        if (videoHost) video.anchors.fill = videoHost
     }
     onFullscreenRequested: player.open()
 
@@ -90,12 +92,20 @@ FocusScope {
         onRetry: live.retryLoad()
     }
 
+    // The Loader takes the old arrangement out of the window before the new one exists: the
+    // video leaves its box first.
+    readonly property Component arrangementComponent:
+        live.arrangement === Arrangement.Wide ? wide : live.arrangement === Arrangement.Medium ? medium : narrow
+    onArrangementComponentChanged: {
+        previewHost = null
+        arrangement.sourceComponent = arrangementComponent
+    }
     Loader {
         id: arrangement
         anchors.fill: parent
         visible: !live.loading && !live.problem
         focus: true
-        sourceComponent: live.arrangement === Arrangement.Wide ? wide : live.arrangement === Arrangement.Medium ? medium : narrow
+        Component.onCompleted: sourceComponent = root.arrangementComponent
     }
 
     component SearchRow: RowLayout {

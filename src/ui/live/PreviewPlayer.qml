@@ -31,10 +31,11 @@ Item {
         radius: Theme.radiusLx
         color: Theme.black
         clip: true
+        // A failed channel shows its error on black, not over the last frame of the one before.
         Item {
             id: host
             anchors.fill: parent
-            visible: root.hasChannel
+            visible: root.hasChannel && root.vm.playerError.length === 0
             Accessible.role: Accessible.Animation
             Accessible.name: root.vm.currentName
         }

@@ -48,6 +48,23 @@ QColor middleColour(QQuickWindow* window) {
     return QColor(int(red / n), int(green / n), int(blue / n));
 }
 
+// Mean colour of a small square of `item` around (fx, fy), fractions of its size.
+QColor spotColour(QQuickWindow* window, QQuickItem* item, qreal fx, qreal fy) {
+    const QImage img = window->grabWindow();
+    const QPointF c = item->mapToScene(QPointF(item->width() * fx, item->height() * fy));
+    const qreal dpr = img.devicePixelRatio();
+    qint64 red = 0, green = 0, blue = 0, n = 0;
+    for (int y = int(c.y() * dpr) - 8; y < int(c.y() * dpr) + 8; ++y)
+        for (int x = int(c.x() * dpr) - 8; x < int(c.x() * dpr) + 8; ++x) {
+            const QColor p = img.pixelColor(x, y);
+            red += p.red();
+            green += p.green();
+            blue += p.blue();
+            ++n;
+        }
+    return QColor(int(red / n), int(green / n), int(blue / n));
+}
+
 int distance(const QColor& a, const QColor& b) {
     return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue());
 }
@@ -292,11 +309,24 @@ private Q_SLOTS:
 
     // A channel that breaks shows the error in the preview; "Tekrar dene" there (above the
     // click layer) reopens it once the stream is back.
+    // The error shows on black, not over the last frame of the channel before.
     void retryRecoversInThePreview() {
+        QTRY_VERIFY_WITH_TIMEOUT(playback_->player()->videoWidth() > 0, patience);
+        QTest::qWait(300);
+        auto* host = screen()->property("previewHost").value<QQuickItem*>();
+        QVERIFY(host);
+        const QColor black(0, 0, 0);
+        // Right of the middle, clear of the badge, the icon and the error's lines.
+        const QColor playing = spotColour(window_, host, 0.85, 0.3);
+        QVERIFY2(distance(playing, black) > 60, qPrintable(playing.name()));
         broken_ = true;
         vm()->tapChannel(QStringLiteral("k1"), ui::ChannelList::Channels);
         QTRY_COMPARE(current(), QStringLiteral("k1"));
         QTRY_COMPARE_WITH_TIMEOUT(vm()->playerError(), QStringLiteral("Yayın açılamadı"), patience);
+        QTest::qWait(100);
+        QVERIFY(!video()->isVisible());
+        const QColor failed = spotColour(window_, host, 0.85, 0.3);
+        QVERIFY2(distance(failed, black) < 20, qPrintable(failed.name()));
         broken_ = false;
         QQuickItem* retry = nullptr;
         std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
@@ -311,6 +341,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(vm()->playerError().isEmpty(), patience);
         QTRY_VERIFY_WITH_TIMEOUT(playback_->player()->videoWidth() > 0, patience);
         QVERIFY(!page()->isVisible()); // the click retried; it did not open the full-screen page
+        QVERIFY(video()->isVisible());
+        const int before = frames();
+        QTRY_VERIFY_WITH_TIMEOUT(frames() > before + 2, patience);
     }
 
     // Another tab shown: the channel holds; back on the tab it goes on. One the user paused
@@ -335,6 +368,73 @@ private Q_SLOTS:
         QVERIFY(player->paused());
         player->resume();
         QTRY_VERIFY(!player->paused());
+    }
+
+    // Across the 900 px breakpoint the arrangement is rebuilt, and both ways the same video item
+    // goes on drawing the same stream in the new preview box: no error, no restart.
+    void resizeAcrossTheBreakpointKeepsThePicture_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("arrangement");
+        QTest::newRow("to medium") << 860 << "medium";
+        QTest::newRow("back to wide") << 1280 << "wide";
+    }
+    void resizeAcrossTheBreakpointKeepsThePicture() {
+        QFETCH(int, width);
+        QFETCH(QString, arrangement);
+        QTRY_VERIFY_WITH_TIMEOUT(playback_->player()->videoWidth() > 0, patience);
+        const QString url = playback_->player()->url();
+        const QString playing = current();
+        MpvVideoItem* item = video();
+        window_->setWidth(width);
+        QTRY_COMPARE(vm()->property("arrangement").toString(), arrangement);
+        QTRY_VERIFY(screen()->property("previewHost").value<QQuickItem*>());
+        QCOMPARE(video(), item);
+        QTRY_COMPARE(video()->parentItem(), screen()->property("previewHost").value<QQuickItem*>());
+        QVERIFY(video()->isVisible());
+        // Longer than the player's wait for a picture: a lost output would have failed by now.
+        QTest::qWait(2500);
+        QCOMPARE(vm()->playerError(), QString());
+        QCOMPARE(playback_->errorText(), QString());
+        const int before = frames();
+        QTRY_VERIFY_WITH_TIMEOUT(frames() > before + 5, patience);
+        QVERIFY(playback_->player()->videoWidth() > 0);
+        QCOMPARE(current(), playing);
+        QCOMPARE(playback_->player()->url(), url);
+    }
+
+    // Hide the category from its menu, open "Gizli kategoriler (1)" and press "Göster" with the
+    // mouse: the category comes back and the window lives on through the next polish and frames.
+    void showHiddenCategoryAgain() {
+        QQuickItem* picker = nullptr;
+        std::function<void(QQuickItem*)> findPicker = [&](QQuickItem* item) {
+            if (!picker && item->property("hiddenOpen").isValid() && item->isVisible()) picker = item;
+            for (QQuickItem* child : item->childItems())
+                findPicker(child);
+        };
+        findPicker(window_->contentItem());
+        QVERIFY(picker);
+        vm()->setCategoryHidden(QStringLiteral("1"), true);
+        QTRY_COMPARE(vm()->hiddenCategories().size(), 1);
+        picker->setProperty("hiddenOpen", true);
+        // The hidden ones sit in the list's footer: scroll there and find the visible "Göster".
+        QQuickItem* list = findItem(picker, QStringLiteral("categoryList"));
+        QVERIFY(list);
+        QMetaObject::invokeMethod(list, "positionViewAtEnd");
+        QQuickItem* show = nullptr;
+        std::function<void(QQuickItem*)> findShow = [&](QQuickItem* item) {
+            if (!show && item->property("text").toString() == u"Göster" && item->isVisible()) show = item;
+            for (QQuickItem* child : item->childItems())
+                findShow(child);
+        };
+        QTRY_VERIFY((findShow(picker), show != nullptr));
+        QTest::qWait(100);
+        const QPointF centre = show->mapToScene(QPointF(show->width() / 2, show->height() / 2));
+        QVERIFY(window_->contentItem()->contains(centre));
+        QTest::mouseClick(window_, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        QTRY_VERIFY(vm()->hiddenCategories().isEmpty());
+        const int before = frames();
+        QTRY_VERIFY_WITH_TIMEOUT(frames() > before + 5, patience);
+        QVERIFY(window_->isVisible());
     }
 };
 
