@@ -374,19 +374,19 @@ private Q_SLOTS:
     // goes on drawing the same stream in the new preview box: no error, no restart.
     void resizeAcrossTheBreakpointKeepsThePicture_data() {
         QTest::addColumn<int>("width");
-        QTest::addColumn<QString>("arrangement");
-        QTest::newRow("to medium") << 860 << "medium";
-        QTest::newRow("back to wide") << 1280 << "wide";
+        QTest::addColumn<int>("arrangement");
+        QTest::newRow("to medium") << 860 << int(ui::Arrangement::Medium);
+        QTest::newRow("back to wide") << 1280 << int(ui::Arrangement::Wide);
     }
     void resizeAcrossTheBreakpointKeepsThePicture() {
         QFETCH(int, width);
-        QFETCH(QString, arrangement);
+        QFETCH(int, arrangement);
         QTRY_VERIFY_WITH_TIMEOUT(playback_->player()->videoWidth() > 0, patience);
         const QString url = playback_->player()->url();
         const QString playing = current();
-        MpvVideoItem* item = video();
+        QQuickItem* item = video();
         window_->setWidth(width);
-        QTRY_COMPARE(vm()->property("arrangement").toString(), arrangement);
+        QTRY_COMPARE(vm()->property("arrangement").toInt(), arrangement);
         QTRY_VERIFY(screen()->property("previewHost").value<QQuickItem*>());
         QCOMPARE(video(), item);
         QTRY_COMPARE(video()->parentItem(), screen()->property("previewHost").value<QQuickItem*>());
