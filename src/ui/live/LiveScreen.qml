@@ -35,6 +35,14 @@ FocusScope {
         onSearchCancelled: root.forceActiveFocus()
     }
 
+    // One tuner for this screen and the full-screen player: a number typed in one carries on in
+    // the other, and "previous" is the same channel in both.
+    NumberTuner {
+        id: tuner
+        onTuned: player.controller.reveal()
+    }
+    Component.onCompleted: tuner.watchKeys(root)
+
     Rectangle { anchors.fill: parent; color: Theme.background }
 
     ItemMenu { id: menu }
@@ -302,10 +310,19 @@ FocusScope {
         }
     }
 
+    NumberBadge {
+        tuner: tuner
+        anchors.top: parent.top
+        anchors.right: parent.right
+        anchors.margins: Theme.spaceXxl
+        z: 50
+    }
+
     // Full screen over the whole window (the shell's rail and bar included).
     PlayerScreen {
         id: player
         vm: live
+        tuner: tuner
         parent: root.Window.window ? root.Window.window.contentItem : root
         anchors.fill: parent
         z: 100

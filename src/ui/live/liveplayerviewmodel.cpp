@@ -161,11 +161,15 @@ bool LivePlayerViewModel::keyPressed(int key, bool autoRepeat) {
         Q_EMIT tracksRequested();
         return true;
     case Key::reveal:
-        setOverlay(true);
-        scheduleHide();
+        reveal();
         return true;
     }
     return false;
+}
+
+void LivePlayerViewModel::reveal() {
+    setOverlay(true);
+    scheduleHide();
 }
 
 void LivePlayerViewModel::dragEnded() {

@@ -55,6 +55,8 @@ public:
     Q_INVOKABLE void close();
     Q_INVOKABLE void toggle();
     Q_INVOKABLE void scheduleHide();
+    // Shows the overlay and starts its hide timer (a channel tuned by number, an arrow).
+    Q_INVOKABLE void reveal();
     // Channel up or down; the overlay shows once the next channel is playing.
     Q_INVOKABLE void step(int delta);
     // true when handled; key releases are never handled.
