@@ -10,6 +10,7 @@ FocusScope {
     id: root
     property bool active: false
     readonly property LiveViewModel vm: live
+    readonly property alias numberTuner: tuner
     signal fullscreenRequested()
     // The preview box of the arrangement on screen; the video item is put where it shows.
     property Item previewHost: null
