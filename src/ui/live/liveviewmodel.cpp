@@ -47,7 +47,11 @@ LiveViewModel::LiveViewModel(QObject* parent)
     }
 }
 
-LiveViewModel::~LiveViewModel() = default;
+LiveViewModel::~LiveViewModel() {
+    // The screen going away (the shell replaced, a playlist screen over it) closes the page: its
+    // ready neighbours go with it.
+    if (activeTab_ && shownOn_) shownOn_->setPageShown(false);
+}
 
 void LiveViewModel::attach(CatalogIndex* index, AppState* app) {
     if (index_) disconnect(index_, nullptr, this, nullptr);
@@ -441,7 +445,8 @@ void LiveViewModel::setActiveTab(bool active) {
     activeTab_ = active;
     Q_EMIT activeTabChanged();
     // Ready neighbours only while this tab shows.
-    if (Playback* p = LiveSource::playback()) p->setPageShown(active);
+    shownOn_ = LiveSource::playback();
+    if (shownOn_) shownOn_->setPageShown(active);
     holdForTab();
     maybeResume();
 }
