@@ -343,24 +343,36 @@ int main(int argc, char** argv) {
             double atDecided = -1, atRendered = -1;
             int swapsAtRender = -1;
             qint64 t0 = 0;
-            QMetaObject::Connection frames;
-            auto changed = QObject::connect(&playback, &Playback::changed, window, [&] {
-                if (atDecided >= 0 || playback.currentId() != target) return;
-                atDecided = double(nowNs() - t0) / 1e6;
-                MpvVideoItem* item = playback.videoItem();
+            QMetaObject::Connection frames, started;
+            MpvVideoItem* before = playback.videoItem();
+            // The new channel's frame: a swapped-in neighbour's first at full size; a cold open's
+            // first after libmpv restarted playback (the item may redraw the old picture first).
+            const auto countFrames = [&](MpvVideoItem* item) {
                 const int from = item->framesRendered();
                 frames = QObject::connect(item, &MpvVideoItem::framesRenderedChanged, window, [&, item, from] {
-                    if (atRendered < 0 && item->framesRendered() > from) {
+                    if (atRendered < 0 && item->framesRendered() > from &&
+                        item->lastFrameWidth() >= int(stage->width() * window->devicePixelRatio()) - 1) {
                         atRendered = double(nowNs() - t0) / 1e6;
                         swapsAtRender = swaps;
                     }
                 });
+            };
+            auto changed = QObject::connect(&playback, &Playback::changed, window, [&] {
+                if (atDecided >= 0 || playback.currentId() != target) return;
+                atDecided = double(nowNs() - t0) / 1e6;
+                MpvVideoItem* item = playback.videoItem();
+                if (item != before)
+                    countFrames(item);
+                else
+                    started = QObject::connect(playback.player(), &MpvPlayer::playbackStarted, window,
+                                               [&, item] { if (!frames) countFrames(item); });
             });
             t0 = nowNs();
             QTest::keyClick(window, Qt::Key_Return);
             waitUntil([&] { return atRendered >= 0 && swaps > swapsAtRender; }, 20000);
             QObject::disconnect(changed);
             QObject::disconnect(frames);
+            QObject::disconnect(started);
             if (atDecided >= 0) decided.push_back(atDecided);
             if (atRendered >= 0) {
                 rendered.push_back(atRendered);

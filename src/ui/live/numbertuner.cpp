@@ -111,10 +111,16 @@ bool NumberTuner::keyPressed(int key, bool autoRepeat) {
 }
 
 void NumberTuner::watchKeys(QQuickItem* scope) {
-    if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+    if (scope_) disconnect(scope_, &QQuickItem::windowChanged, this, nullptr);
     scope_ = scope;
-    watchedWindow_ = scope ? scope->window() : nullptr;
-    if (watchedWindow_) watchedWindow_->installEventFilter(this);
+    // A screen made in the background gets its window later.
+    const auto watch = [this](QQuickWindow* window) {
+        if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+        watchedWindow_ = window;
+        if (window) window->installEventFilter(this);
+    };
+    if (scope) connect(scope, &QQuickItem::windowChanged, this, watch);
+    watch(scope ? scope->window() : nullptr);
 }
 
 bool NumberTuner::eventFilter(QObject* watched, QEvent* event) {
