@@ -3,10 +3,12 @@
 // seconds (queued as a window system queues them when the program is late), then the key is let
 // go. Prints the pictures drawn, the frame times and how long the list keeps moving after the
 // release, for each rate; "play" runs the same with a channel playing in the preview and the
-// rows' logos coming from the loopback panel, as in the real program.
-//   bench_heldkey [channels] [seconds held] [play] [rates…]
+// rows' logos coming from the loopback panel, as in the real program; "each" lets every repeat
+// move the list by itself (as before repeats were gathered per frame), to compare.
+//   bench_heldkey [channels] [seconds held] [play] [each] [rates…]
 #include "benchlive.h"
 #include "catalogindex.h"
+#include "heldkeys.h"
 #include "livecorpus.h"
 #include "livesource.h"
 #include "liveviewmodel.h"
@@ -41,12 +43,17 @@ int main(int argc, char** argv) {
     std::setlocale(LC_NUMERIC, "C");
     const int channels = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int seconds = argc > 2 ? std::atoi(argv[2]) : 4;
-    int first = 3;
-    const bool play = argc > 3 && QByteArray(argv[3]) == "play";
-    if (play) ++first;
+    bool play = false, each = false;
     std::vector<int> rates;
-    for (int i = first; i < argc; ++i)
-        rates.push_back(std::atoi(argv[i]));
+    for (int i = 3; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "play")
+            play = true;
+        else if (arg == "each")
+            each = true;
+        else
+            rates.push_back(arg.toInt());
+    }
     if (rates.empty()) rates = {30, 100};
 
     test::TestPanel panel;
@@ -92,6 +99,10 @@ int main(int argc, char** argv) {
         std::printf("a channel plays in the preview (%s), logos from the loopback panel\n",
                     playback.videoItem()->framesRendered() > 5 ? "drawn" : "not drawn");
     }
+    if (each)
+        for (auto* held : list->findChildren<ui::HeldKeys*>())
+            held->setEnabled(false);
+    std::printf("key repeats %s\n", each ? "move the list one by one" : "gathered per frame");
     list->forceActiveFocus();
     QTest::qWait(500);
 
@@ -99,15 +110,23 @@ int main(int argc, char** argv) {
         list->setProperty("currentIndex", 0);
         list->setProperty("contentY", 0);
         QTest::qWait(500);
-        std::vector<double> frames;
+        std::vector<double> frames, work;
         QElapsedTimer clock;
         clock.start();
         qint64 last = -1;
         qint64 releasedAt = -1, lastMoveAt = -1;
         int framesHeld = 0, framesAfter = 0, movingFramesAfter = 0;
         qreal lastY = list->property("contentY").toReal();
+        // A frame's own work, from its start on the GUI thread to the swap; the time between swaps
+        // also holds the idle wait for the next repeat when nothing moves.
+        qint64 frameStart = -1;
+        auto started = QObject::connect(window, &QQuickWindow::afterAnimating, window, [&] {
+            if (frameStart < 0) frameStart = clock.nsecsElapsed();
+        });
         auto conn = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
             const qint64 now = clock.nsecsElapsed();
+            if (frameStart >= 0) work.push_back(double(now - frameStart) / 1e6);
+            frameStart = -1;
             if (last >= 0) frames.push_back(double(now - last) / 1e6);
             last = now;
             const qreal y = list->property("contentY").toReal();
@@ -142,12 +161,14 @@ int main(int argc, char** argv) {
         releasedAt = clock.nsecsElapsed();
         QTest::qWait(2500);
         QObject::disconnect(conn);
+        QObject::disconnect(started);
         const int rowEnd = list->property("currentIndex").toInt();
         std::printf("held Down at %d repeats/s for %d s over %d channels:\n", rate, seconds, channels);
         std::printf("  repeats sent %d, rows moved %d (%d of them after the release)\n", sent, rowEnd,
                     rowEnd - rowAtRelease);
         std::printf("  pictures drawn while held %d (%.0f a second)\n", framesHeld, framesHeld / double(seconds));
-        report("  frame time", frames);
+        report("  time between pictures", frames);
+        report("  frame work (start to swap)", work);
         std::printf("  after the release: %d frames, %d still moving, last movement %.0f ms after it\n",
                     framesAfter, movingFramesAfter,
                     lastMoveAt > releasedAt ? double(lastMoveAt - releasedAt) / 1e6 : 0.0);

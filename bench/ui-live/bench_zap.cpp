@@ -4,7 +4,9 @@
 //    rendered at full size (in process) and to the window's next swap after it (drawn);
 //  - cold (neighbours off): Down to the first frame, split into its steps, so that what goes
 //    beyond the player's own open shows;
-//  - what two ready neighbours add: resident memory, bytes read per minute and CPU time.
+//  - what two ready neighbours add: resident memory, bytes read per minute and CPU time;
+//  - tuning by number: from Enter after the last digit to the first frame, to a channel that is
+//    not ready and to a ready neighbour.
 //   bench_zap [zaps] [seconds per load phase]
 #include "benchlive.h"
 #include "catalogindex.h"
@@ -324,6 +326,67 @@ int main(int argc, char** argv) {
     report("  the picture size known", s.sized);
     report("  first frame rendered in the item (in process)", s.rendered);
     report("  the window's swap after it (drawn)", s.drawn);
+
+    // ---- by number -------------------------------------------------------------------------------
+    const auto tuneByNumber = [&](const char* what, bool ready) {
+        playback.setWindowMinimised(!ready);
+        std::vector<double> decided, rendered, drawn;
+        for (int i = 0; i < zaps; ++i) {
+            const int n = playback.currentId().mid(1).toInt();
+            // Next number: a ready neighbour; three on: never one.
+            const int number = (n - 1 + (ready ? 1 : 3)) % kChannels + 1;
+            const QString target = QStringLiteral("z%1").arg(number);
+            if (ready && !waitUntil([&] { return pool->allStarted() && pool->readyIds().contains(target); }, 30000))
+                continue;
+            QTest::qWait(300);
+            QTest::keyClick(window, Qt::Key(Qt::Key_0 + number));
+            double atDecided = -1, atRendered = -1;
+            int swapsAtRender = -1;
+            qint64 t0 = 0;
+            QMetaObject::Connection frames, started;
+            MpvVideoItem* before = playback.videoItem();
+            // The new channel's frame: a swapped-in neighbour's first at full size; a cold open's
+            // first after libmpv restarted playback (the item may redraw the old picture first).
+            const auto countFrames = [&](MpvVideoItem* item) {
+                const int from = item->framesRendered();
+                frames = QObject::connect(item, &MpvVideoItem::framesRenderedChanged, window, [&, item, from] {
+                    if (atRendered < 0 && item->framesRendered() > from &&
+                        item->lastFrameWidth() >= int(stage->width() * window->devicePixelRatio()) - 1) {
+                        atRendered = double(nowNs() - t0) / 1e6;
+                        swapsAtRender = swaps;
+                    }
+                });
+            };
+            auto changed = QObject::connect(&playback, &Playback::changed, window, [&] {
+                if (atDecided >= 0 || playback.currentId() != target) return;
+                atDecided = double(nowNs() - t0) / 1e6;
+                MpvVideoItem* item = playback.videoItem();
+                if (item != before)
+                    countFrames(item);
+                else
+                    started = QObject::connect(playback.player(), &MpvPlayer::playbackStarted, window,
+                                               [&, item] { if (!frames) countFrames(item); });
+            });
+            t0 = nowNs();
+            QTest::keyClick(window, Qt::Key_Return);
+            waitUntil([&] { return atRendered >= 0 && swaps > swapsAtRender; }, 20000);
+            QObject::disconnect(changed);
+            QObject::disconnect(frames);
+            QObject::disconnect(started);
+            if (atDecided >= 0) decided.push_back(atDecided);
+            if (atRendered >= 0) {
+                rendered.push_back(atRendered);
+                drawn.push_back(double(nowNs() - t0) / 1e6);
+            }
+            QTest::qWait(400);
+        }
+        std::printf("tuning by number to %s, from Enter after the last digit:\n", what);
+        report("  Playback has the channel", decided);
+        report("  its first frame rendered (in process)", rendered);
+        report("  the window's swap after it (drawn)", drawn);
+    };
+    tuneByNumber("a channel that is not ready", false);
+    tuneByNumber("a ready neighbour", true);
 
     delete window;
     playback.dispose();

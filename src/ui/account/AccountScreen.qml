@@ -183,6 +183,16 @@ FocusScope {
                     value: account.subtitleLabel
                     onClicked: choice.choose(text, account.subtitleOptions, account.subtitleLang, TrackKind.Subtitle)
                 }
+                Divider { visible: account.fastZapShown }
+                SwitchRow {
+                    objectName: "fastZapSwitch"
+                    visible: account.fastZapShown
+                    text: "Hızlı kanal değiştirme"
+                    subtitle: account.fastZapSubtitle
+                    iconName: "bolt"
+                    on: account.fastZap
+                    onRequested: value => account.setFastZap(value)
+                }
             }
 
             Caption {

@@ -142,7 +142,13 @@ bool AccountViewModel::fastZap() const {
     return state_ && state_->fastZap();
 }
 bool AccountViewModel::fastZapShown() const {
-    return state_ && state_->active() && state_->active()->type == SourceType::m3u;
+    return fastZapShownFor(state_ && state_->active() ? std::optional(state_->active()->type) : std::nullopt);
+}
+bool AccountViewModel::fastZapShownFor(std::optional<SourceType> type) {
+    return type == SourceType::m3u;
+}
+QString AccountViewModel::fastZapSubtitle() {
+    return QStringLiteral("Önceki ve sonraki kanalı önceden açar; daha çok bağlantı kullanır");
 }
 void AccountViewModel::setFastZap(bool on) {
     if (state_) state_->setFastZap(on);

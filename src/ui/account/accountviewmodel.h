@@ -53,6 +53,7 @@ class AccountViewModel : public QObject {
     // panel account's connection limit decides by itself).
     Q_PROPERTY(bool fastZap READ fastZap NOTIFY changed)
     Q_PROPERTY(bool fastZapShown READ fastZapShown NOTIFY changed)
+    Q_PROPERTY(QString fastZapSubtitle READ fastZapSubtitle CONSTANT)
     // [{key, label}] in the order the dialogs list them
     Q_PROPERTY(QVariantList audioOptions READ audioOptions CONSTANT)
     Q_PROPERTY(QVariantList subtitleOptions READ subtitleOptions CONSTANT)
@@ -73,6 +74,9 @@ public:
     static QString serverText(const QString& url);
     static QString categoriesSubtitleFor(int hiddenCount);
     static QString adultSubtitleFor(bool hasPin);
+    // The switch shows for M3U lists only; none for no list.
+    static bool fastZapShownFor(std::optional<SourceType> type);
+    static QString fastZapSubtitle();
     static QVariantList audioOptions();
     static QVariantList subtitleOptions();
     // The option's label, or the raw value when the table does not know it.

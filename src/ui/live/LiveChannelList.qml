@@ -37,6 +37,16 @@ ListView {
     }
     Timer { id: restoreLater; interval: 0; onTriggered: list.restore() }
 
+    // A held arrow moves once a frame, by the repeats that came since the last one.
+    HeldKeys {
+        target: list
+        onAdvance: rows => {
+            if (list.count === 0) return
+            list.currentIndex = Math.max(0, Math.min(list.count - 1, list.currentIndex + rows))
+            list.positionViewAtIndex(list.currentIndex, ListView.Contain)
+        }
+    }
+
     delegate: LiveChannelRow {
         vm: list.vm
         screen: list.screen

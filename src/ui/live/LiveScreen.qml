@@ -10,6 +10,7 @@ FocusScope {
     id: root
     property bool active: false
     readonly property LiveViewModel vm: live
+    readonly property alias numberTuner: tuner
     signal fullscreenRequested()
     // The preview box of the arrangement on screen; the video item is put where it shows.
     property Item previewHost: null
@@ -36,6 +37,14 @@ FocusScope {
         onCurrentIdChanged: root.placeVideo()
         onSearchCancelled: root.forceActiveFocus()
     }
+
+    // One tuner for this screen and the full-screen player: a number typed in one carries on in
+    // the other, and "previous" is the same channel in both.
+    NumberTuner {
+        id: tuner
+        onTuned: player.controller.reveal()
+    }
+    Component.onCompleted: tuner.watchKeys(root)
 
     Rectangle { anchors.fill: parent; color: Theme.background }
 
@@ -312,10 +321,19 @@ FocusScope {
         }
     }
 
+    NumberBadge {
+        tuner: tuner
+        anchors.top: parent.top
+        anchors.right: parent.right
+        anchors.margins: Theme.spaceXxl
+        z: 50
+    }
+
     // Full screen over the whole window (the shell's rail and bar included).
     PlayerScreen {
         id: player
         vm: live
+        tuner: tuner
         parent: root.Window.window ? root.Window.window.contentItem : root
         anchors.fill: parent
         z: 100

@@ -6,10 +6,12 @@ import QtQuick.Layouts
 
 // The full-screen live player over the whole window: the video, buffering and error states, and
 // an overlay that hides itself 4 s after the last action. Arrows and channel keys step, Enter
-// toggles the overlay (or retries after an error), Esc closes.
+// toggles the overlay (or retries after an error), Esc closes; digits tune by number and
+// Backspace returns to the channel watched before.
 FocusScope {
     id: page
     required property LiveViewModel vm
+    required property NumberTuner tuner
     readonly property Item videoHost: host
     readonly property bool shown: pm.shown
     readonly property LivePlayerViewModel controller: pm
@@ -27,7 +29,10 @@ FocusScope {
     function close() { if (tracks.opened) tracks.close(); pm.close() }
     function openTracks() { pm.tracksOpened(); tracks.open() }
 
-    Keys.onPressed: event => { event.accepted = pm.keyPressed(event.key, event.isAutoRepeat) }
+    Keys.onPressed: event => {
+        event.accepted = page.tuner.keyPressed(event.key, event.isAutoRepeat)
+                         || pm.keyPressed(event.key, event.isAutoRepeat)
+    }
 
     Rectangle { anchors.fill: parent; color: Theme.black }
     Item {
@@ -132,6 +137,13 @@ FocusScope {
                 }
             }
         }
+    }
+
+    NumberBadge {
+        tuner: page.tuner
+        anchors.right: parent.right
+        anchors.rightMargin: Theme.spaceXxl
+        y: Theme.spaceL + Theme.barHeight
     }
 
     TracksSheet {

@@ -102,12 +102,16 @@ bool LivePlayerViewModel::keyPressed(int key, bool autoRepeat) {
         Q_EMIT tracksRequested();
         return true;
     case KeyMap::Reveal:
-        setOverlay(true);
-        scheduleHide();
+        reveal();
         return true;
     default:
         return false;
     }
+}
+
+void LivePlayerViewModel::reveal() {
+    setOverlay(true);
+    scheduleHide();
 }
 
 void LivePlayerViewModel::dragEnded() {

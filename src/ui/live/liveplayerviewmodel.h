@@ -51,7 +51,9 @@ public:
     Q_INVOKABLE void close();
     Q_INVOKABLE void toggle();
     Q_INVOKABLE void scheduleHide();
-    // A zap up or down the list; the overlay shows once the next channel is playing.
+    // Shows the overlay and starts its hide timer (a channel tuned by number, an arrow).
+    Q_INVOKABLE void reveal();
+    // Channel up or down; the overlay shows once the next channel is playing.
     Q_INVOKABLE void step(int delta);
     // As the key map says (KeyMap::LivePlayer); true when handled. Key releases are never handled.
     Q_INVOKABLE bool keyPressed(int key, bool autoRepeat);

@@ -50,7 +50,11 @@ void LiveViewModel::setPlayback(Playback* playback) {
     connect(playback, &Playback::playerChanged, this, &LiveViewModel::playbackNotified);
 }
 
-LiveViewModel::~LiveViewModel() = default;
+LiveViewModel::~LiveViewModel() {
+    // The screen going away (the shell replaced, a playlist screen over it) closes the page: its
+    // ready neighbours go with it.
+    if (activeTab_ && shownOn_) shownOn_->setPageShown(false);
+}
 
 void LiveViewModel::attach(CatalogIndex* index, AppState* app) {
     if (index_) disconnect(index_, nullptr, this, nullptr);
@@ -447,7 +451,8 @@ void LiveViewModel::setActiveTab(bool active) {
     activeTab_ = active;
     Q_EMIT activeTabChanged();
     // Ready neighbours only while this tab shows.
-    if (playback_) playback_->setPageShown(active);
+    shownOn_ = playback_;
+    if (shownOn_) shownOn_->setPageShown(active);
     holdForTab();
     maybeResume();
 }

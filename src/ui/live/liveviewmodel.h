@@ -283,6 +283,8 @@ private:
     QString listCategory_;
     std::optional<qint64> playlistId_;
     QMetaObject::Connection buffering_;
+    // Told that the page shows, and told again when it goes.
+    QPointer<Playback> shownOn_;
 };
 
 } // namespace velmor::ui

@@ -7,6 +7,10 @@
 #include "catalogindex.h"
 #include "playback.h"
 
+#include <QKeyEvent>
+#include <QQuickItem>
+#include <QQuickWindow>
+
 namespace velmor::ui {
 
 NumberTuner::NumberTuner(QObject* parent)
@@ -104,6 +108,30 @@ bool NumberTuner::keyPressed(int key, bool autoRepeat) {
         return true;
     }
     return false;
+}
+
+void NumberTuner::watchKeys(QQuickItem* scope) {
+    if (scope_) disconnect(scope_, &QQuickItem::windowChanged, this, nullptr);
+    scope_ = scope;
+    // A screen made in the background gets its window later.
+    const auto watch = [this](QQuickWindow* window) {
+        if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+        watchedWindow_ = window;
+        if (window) window->installEventFilter(this);
+    };
+    if (scope) connect(scope, &QQuickItem::windowChanged, this, watch);
+    watch(scope ? scope->window() : nullptr);
+}
+
+bool NumberTuner::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || !scope_ || !scope_->isVisible()) return false;
+    auto* window = qobject_cast<QQuickWindow*>(watched);
+    QQuickItem* focus = window ? window->activeFocusItem() : nullptr;
+    if (!focus || (focus != scope_ && !scope_->isAncestorOf(focus))) return false;
+    // Digits and Backspace belong to a search field.
+    if (focus->flags() & QQuickItem::ItemAcceptsInputMethod) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    return keyPressed(key->key(), key->isAutoRepeat());
 }
 
 void NumberTuner::digit(int d) {

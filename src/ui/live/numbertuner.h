@@ -5,9 +5,12 @@
 #include "channel.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
+
+class QQuickItem;
 
 namespace velmor::ui {
 
@@ -48,6 +51,10 @@ public:
     static Key keyAction(int key, bool autoRepeat, bool typing, int* digit = nullptr);
     // true when handled; the screens pass every key press here first.
     Q_INVOKABLE bool keyPressed(int key, bool autoRepeat = false);
+    // Key presses meant for a control under `scope` reach keyPressed before that control (a row
+    // takes Enter for itself, which ends a number first); not while a text field has the focus,
+    // nor for popups and pages outside the scope. One scope at a time; null stops.
+    Q_INVOKABLE void watchKeys(QQuickItem* scope);
     Q_INVOKABLE void digit(int d);
     // Tunes to the number typed; false when there is none or no channel has it.
     Q_INVOKABLE bool commit();
@@ -72,6 +79,9 @@ Q_SIGNALS:
     // A channel was tuned by number or by the return key.
     void tuned(const QString& id);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void setMissing(const QString& number);
     bool tune(const Ptr<Channel>& channel);
@@ -83,6 +93,8 @@ private:
     QString previous_;
     QTimer commit_;
     QTimer message_;
+    QPointer<QQuickItem> scope_;
+    QPointer<QObject> watchedWindow_;
 };
 
 } // namespace velmor::ui

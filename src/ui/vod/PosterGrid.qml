@@ -103,6 +103,19 @@ FocusScope {
         delegate: PosterRowItem {}
     }
 
+    // A held arrow moves once a frame, by the rows of repeats that came since the last one.
+    HeldKeys {
+        target: grid
+        onAdvance: rows => {
+            const columns = grid.browser.columns
+            if (columns <= 0 || grid.currentIndex < 0) return
+            let i = grid.currentIndex + rows * columns
+            while (i >= grid.count) i -= columns
+            while (i < 0) i += columns
+            if (i !== grid.currentIndex) grid.moveTo(i)
+        }
+    }
+
     component PosterRowItem: FocusScope {
         id: row
         required property int index

@@ -292,6 +292,22 @@ private Q_SLOTS:
         QCOMPARE(AccountViewModel::serverText(url), shown);
     }
 
+    // "Hızlı kanal değiştirme" shows for M3U lists only: a panel account's connection limit
+    // decides by itself, and without a list there is nothing to open ahead.
+    void fastZapShown_data() {
+        QTest::addColumn<std::optional<SourceType>>("type");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("m3u list") << std::optional(SourceType::m3u) << true;
+        QTest::newRow("panel account") << std::optional(SourceType::xtream) << false;
+        QTest::newRow("no list") << std::optional<SourceType>() << false;
+    }
+    void fastZapShown() {
+        QFETCH(std::optional<SourceType>, type);
+        QFETCH(bool, shown);
+        QCOMPARE(AccountViewModel::fastZapShownFor(type), shown);
+        QVERIFY(AccountViewModel::fastZapSubtitle().contains(QStringLiteral("bağlantı")));
+    }
+
     void wording() {
         QCOMPARE(AccountViewModel::categoriesSubtitleFor(0), "İstemediğin kategorileri kapat");
         QCOMPARE(AccountViewModel::categoriesSubtitleFor(3), "3 kanal kategorisi gizli");

@@ -9,6 +9,7 @@
 #include "livesource.h"
 #include "liveviewmodel.h"
 #include "mpvvideoitem.h"
+#include "numbertuner.h"
 #include "videostage.h"
 #include "playback.h"
 #include "testmedia.h"
@@ -435,6 +436,78 @@ private Q_SLOTS:
         const int before = frames();
         QTRY_VERIFY_WITH_TIMEOUT(frames() > before + 5, patience);
         QVERIFY(window_->isVisible());
+    }
+
+    // Digits, Enter and Backspace through the real screens: in the channel list (where the row
+    // would take Enter for itself), in the full-screen page, and not in the search field.
+    // Keys: a digit, '\n' Enter, '<' Backspace.
+    void numberKeys_data() {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("playing");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("list: 3 Enter") << "list" << "k0" << "3\n" << "k2" << "";
+        QTest::newRow("list: no such number") << "list" << "k0" << "9\n" << "k0" << "Kanal 9 yok";
+        QTest::newRow("list: typing shows") << "list" << "k0" << "12" << "k0" << "12_";
+        QTest::newRow("list: Backspace takes a digit back") << "list" << "k0" << "2<3\n" << "k2" << "";
+        QTest::newRow("list: Backspace returns") << "list" << "k1" << "3\n<" << "k1" << "";
+        QTest::newRow("page: 2 Enter") << "page" << "k0" << "2\n" << "k1" << "";
+        QTest::newRow("page: Backspace returns") << "page" << "k0" << "3\n<" << "k0" << "";
+        QTest::newRow("page: no such number") << "page" << "k2" << "07\n" << "k2" << "Kanal 7 yok";
+        QTest::newRow("page: leading zero") << "page" << "k0" << "003\n" << "k2" << "";
+        QTest::newRow("search field keeps its digits") << "search" << "k0" << "3" << "k0" << "";
+    }
+    void numberKeys() {
+        QFETCH(QString, where);
+        QFETCH(QString, from);
+        QFETCH(QString, keys);
+        QFETCH(QString, playing);
+        QFETCH(QString, shown);
+        auto* tuner = screen()->findChild<ui::NumberTuner*>();
+        QVERIFY(tuner);
+        tuner->cancel();
+        if (page()->isVisible()) pm()->close();
+        QTRY_VERIFY(!page()->isVisible());
+        if (current() != from) vm()->tapChannel(from, ui::ChannelList::Channels);
+        QTRY_COMPARE(current(), from);
+        QQuickItem* target = nullptr;
+        if (where == u"page") {
+            QMetaObject::invokeMethod(page(), "open");
+            QTRY_VERIFY(page()->isVisible());
+            if (pm()->overlayVisible()) pm()->toggle();
+            target = page();
+        } else {
+            target = findItem(window_->contentItem(),
+                              where == u"search" ? QStringLiteral("liveSearch") : QStringLiteral("liveChannels"));
+            QVERIFY(target);
+            target->forceActiveFocus();
+        }
+        for (const QChar c : keys) {
+            VERIFY_KEYS_GO_TO(where == u"list" ? nullptr : target);
+            const QString before = current();
+            if (c == u'\n')
+                QTest::keyClick(window_, Qt::Key_Return);
+            else if (c == u'<')
+                QTest::keyClick(window_, Qt::Key_Backspace);
+            else
+                QTest::keyClick(window_, Qt::Key(Qt::Key_0 + c.digitValue()), Qt::NoModifier);
+            // A tune lands before the next key, as a person waits for the picture.
+            if (c == u'\n' || c == u'<') QTest::qWaitFor([&] { return current() != before; }, 2000);
+        }
+        QTRY_COMPARE(current(), playing);
+        QCOMPARE(tuner->text(), shown);
+        if (where == u"page") {
+            // A channel tuned by number brings the overlay up with its name.
+            QCOMPARE(pm()->overlayVisible(), playing != from || keys.contains(u'<'));
+        } else {
+            QVERIFY(!page()->isVisible()); // Enter ended the number, it did not open the page
+        }
+        if (where == u"search") {
+            QCOMPARE(vm()->searchText(), QStringLiteral("3"));
+            vm()->cancelSearch();
+        }
+        tuner->cancel();
     }
 };
 
