@@ -37,7 +37,7 @@ FocusScope {
 
     Rectangle { anchors.fill: parent; color: Theme.background }
 
-    ItemMenu { id: menu }
+    ItemMenu { id: menu; objectName: "channelMenu" }
     function channelMenu(id, name, categoryName, favorite, selected, recentsEntry, listName, at) {
         const play = { icon: "play_arrow", label: ChannelLook.playAction(selected), run: () => live.tapChannel(id, listName) }
         const favourite = { icon: favorite ? "star_outline" : "star", label: ChannelLook.favoriteAction(favorite),

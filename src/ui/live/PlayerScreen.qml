@@ -30,6 +30,7 @@ FocusScope {
     Keys.onPressed: event => { event.accepted = pm.keyPressed(event.key, event.isAutoRepeat) }
 
     Rectangle { anchors.fill: parent; color: "black" }
+    PointerShield {}
     Item {
         id: host
         anchors.fill: parent

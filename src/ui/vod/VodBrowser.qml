@@ -406,6 +406,7 @@ FocusScope {
 
     ItemMenu {
         id: menu
+        objectName: "posterMenu"
         property int row: -1
         function showFor(r, at) {
             row = r

@@ -20,6 +20,7 @@ FocusScope {
     }
 
     Rectangle { anchors.fill: parent; color: Theme.background }
+    PointerShield {}
     // Arriving by Enter from the grid: the ring shows on the play button at once.
     onActiveFocusChanged: if (activeFocus && !playButton.activeFocus) playButton.forceActiveFocus(Qt.TabFocusReason)
     Keys.onEscapePressed: root.closeRequested()

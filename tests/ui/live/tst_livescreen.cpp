@@ -206,6 +206,21 @@ private Q_SLOTS:
         QCOMPARE(current(), QStringLiteral("k1"));
     }
 
+    // A right-click on the full-screen page over the channel list underneath opens no menu.
+    void fullScreenTakesThePointer() {
+        QVERIFY(page()->isVisible());
+        auto* list = findItem(window_->contentItem(), QStringLiteral("liveChannels"));
+        QObject* menu = findItem(window_->contentItem(), QStringLiteral("channelMenu"));
+        QVERIFY(list && menu);
+        for (qreal y = 10; y < list->height(); y += 30) {
+            const QPointF at = list->mapToScene(QPointF(list->width() / 3, y));
+            QTest::mouseClick(window_, Qt::RightButton, {}, at.toPoint());
+        }
+        QTest::qWait(100);
+        QCOMPARE(menu->property("title").toString(), QString());
+        QVERIFY(page()->isVisible());
+    }
+
     // Down steps to the next channel and its picture shows; held Enter toggles the overlay once.
     void stepAndSeeThePictureChange() {
         QTRY_VERIFY_WITH_TIMEOUT(playback_->player()->videoWidth() > 0, patience);

@@ -9,6 +9,7 @@
 #include "vodcorpus.h"
 #include "vodfeed.h"
 
+#include <QAccessible>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -45,6 +46,21 @@ class TestVodScreen : public QObject {
         return item;
     }
     QQuickItem* focused() { return window_->activeFocusItem(); }
+    static bool inside(QQuickItem* item, QQuickItem* page) {
+        for (; item; item = item->parentItem())
+            if (item == page) return true;
+        return false;
+    }
+    QQuickItem* card(int i) {
+        QQuickItem* c = cell(i);
+        for (QQuickItem* child : c ? c->childItems() : QList<QQuickItem*>{})
+            if (QByteArray(child->metaObject()->className()).startsWith("PosterCard")) return child;
+        return nullptr;
+    }
+    static bool reportedShowing(QQuickItem* item) {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(item);
+        return iface && !iface->state().invisible;
+    }
 
     // Other tests' windows share the display, which has no window manager: one of them may take the
     // keyboard at any time, and keys then reach no item here. Take it back before keys.
@@ -113,6 +129,42 @@ private Q_SLOTS:
         const QString out =
             QString::fromLocal8Bit(qgetenv("VELMOR_BUILD_DIR")) + QStringLiteral("/vod-browser.png");
         QVERIFY(window_->grabWindow().save(out));
+    }
+
+    // Opens the detail page of a card as a click would (keys may go to another test's window);
+    // returns the page once its play button has the focus.
+    QQuickItem* openDetail(int i) {
+        QMetaObject::invokeMethod(grid_, "forceActiveFocus");
+        grid_->setProperty("currentIndex", i);
+        model_->open(i);
+        if (!QTest::qWaitFor([this] { return focused() && focused()->objectName() == QStringLiteral("playButton"); }))
+            return nullptr;
+        QQuickItem* page = focused();
+        while (page && !QByteArray(page->metaObject()->className()).startsWith("VodDetail"))
+            page = page->parentItem();
+        return page;
+    }
+    bool closeDetail(QQuickItem* page) {
+        QMetaObject::invokeMethod(page, "closeRequested");
+        return QTest::qWaitFor([this] { return grid_->hasActiveFocus(); });
+    }
+
+    // A right-click on the detail page over a poster underneath opens no menu for that poster.
+    void detailPageTakesThePointer() {
+        QObject* menu = window_->findChild<QObject*>(QStringLiteral("posterMenu"));
+        QVERIFY(menu);
+        QQuickItem* page = openDetail(10);
+        QVERIFY(page);
+        // Over every poster of the first two rows: the page has nothing there but its background
+        // or text.
+        for (int i = 0; i < 16; ++i) {
+            const QPointF at = cell(i)->mapToScene(QPointF(cell(i)->width() / 2, cell(i)->height() / 3));
+            QTest::mouseClick(window_, Qt::RightButton, {}, at.toPoint());
+        }
+        QTest::qWait(100);
+        QCOMPARE(menu->property("title").toString(), QString());
+        QVERIFY(closeDetail(page));
+        grid_->setProperty("currentIndex", 0);
     }
 
     void keyboard() {
