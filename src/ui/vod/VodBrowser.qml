@@ -22,9 +22,12 @@ FocusScope {
         onOpenSeries: (id) => { root.openSeries(id); root.showDetail(true, id) }
     }
 
-    // The detail page of a poster, over the tab; closing it gives the focus back to the grid.
+    // The detail page of a poster, over the tab; closing it gives the focus back to the grid it
+    // was opened from (the results or the category's grid), on the same card.
     property var detailItem: null
+    property Item detailOpener: null
     function showDetail(isSeries, id) {
+        detailOpener = results.activeFocus ? results : grid
         detailLoader.setSource("VodDetail.qml", { series: isSeries, itemId: id, focus: true })
         detailLoader.forceActiveFocus()
     }
@@ -38,7 +41,8 @@ FocusScope {
             ignoreUnknownSignals: true
             function onCloseRequested() {
                 detailLoader.source = ""
-                grid.forceActiveFocus()
+                const back = root.detailOpener && root.detailOpener.visible ? root.detailOpener : grid
+                back.forceActiveFocus()
             }
             function onPlayRequested() { playerLoader.active = true }
         }
@@ -61,8 +65,12 @@ FocusScope {
         onLoaded: playerLoader.forceActiveFocus()
     }
 
+    // Under an open detail page the tab is hidden: nothing of it takes the focus or is reported.
+    readonly property bool covered: detailLoader.status === Loader.Ready
+
     RowLayout {
         id: header
+        visible: !root.covered
         x: 16 // the same left edge as the search field and the grid below
         y: 16
         width: parent.width - 32
@@ -88,6 +96,7 @@ FocusScope {
 
     Item {
         id: bodyArea
+        visible: !root.covered
         anchors.top: header.bottom
         anchors.left: parent.left
         anchors.right: parent.right
@@ -312,6 +321,7 @@ FocusScope {
 
             PosterGrid {
                 id: results
+                objectName: "vodResults"
                 visible: vm.searching && vm.count > 0
                 active: visible
                 anchors.top: chips.bottom

@@ -167,6 +167,54 @@ private Q_SLOTS:
         grid_->setProperty("currentIndex", 0);
     }
 
+    // While the detail page is open Tab and Shift+Tab stay on it and the cards behind it are not
+    // reported as showing; closing it gives the focus to the card that opened it.
+    void detailPageHoldsTheFocus() {
+        QQuickItem* opener = card(10);
+        QVERIFY(opener && reportedShowing(opener));
+        QQuickItem* page = openDetail(10);
+        QVERIFY(page);
+        QVERIFY(!reportedShowing(opener));
+        QVERIFY(!reportedShowing(grid_));
+        for (const auto key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+            for (int i = 0; i < 10; ++i) {
+                QVERIFY(press(key));
+                QVERIFY2(inside(focused(), page),
+                         qPrintable(QStringLiteral("%1 reached %2 behind the page")
+                                        .arg(key == Qt::Key_Tab ? QStringLiteral("Tab") : QStringLiteral("Shift+Tab"),
+                                             QString::fromLatin1(focused()->metaObject()->className()))));
+            }
+        }
+        QVERIFY(closeDetail(page));
+        QCOMPARE(grid_->property("currentIndex").toInt(), 10);
+        QVERIFY(card(10)->hasActiveFocus());
+        QVERIFY(reportedShowing(card(10)));
+        grid_->setProperty("currentIndex", 0);
+    }
+
+    // A detail page opened from the search results gives the focus back to the results, on the
+    // card that opened it.
+    void detailFromResultsReturnsThere() {
+        model_->setSearchText(QStringLiteral("Şafak"));
+        auto* results = window_->findChild<QQuickItem*>(QStringLiteral("vodResults"));
+        QVERIFY(results);
+        QTRY_VERIFY(results->isVisible() && results->property("count").toInt() > 2);
+        QMetaObject::invokeMethod(results, "forceActiveFocus");
+        results->setProperty("currentIndex", 2);
+        model_->open(2);
+        QTRY_VERIFY(focused() && focused()->objectName() == QStringLiteral("playButton"));
+        QQuickItem* page = focused();
+        while (page && !QByteArray(page->metaObject()->className()).startsWith("VodDetail"))
+            page = page->parentItem();
+        QVERIFY(page);
+        QMetaObject::invokeMethod(page, "closeRequested");
+        QTRY_VERIFY(results->hasActiveFocus());
+        QCOMPARE(results->property("currentIndex").toInt(), 2);
+        model_->cancelSearch();
+        QMetaObject::invokeMethod(grid_, "forceActiveFocus");
+        QTRY_VERIFY(grid_->isVisible() && grid_->hasActiveFocus());
+    }
+
     void keyboard() {
         QVERIFY(takeKeyboard());
         QTRY_VERIFY(grid_->hasActiveFocus());
