@@ -204,6 +204,9 @@ FocusScope {
                     visible: vm.searching
                     kind: "text"
                     text: "Vazgeç"
+                    // Shown while searching, which may be the field having the focus alone: taking the
+                    // focus would hide it. Esc in the field cancels by keyboard.
+                    focusPolicy: Qt.NoFocus
                     onClicked: { vm.cancelSearch(); grid.forceActiveFocus() }
                 }
             }

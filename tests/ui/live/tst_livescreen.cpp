@@ -15,6 +15,7 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QSet>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -348,6 +349,34 @@ private Q_SLOTS:
         QVERIFY(player->paused());
         player->resume();
         QTRY_VERIFY(!player->paused());
+    }
+
+    // Tab and Shift+Tab from the search field: the focus never rests on an item that is hidden
+    // (the "Vazgeç" that goes away as the field loses the focus), and Shift+Tab is no trap: it
+    // reaches more than the three items before the list.
+    void tabSkipsWhatIsHidden_data() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Tab") << int(Qt::Key_Tab);
+        QTest::newRow("Shift+Tab") << int(Qt::Key_Backtab);
+    }
+    void tabSkipsWhatIsHidden() {
+        QFETCH(int, key);
+        auto* field = findItem(window_->contentItem(), QStringLiteral("liveSearch"));
+        QVERIFY(field);
+        field->forceActiveFocus();
+        QSet<QQuickItem*> seen;
+        for (int i = 0; i < 14; ++i) {
+            VERIFY_KEYS_GO_TO(nullptr);
+            QTest::keyClick(window_, Qt::Key(key));
+            QTest::qWait(20);
+            QQuickItem* at = window_->activeFocusItem();
+            QVERIFY(at);
+            QVERIFY2(at->isVisible(), qPrintable(QStringLiteral("focus on a hidden %1 \"%2\"")
+                                                     .arg(QLatin1String(at->metaObject()->className()),
+                                                          at->property("text").toString())));
+            seen.insert(at);
+        }
+        QVERIFY2(seen.size() > 3, qPrintable(QStringLiteral("only %1 items take the focus").arg(seen.size())));
     }
 };
 
