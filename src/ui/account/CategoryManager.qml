@@ -287,8 +287,12 @@ FocusScope {
             interactive: count > 1
             currentIndex: tabBar.currentIndex
             onCurrentIndexChanged: tabBar.currentIndex = currentIndex
+            // The panes beside the current one are off screen: shown only while a swipe brings
+            // them in, so that Tab and a screen reader never reach them.
+            readonly property bool dragging: (contentItem as ListView)?.moving ?? false
             SwitchList {
                 focus: SwipeView.isCurrentItem
+                visible: SwipeView.isCurrentItem || pages.dragging
                 model: root.liveModel
             }
             Repeater {
@@ -299,6 +303,7 @@ FocusScope {
                     required property int index
                     readonly property bool waiting: index === 0 ? manager.moviesWaiting : manager.seriesWaiting
                     focus: SwipeView.isCurrentItem
+                    visible: SwipeView.isCurrentItem || pages.dragging
                     BusyIndicator {
                         anchors.centerIn: parent
                         visible: vodPane.waiting

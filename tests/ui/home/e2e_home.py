@@ -90,6 +90,18 @@ def live_channel(name, seconds=15):
     raise AssertionError("the live tab does not show %r" % name)
 
 
+def focused_node():
+    """The named node that has the keyboard focus (containers report it too, without a name)."""
+    found = None
+    for n in e2e.nodes(e2e.app_node()):
+        try:
+            if n.name and n.getState().contains(e2e.pyatspi.STATE_FOCUSED):
+                found = n
+        except Exception:
+            pass
+    return found
+
+
 def checked(node):
     return node.getState().contains(e2e.pyatspi.STATE_CHECKED)
 
@@ -187,6 +199,20 @@ def main():
     e2e.shot("category-manager-keys")
     key("space")
     e2e.find("label", "2 kategori kapalı")
+    # The movie and series panes beside the live one are off screen: a screen reader is not told
+    # they show, and Tab never walks into them.
+    unseen = ("Aksiyon", "Komedi", "Dram", "2 kategoride ara", "1 kategoride ara")
+    shown = [n.name for n in e2e.nodes(e2e.app_node()) if n.name in unseen and e2e.showing(n)]
+    assert not shown, "the unseen panes report %r as showing" % shown
+    e2e.focus(e2e.find("text", "3 kategoride ara"))
+    for _ in range(24):
+        key("Tab")
+        time.sleep(0.2)
+        node = focused_node()
+        name = node.name if node else None
+        assert name not in unseen, "Tab reached %r in an unseen pane" % name
+        assert node is None or e2e.showing(node), "Tab reached %r, which is not showing" % name
+    e2e.focus(e2e.find("text", "3 kategoride ara"))
     key("Escape")  # leaves the search field's text
     key("Escape")  # and the page
     e2e.find("push button", "Kategorileri yönet", seconds=10)
