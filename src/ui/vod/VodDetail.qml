@@ -79,6 +79,8 @@ FocusScope {
                                 textFormat: Text.PlainText
                                 color: Theme.secondaryText
                                 font.pixelSize: 14
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: text
                             }
                         }
                         Pill {
@@ -143,6 +145,8 @@ FocusScope {
                 color: Theme.text
                 font.pixelSize: 15
                 lineHeight: 1.5
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
             }
             Repeater {
                 model: detail.credits
@@ -151,6 +155,9 @@ FocusScope {
                     Layout.fillWidth: true
                     Layout.bottomMargin: 14
                     spacing: 4
+                    // Read as one line, the label then its text.
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: modelData.label + ": " + modelData.text
                     Text {
                         text: modelData.label.toLocaleUpperCase(Qt.locale("tr_TR"))
                         textFormat: Text.PlainText
