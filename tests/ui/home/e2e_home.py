@@ -240,13 +240,19 @@ def main():
         time.sleep(0.1)
     e2e.shot("account-adult")
 
-    # Subtitles off: the dialog lists the choices, "Kapalı" is stored as "off".
-    e2e.press(scrolled_to("push button", "Altyazı"))
+    # Subtitles off: the dialog lists the choices, "Kapalı" is stored as "off". The rows tell a
+    # screen reader their current value, as they show it.
+    assert scrolled_to("push button", "Tercih edilen ses dili").description == "Otomatik"
+    row = scrolled_to("push button", "Altyazı")
+    assert row.description == "Otomatik", "the subtitle row reads %r" % row.description
+    e2e.press(row)
     e2e.press(e2e.find("radio button", "Kapalı"))
     end = time.time() + 5
     while stored_prefs().get("subtitleLang") != "off":
         assert time.time() < end, "subtitleLang is %r in %s" % (stored_prefs().get("subtitleLang"), stored_prefs())
         time.sleep(0.1)
+    e2e.e2edrive.wait_for("the subtitle row does not read Kapalı",
+                          lambda: scrolled_to("push button", "Altyazı").description == "Kapalı", 5)
 
     # Back home the live count follows: sport hidden (6 channels), adult ones shown (2); the live
     # tab lists no sport channel any more but the national ones.
