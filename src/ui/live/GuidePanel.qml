@@ -19,6 +19,8 @@ ColumnLayout {
         elide: Text.ElideRight
         color: Theme.secondaryText
         font.pixelSize: 13
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
     }
     Text {
         Layout.fillWidth: true
@@ -39,6 +41,8 @@ ColumnLayout {
         Layout.topMargin: 10
         visible: guide.hasCurrent
         spacing: 10
+        Accessible.role: Accessible.StaticText
+        Accessible.name: guide.startText + " – " + guide.endText
         Text { text: guide.startText; textFormat: Text.PlainText; color: Theme.secondaryText; font.pixelSize: 12 }
         Rectangle {
             Layout.fillWidth: true
@@ -60,6 +64,8 @@ ColumnLayout {
             textFormat: Text.PlainText
             color: Theme.secondaryText
             font.pixelSize: 14
+            Accessible.role: Accessible.StaticText
+            Accessible.name: modelData.time.trim() + " " + modelData.title
             Text {
                 x: parent.implicitWidth
                 width: parent.width - x

@@ -13,6 +13,7 @@
 #include "testmedia.h"
 #include "testpanel.h"
 
+#include <QAccessible>
 #include <QGuiApplication>
 #include <QImage>
 #include <QSet>
@@ -84,6 +85,7 @@ class TestLiveScreen : public QObject {
     TestPanel panel_;
     bool broken_ = false; // stream 102 answers 404 while set
     std::unique_ptr<CatalogIndex> index_;
+    QList<EpgEntry> guide_;
     std::unique_ptr<Playback> playback_;
     QQmlEngine* engine_ = nullptr;
     QQuickWindow* window_ = nullptr;
@@ -148,6 +150,16 @@ private Q_SLOTS:
                 streams[i]));
         index_ = std::make_unique<CatalogIndex>();
         index_->setCatalog(c, CatalogIndex::Selection::all);
+        // Every channel's guide: a programme on air now, two after it.
+        const QDateTime from = QDateTime::currentDateTime().addSecs(-600);
+        guide_ = {{QStringLiteral("Sabah Haberleri"), from, from.addSecs(1800)},
+                  {QStringLiteral("Belgesel"), from.addSecs(1800), from.addSecs(3600)},
+                  {QStringLiteral("Gece Filmi"), from.addSecs(3600), from.addSecs(7200)}};
+        index_->setGuideSource(
+            [this](const Ptr<Channel>&) -> QCoro::Task<QList<EpgEntry>> {
+                QList<EpgEntry> copy = guide_; // what is returned is moved from
+                co_return copy;
+            });
         Playback::Options options;
         options.pictureWait = std::chrono::milliseconds(1500);
         playback_ = std::make_unique<Playback>(nullptr, options);
@@ -191,6 +203,35 @@ private Q_SLOTS:
         // The video sits in the preview box, not the page.
         QVERIFY(video()->parentItem() != page()->property("videoHost").value<QQuickItem*>());
         QVERIFY(video()->isVisible());
+    }
+
+    // The guide beside the preview is read as it shows: the channel line, the programme's times
+    // and the "Sonra" lines, besides the title.
+    void guideIsRead() {
+        QStringList read;
+        std::function<void(QQuickItem*, bool)> walk = [&](QQuickItem* item, bool inGuide) {
+            if (!item->isVisible()) return;
+            inGuide = inGuide || QByteArray(item->metaObject()->className()).startsWith("GuidePanel");
+            if (inGuide)
+                if (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(item))
+                    read << iface->text(QAccessible::Name);
+            for (QQuickItem* child : item->childItems())
+                walk(child, inGuide);
+        };
+        const auto hhmm = [](const QDateTime& t) { return t.toString(QStringLiteral("HH:mm")); };
+        const QStringList expected = {
+            QString::fromUtf8("2 · Boğaziçi"), QStringLiteral("Sabah Haberleri"),
+            hhmm(guide_[0].start) + QString::fromUtf8(" – ") + hhmm(guide_[0].end),
+            QStringLiteral("Sonra ") + hhmm(guide_[1].start) + QStringLiteral(" Belgesel"),
+            QStringLiteral("Sonra ") + hhmm(guide_[2].start) + QStringLiteral(" Gece Filmi")};
+        QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                     read.clear();
+                                     walk(window_->contentItem(), false);
+                                     return read.contains(expected[1]);
+                                 }()),
+                                 patience);
+        for (const QString& line : expected)
+            QVERIFY2(read.contains(line), qPrintable(QStringLiteral("%1 not in %2").arg(line, read.join(" | "))));
     }
 
     // Return on the playing row opens the full-screen page with the same picture (no restart).
