@@ -24,6 +24,8 @@ Item {
     Layout.minimumHeight: width / 1.7777777777777777
     Accessible.role: Accessible.Button
     Accessible.name: hasChannel ? vm.currentName : "Bir kanal seç"
+    // The "CANLI" badge over the picture, read too.
+    Accessible.description: hasChannel ? "Canlı yayın" : ""
 
     Rectangle {
         id: frame

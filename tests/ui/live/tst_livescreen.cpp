@@ -234,6 +234,23 @@ private Q_SLOTS:
             QVERIFY2(read.contains(line), qPrintable(QStringLiteral("%1 not in %2").arg(line, read.join(" | "))));
     }
 
+    // The preview says that what it plays is live, as its badge does.
+    void previewSaysLive() {
+        QQuickItem* preview = nullptr;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+            if (QByteArray(item->metaObject()->className()).startsWith("PreviewPlayer") && item->isVisible())
+                preview = item;
+            for (QQuickItem* child : item->childItems())
+                walk(child);
+        };
+        walk(window_->contentItem());
+        QVERIFY(preview);
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(preview);
+        QVERIFY(iface);
+        QCOMPARE(iface->text(QAccessible::Name), QString::fromUtf8("Boğaziçi"));
+        QCOMPARE(iface->text(QAccessible::Description), QString::fromUtf8("Canlı yayın"));
+    }
+
     // Return on the playing row opens the full-screen page with the same picture (no restart).
     void fullScreenKeepsThePicture() {
         const QString url = playback_->player()->url();
