@@ -27,7 +27,9 @@ Popup {
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     T.Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.55) }
     background: Rectangle { radius: 20; color: Theme.panel; border.width: 1; border.color: Theme.border }
-    onOpened: if (cancelText.length > 0) cancelButton.forceActiveFocus(); else extra.forceActiveFocus()
+    // A choice opens on its content (the item there holding focus: true, its current option).
+    property bool focusContent: false
+    onOpened: if (cancelText.length > 0 && !focusContent) cancelButton.forceActiveFocus(); else extra.forceActiveFocus()
 
     ColumnLayout {
         width: root.availableWidth

@@ -371,6 +371,8 @@ FocusScope {
 
     VDialog {
         id: sortDialog
+        objectName: "sortDialog"
+        focusContent: true
         title: "Sıralama"
         cancelText: "Kapat"
         ColumnLayout {
@@ -384,6 +386,7 @@ FocusScope {
                     Layout.preferredWidth: 280
                     text: modelData.label
                     focus: modelData.key === vm.sortMode
+                    focusPolicy: Qt.StrongFocus
                     Accessible.role: Accessible.RadioButton
                     Accessible.checkable: true
                     Accessible.checked: modelData.key === vm.sortMode

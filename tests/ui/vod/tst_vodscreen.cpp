@@ -215,6 +215,31 @@ private Q_SLOTS:
         QTRY_VERIFY(grid_->isVisible() && grid_->hasActiveFocus());
     }
 
+    // The sort dialog by keyboard: it opens on the current order, Tab reaches every order and
+    // Return on one chooses it.
+    void sortDialogByKeyboard() {
+        QObject* dialog = window_->findChild<QObject*>(QStringLiteral("sortDialog"));
+        QVERIFY(dialog);
+        model_->chooseSort(model_->sortOptions().at(1).toMap().value("key").toString());
+        const QString current = model_->sortOptions().at(1).toMap().value("label").toString();
+        QMetaObject::invokeMethod(dialog, "open");
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        QTRY_COMPARE(focused()->property("text").toString(), current);
+        QStringList reached;
+        for (int i = 0; i < model_->sortOptions().size() + 1; ++i) {
+            reached << focused()->property("text").toString();
+            QVERIFY(press(Qt::Key_Tab));
+        }
+        for (const QVariant& option : model_->sortOptions())
+            QVERIFY2(reached.contains(option.toMap().value("label").toString()), qPrintable(reached.join(" | ")));
+        while (focused()->property("text").toString() != model_->sortOptions().at(0).toMap().value("label").toString())
+            QVERIFY(press(Qt::Key_Tab));
+        QVERIFY(press(Qt::Key_Return));
+        QTRY_VERIFY(!dialog->property("opened").toBool());
+        QCOMPARE(model_->sortMode(), model_->sortOptions().at(0).toMap().value("key").toString());
+        QTRY_VERIFY(grid_->hasActiveFocus());
+    }
+
     void keyboard() {
         QVERIFY(takeKeyboard());
         QTRY_VERIFY(grid_->hasActiveFocus());
