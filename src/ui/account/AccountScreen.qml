@@ -49,7 +49,8 @@ FocusScope {
         focusPolicy: Qt.StrongFocus
         Accessible.role: Accessible.Button
         Accessible.name: text
-        Accessible.description: subtitle
+        // The value shown at the row's end is read too.
+        Accessible.description: value.length === 0 ? subtitle : subtitle.length === 0 ? value : value + ", " + subtitle
         Accessible.onPressAction: if (enabled) row.clicked()
         Keys.onReturnPressed: if (enabled) row.clicked()
         Keys.onEnterPressed: if (enabled) row.clicked()

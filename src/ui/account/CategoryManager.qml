@@ -265,8 +265,12 @@ FocusScope {
             interactive: count > 1
             currentIndex: tabBar.currentIndex
             onCurrentIndexChanged: tabBar.currentIndex = currentIndex
+            // The panes beside the current one are off screen: shown only while a swipe brings
+            // them in, so that Tab and a screen reader never reach them.
+            readonly property bool dragging: (contentItem as ListView)?.moving ?? false
             SwitchList {
                 focus: SwipeView.isCurrentItem
+                visible: SwipeView.isCurrentItem || pages.dragging
                 model: root.liveModel
             }
             Repeater {
@@ -277,6 +281,7 @@ FocusScope {
                     required property int index
                     readonly property bool waiting: index === 0 ? manager.moviesWaiting : manager.seriesWaiting
                     focus: SwipeView.isCurrentItem
+                    visible: SwipeView.isCurrentItem || pages.dragging
                     LoadingIndicator {
                         anchors.centerIn: parent
                         visible: vodPane.waiting

@@ -27,7 +27,9 @@ Popup {
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     T.Overlay.modal: Rectangle { color: Theme.scrim }
     background: Rectangle { radius: Theme.radiusXxl; color: Theme.panel; border.width: Theme.hairline; border.color: Theme.border }
-    onOpened: if (cancelText.length > 0) cancelButton.forceActiveFocus(); else extra.forceActiveFocus()
+    // A choice opens on its content (the item there holding focus: true, its current option).
+    property bool focusContent: false
+    onOpened: if (cancelText.length > 0 && !focusContent) cancelButton.forceActiveFocus(); else extra.forceActiveFocus()
 
     ColumnLayout {
         width: root.availableWidth

@@ -16,6 +16,8 @@ ColumnLayout {
         Layout.fillWidth: true
         text: guide.headerLine
         elide: Text.ElideRight
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
     }
     ValueText {
         Layout.fillWidth: true
@@ -33,6 +35,8 @@ ColumnLayout {
         visible: guide.hasCurrent
         spacing: Theme.spaceSm
         Text { text: guide.startText; textFormat: Text.PlainText; color: Theme.secondaryText; font.pixelSize: Theme.textCaption }
+        Accessible.role: Accessible.StaticText
+        Accessible.name: guide.startText + " – " + guide.endText
         Rectangle {
             Layout.fillWidth: true
             height: Theme.progressHeight
@@ -53,6 +57,8 @@ ColumnLayout {
             textFormat: Text.PlainText
             color: Theme.secondaryText
             font.pixelSize: Theme.textSmall
+            Accessible.role: Accessible.StaticText
+            Accessible.name: modelData.time.trim() + " " + modelData.title
             Caption {
                 x: parent.implicitWidth
                 width: parent.width - x

@@ -48,7 +48,7 @@ FocusScope {
 
     Rectangle { anchors.fill: parent; color: Theme.background }
 
-    ItemMenu { id: menu }
+    ItemMenu { id: menu; objectName: "channelMenu" }
     function channelMenu(id, name, categoryName, favorite, selected, recentsEntry, listName, at) {
         const play = { icon: "play_arrow", label: ChannelLook.playAction(selected), run: () => live.tapChannel(id, listName) }
         const favourite = { icon: favorite ? "star_outline" : "star", label: ChannelLook.favoriteAction(favorite),
@@ -136,6 +136,9 @@ FocusScope {
             visible: searchRow.vm.searching
             kind: VButton.Text
             text: "Vazgeç"
+            // Shown while searching, which may be the field having the focus alone: taking the
+            // focus would hide it. Esc in the field cancels by keyboard.
+            focusPolicy: Qt.NoFocus
             onClicked: searchRow.vm.cancelSearch()
         }
     }

@@ -35,6 +35,7 @@ FocusScope {
     }
 
     Rectangle { anchors.fill: parent; color: Theme.black }
+    PointerShield {}
     Item {
         id: host
         anchors.fill: parent

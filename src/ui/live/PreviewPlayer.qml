@@ -24,6 +24,8 @@ Item {
     Layout.minimumHeight: width / Theme.videoAspect
     Accessible.role: Accessible.Button
     Accessible.name: hasChannel ? vm.currentName : "Bir kanal seç"
+    // The "CANLI" badge over the picture, read too.
+    Accessible.description: hasChannel ? "Canlı yayın" : ""
 
     Rectangle {
         id: frame

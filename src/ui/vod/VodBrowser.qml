@@ -22,9 +22,12 @@ FocusScope {
         onOpenSeries: (id) => { root.openSeries(id); root.showDetail(true, id) }
     }
 
-    // The detail page of a poster, over the tab; closing it gives the focus back to the grid.
+    // The detail page of a poster, over the tab; closing it gives the focus back to the grid it
+    // was opened from (the results or the category's grid), on the same card.
     property Item detailItem: null
+    property Item detailOpener: null
     function showDetail(isSeries, id) {
+        detailOpener = results.activeFocus ? results : grid
         detailLoader.setSource("VodDetail.qml", { series: isSeries, itemId: id, focus: true })
         detailLoader.forceActiveFocus()
     }
@@ -38,7 +41,8 @@ FocusScope {
             ignoreUnknownSignals: true
             function onCloseRequested() {
                 detailLoader.source = ""
-                grid.forceActiveFocus()
+                const back = root.detailOpener && root.detailOpener.visible ? root.detailOpener : grid
+                back.forceActiveFocus()
             }
             function onPlayRequested() { playerLoader.active = true }
         }
@@ -61,8 +65,12 @@ FocusScope {
         onLoaded: playerLoader.forceActiveFocus()
     }
 
+    // Under an open detail page the tab is hidden: nothing of it takes the focus or is reported.
+    readonly property bool covered: detailLoader.status === Loader.Ready
+
     RowLayout {
         id: header
+        visible: !root.covered
         x: Theme.spaceL // the same left edge as the search field and the grid below
         y: Theme.spaceL
         width: parent.width - 2 * Theme.spaceL
@@ -83,6 +91,7 @@ FocusScope {
 
     Item {
         id: bodyArea
+        visible: !root.covered
         anchors.top: header.bottom
         anchors.left: parent.left
         anchors.right: parent.right
@@ -190,6 +199,9 @@ FocusScope {
                     visible: vm.searching
                     kind: VButton.Text
                     text: "Vazgeç"
+                    // Shown while searching, which may be the field having the focus alone: taking the
+                    // focus would hide it. Esc in the field cancels by keyboard.
+                    focusPolicy: Qt.NoFocus
                     onClicked: { vm.cancelSearch(); grid.forceActiveFocus() }
                 }
             }
@@ -303,6 +315,7 @@ FocusScope {
 
             PosterGrid {
                 id: results
+                objectName: "vodResults"
                 visible: vm.searching && vm.count > 0
                 active: visible
                 anchors.top: chips.bottom
@@ -349,6 +362,8 @@ FocusScope {
 
     VDialog {
         id: sortDialog
+        objectName: "sortDialog"
+        focusContent: true
         title: "Sıralama"
         cancelText: "Kapat"
         ColumnLayout {
@@ -362,6 +377,7 @@ FocusScope {
                     Layout.preferredWidth: 280
                     text: modelData.label
                     focus: modelData.key === vm.sortMode
+                    focusPolicy: Qt.StrongFocus
                     Accessible.role: Accessible.RadioButton
                     Accessible.checkable: true
                     Accessible.checked: modelData.key === vm.sortMode
@@ -395,6 +411,7 @@ FocusScope {
 
     ItemMenu {
         id: menu
+        objectName: "posterMenu"
         property int row: -1
         function showFor(r, at) {
             row = r

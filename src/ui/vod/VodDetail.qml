@@ -20,6 +20,7 @@ FocusScope {
     }
 
     Rectangle { anchors.fill: parent; color: Theme.background }
+    PointerShield {}
     // Arriving by Enter from the grid: the ring shows on the play button at once.
     onActiveFocusChanged: if (activeFocus && !playButton.activeFocus) playButton.forceActiveFocus(Qt.TabFocusReason)
     Keys.onEscapePressed: root.closeRequested()
@@ -74,6 +75,8 @@ FocusScope {
                                 textFormat: Text.PlainText
                                 color: Theme.secondaryText
                                 font.pixelSize: Theme.textSmall
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: text
                             }
                         }
                         Pill {
@@ -136,6 +139,8 @@ FocusScope {
                 wrapMode: Text.Wrap
                 color: Theme.text
                 lineHeight: Theme.lineRelaxed
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
             }
             Repeater {
                 model: detail.credits
@@ -144,6 +149,9 @@ FocusScope {
                     Layout.fillWidth: true
                     Layout.bottomMargin: Theme.spaceMl
                     spacing: Theme.spaceXxs
+                    // Read as one line, the label then its text.
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: modelData.label + ": " + modelData.text
                     Caption {
                         text: modelData.label.toLocaleUpperCase(Qt.locale("tr_TR"))
                         font.pixelSize: Theme.textLabel

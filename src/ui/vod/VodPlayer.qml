@@ -19,6 +19,7 @@ FocusScope {
     Component.onCompleted: { session.showIn(picture); session.start(); forceActiveFocus() }
 
     Rectangle { anchors.fill: parent; color: Theme.black }
+    PointerShield {}
     Item { id: picture; anchors.fill: parent }
 
     Keys.priority: Keys.BeforeItem
@@ -26,6 +27,7 @@ FocusScope {
 
     // One tap toggles the overlay, two seek by the half they land on.
     TapHandler {
+        gesturePolicy: TapHandler.WithinBounds
         onSingleTapped: root.vm.tap()
         onDoubleTapped: (point) => root.vm.doubleTap(point.position.x, root.width)
     }

@@ -90,6 +90,18 @@ def live_channel(name, seconds=15):
     raise AssertionError("the live tab does not show %r" % name)
 
 
+def focused_node():
+    """The named node that has the keyboard focus (containers report it too, without a name)."""
+    found = None
+    for n in e2e.nodes(e2e.app_node()):
+        try:
+            if n.name and n.getState().contains(e2e.pyatspi.STATE_FOCUSED):
+                found = n
+        except Exception:
+            pass
+    return found
+
+
 def checked(node):
     return node.getState().contains(e2e.pyatspi.STATE_CHECKED)
 
@@ -187,6 +199,20 @@ def main():
     e2e.shot("category-manager-keys")
     key("space")
     e2e.find("label", "2 kategori kapalı")
+    # The movie and series panes beside the live one are off screen: a screen reader is not told
+    # they show, and Tab never walks into them.
+    unseen = ("Aksiyon", "Komedi", "Dram", "2 kategoride ara", "1 kategoride ara")
+    shown = [n.name for n in e2e.nodes(e2e.app_node()) if n.name in unseen and e2e.showing(n)]
+    assert not shown, "the unseen panes report %r as showing" % shown
+    e2e.focus(e2e.find("text", "3 kategoride ara"))
+    for _ in range(24):
+        key("Tab")
+        time.sleep(0.2)
+        node = focused_node()
+        name = node.name if node else None
+        assert name not in unseen, "Tab reached %r in an unseen pane" % name
+        assert node is None or e2e.showing(node), "Tab reached %r, which is not showing" % name
+    e2e.focus(e2e.find("text", "3 kategoride ara"))
     key("Escape")  # leaves the search field's text
     key("Escape")  # and the page
     e2e.find("push button", "Kategorileri yönet", seconds=10)
@@ -214,13 +240,19 @@ def main():
         time.sleep(0.1)
     e2e.shot("account-adult")
 
-    # Subtitles off: the dialog lists the choices, "Kapalı" is stored as "off".
-    e2e.press(scrolled_to("push button", "Altyazı"))
+    # Subtitles off: the dialog lists the choices, "Kapalı" is stored as "off". The rows tell a
+    # screen reader their current value, as they show it.
+    assert scrolled_to("push button", "Tercih edilen ses dili").description == "Otomatik"
+    row = scrolled_to("push button", "Altyazı")
+    assert row.description == "Otomatik", "the subtitle row reads %r" % row.description
+    e2e.press(row)
     e2e.press(e2e.find("radio button", "Kapalı"))
     end = time.time() + 5
     while stored_prefs().get("subtitleLang") != "off":
         assert time.time() < end, "subtitleLang is %r in %s" % (stored_prefs().get("subtitleLang"), stored_prefs())
         time.sleep(0.1)
+    e2e.e2edrive.wait_for("the subtitle row does not read Kapalı",
+                          lambda: scrolled_to("push button", "Altyazı").description == "Kapalı", 5)
 
     # Back home the live count follows: sport hidden (6 channels), adult ones shown (2); the live
     # tab lists no sport channel any more but the national ones.

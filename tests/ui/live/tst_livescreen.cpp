@@ -15,8 +15,10 @@
 #include "testmedia.h"
 #include "testpanel.h"
 
+#include <QAccessible>
 #include <QGuiApplication>
 #include <QImage>
+#include <QSet>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -102,6 +104,7 @@ class TestLiveScreen : public QObject {
     TestPanel panel_;
     bool broken_ = false; // stream 102 answers 404 while set
     std::unique_ptr<CatalogIndex> index_;
+    QList<EpgEntry> guide_;
     std::unique_ptr<Playback> playback_;
     QQmlEngine* engine_ = nullptr;
     QQuickWindow* window_ = nullptr;
@@ -167,6 +170,16 @@ private Q_SLOTS:
                 streams[i]));
         index_ = std::make_unique<CatalogIndex>();
         index_->setCatalog(c, CatalogIndex::Selection::all);
+        // Every channel's guide: a programme on air now, two after it.
+        const QDateTime from = QDateTime::currentDateTime().addSecs(-600);
+        guide_ = {{QStringLiteral("Sabah Haberleri"), from, from.addSecs(1800)},
+                  {QStringLiteral("Belgesel"), from.addSecs(1800), from.addSecs(3600)},
+                  {QStringLiteral("Gece Filmi"), from.addSecs(3600), from.addSecs(7200)}};
+        index_->setGuideSource(
+            [this](const Ptr<Channel>&) -> QCoro::Task<QList<EpgEntry>> {
+                QList<EpgEntry> copy = guide_; // what is returned is moved from
+                co_return copy;
+            });
         Playback::Options options;
         options.pictureWait = std::chrono::milliseconds(1500);
         playback_ = std::make_unique<Playback>(nullptr, options);
@@ -212,6 +225,52 @@ private Q_SLOTS:
         QVERIFY(video()->isVisible());
     }
 
+    // The guide beside the preview is read as it shows: the channel line, the programme's times
+    // and the "Sonra" lines, besides the title.
+    void guideIsRead() {
+        QStringList read;
+        std::function<void(QQuickItem*, bool)> walk = [&](QQuickItem* item, bool inGuide) {
+            if (!item->isVisible()) return;
+            inGuide = inGuide || QByteArray(item->metaObject()->className()).startsWith("GuidePanel");
+            if (inGuide)
+                if (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(item))
+                    read << iface->text(QAccessible::Name);
+            for (QQuickItem* child : item->childItems())
+                walk(child, inGuide);
+        };
+        const auto hhmm = [](const QDateTime& t) { return t.toString(QStringLiteral("HH:mm")); };
+        const QStringList expected = {
+            QString::fromUtf8("2 · Boğaziçi"), QStringLiteral("Sabah Haberleri"),
+            hhmm(guide_[0].start) + QString::fromUtf8(" – ") + hhmm(guide_[0].end),
+            QStringLiteral("Sonra ") + hhmm(guide_[1].start) + QStringLiteral(" Belgesel"),
+            QStringLiteral("Sonra ") + hhmm(guide_[2].start) + QStringLiteral(" Gece Filmi")};
+        QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                     read.clear();
+                                     walk(window_->contentItem(), false);
+                                     return read.contains(expected[1]);
+                                 }()),
+                                 patience);
+        for (const QString& line : expected)
+            QVERIFY2(read.contains(line), qPrintable(QStringLiteral("%1 not in %2").arg(line, read.join(" | "))));
+    }
+
+    // The preview says that what it plays is live, as its badge does.
+    void previewSaysLive() {
+        QQuickItem* preview = nullptr;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+            if (QByteArray(item->metaObject()->className()).startsWith("PreviewPlayer") && item->isVisible())
+                preview = item;
+            for (QQuickItem* child : item->childItems())
+                walk(child);
+        };
+        walk(window_->contentItem());
+        QVERIFY(preview);
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(preview);
+        QVERIFY(iface);
+        QCOMPARE(iface->text(QAccessible::Name), QString::fromUtf8("Boğaziçi"));
+        QCOMPARE(iface->text(QAccessible::Description), QString::fromUtf8("Canlı yayın"));
+    }
+
     // Return on the playing row opens the full-screen page with the same picture (no restart).
     void fullScreenKeepsThePicture() {
         const QString url = playback_->player()->url();
@@ -224,6 +283,21 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(frames() > before + 2, patience);
         QCOMPARE(playback_->player()->url(), url);
         QCOMPARE(current(), QStringLiteral("k1"));
+    }
+
+    // A right-click on the full-screen page over the channel list underneath opens no menu.
+    void fullScreenTakesThePointer() {
+        QVERIFY(page()->isVisible());
+        auto* list = findItem(window_->contentItem(), QStringLiteral("liveChannels"));
+        QObject* menu = findItem(window_->contentItem(), QStringLiteral("channelMenu"));
+        QVERIFY(list && menu);
+        for (qreal y = 10; y < list->height(); y += 30) {
+            const QPointF at = list->mapToScene(QPointF(list->width() / 3, y));
+            QTest::mouseClick(window_, Qt::RightButton, {}, at.toPoint());
+        }
+        QTest::qWait(100);
+        QCOMPARE(menu->property("title").toString(), QString());
+        QVERIFY(page()->isVisible());
     }
 
     // Down steps to the next channel and its picture shows; held Enter toggles the overlay once.
@@ -508,6 +582,34 @@ private Q_SLOTS:
             vm()->cancelSearch();
         }
         tuner->cancel();
+    }
+
+    // Tab and Shift+Tab from the search field: the focus never rests on an item that is hidden
+    // (the "Vazgeç" that goes away as the field loses the focus), and Shift+Tab is no trap: it
+    // reaches more than the three items before the list.
+    void tabSkipsWhatIsHidden_data() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Tab") << int(Qt::Key_Tab);
+        QTest::newRow("Shift+Tab") << int(Qt::Key_Backtab);
+    }
+    void tabSkipsWhatIsHidden() {
+        QFETCH(int, key);
+        auto* field = findItem(window_->contentItem(), QStringLiteral("liveSearch"));
+        QVERIFY(field);
+        field->forceActiveFocus();
+        QSet<QQuickItem*> seen;
+        for (int i = 0; i < 14; ++i) {
+            VERIFY_KEYS_GO_TO(nullptr);
+            QTest::keyClick(window_, Qt::Key(key));
+            QTest::qWait(20);
+            QQuickItem* at = window_->activeFocusItem();
+            QVERIFY(at);
+            QVERIFY2(at->isVisible(), qPrintable(QStringLiteral("focus on a hidden %1 \"%2\"")
+                                                     .arg(QLatin1String(at->metaObject()->className()),
+                                                          at->property("text").toString())));
+            seen.insert(at);
+        }
+        QVERIFY2(seen.size() > 3, qPrintable(QStringLiteral("only %1 items take the focus").arg(seen.size())));
     }
 };
 

@@ -43,7 +43,8 @@ def panel_files(folder):
              "container_extension": "mkv"},
             {"num": 2, "name": "Altyazılı Film", "stream_id": SUBTITLED, "category_id": "10",
              "added": "1700000001", "container_extension": "mkv"}],
-        "get_vod_info": {"info": {"plot": "Bir deneme filmi."}, "movie_data": {}},
+        "get_vod_info": {"info": {"plot": "Bir deneme filmi.", "genre": "Dram", "cast": "Ayşe Yılmaz",
+                                  "director": "Cem Kara"}, "movie_data": {}},
         "get_series_categories": [{"category_id": "20", "category_name": "Dram"}],
         "get_series": [{"num": 1, "name": "Deneme Dizisi", "series_id": SERIES, "category_id": "20",
                         "last_modified": "1700000000"}],
@@ -158,8 +159,14 @@ def main():
     starting("push button", "Uzun Film", seconds=40)
     assert not showing(spinner), "the spinner stayed over the grid"
 
-    # Watch the long movie for 40 s and leave it.
+    # What the detail page shows a screen reader reads: the facts, the plot and the credits.
     open_poster("Uzun Film")
+    find("label", "Film", seconds=10)
+    find("label", "Bir deneme filmi.", seconds=10)
+    for credit in ("Tür: Dram", "Oyuncular: Ayşe Yılmaz", "Yönetmen: Cem Kara"):
+        find("label", credit)
+
+    # Watch the long movie for 40 s and leave it.
     press(find("push button", "İzle"))
     elapsed_reaches(WATCH, within=WATCH + 60)
     shot("e2e-vod-player")

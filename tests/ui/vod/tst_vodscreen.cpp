@@ -9,6 +9,7 @@
 #include "vodcorpus.h"
 #include "vodfeed.h"
 
+#include <QAccessible>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -45,6 +46,21 @@ class TestVodScreen : public QObject {
         return item;
     }
     QQuickItem* focused() { return window_->activeFocusItem(); }
+    static bool inside(QQuickItem* item, QQuickItem* page) {
+        for (; item; item = item->parentItem())
+            if (item == page) return true;
+        return false;
+    }
+    QQuickItem* card(int i) {
+        QQuickItem* c = cell(i);
+        for (QQuickItem* child : c ? c->childItems() : QList<QQuickItem*>{})
+            if (QByteArray(child->metaObject()->className()).startsWith("PosterCard")) return child;
+        return nullptr;
+    }
+    static bool reportedShowing(QQuickItem* item) {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(item);
+        return iface && !iface->state().invisible;
+    }
 
     // Other tests' windows share the display, which has no window manager: one of them may take the
     // keyboard at any time, and keys then reach no item here. Take it back before keys.
@@ -113,6 +129,115 @@ private Q_SLOTS:
         const QString out =
             QString::fromLocal8Bit(qgetenv("VELMOR_BUILD_DIR")) + QStringLiteral("/vod-browser.png");
         QVERIFY(window_->grabWindow().save(out));
+    }
+
+    // Opens the detail page of a card as a click would (keys may go to another test's window);
+    // returns the page once its play button has the focus.
+    QQuickItem* openDetail(int i) {
+        QMetaObject::invokeMethod(grid_, "forceActiveFocus");
+        grid_->setProperty("currentIndex", i);
+        model_->open(i);
+        if (!QTest::qWaitFor([this] { return focused() && focused()->objectName() == QStringLiteral("playButton"); }))
+            return nullptr;
+        QQuickItem* page = focused();
+        while (page && !QByteArray(page->metaObject()->className()).startsWith("VodDetail"))
+            page = page->parentItem();
+        return page;
+    }
+    bool closeDetail(QQuickItem* page) {
+        QMetaObject::invokeMethod(page, "closeRequested");
+        return QTest::qWaitFor([this] { return grid_->hasActiveFocus(); });
+    }
+
+    // A right-click on the detail page over a poster underneath opens no menu for that poster.
+    void detailPageTakesThePointer() {
+        QObject* menu = window_->findChild<QObject*>(QStringLiteral("posterMenu"));
+        QVERIFY(menu);
+        QQuickItem* page = openDetail(10);
+        QVERIFY(page);
+        // Over every poster of the first two rows: the page has nothing there but its background
+        // or text.
+        for (int i = 0; i < 16; ++i) {
+            const QPointF at = cell(i)->mapToScene(QPointF(cell(i)->width() / 2, cell(i)->height() / 3));
+            QTest::mouseClick(window_, Qt::RightButton, {}, at.toPoint());
+        }
+        QTest::qWait(100);
+        QCOMPARE(menu->property("title").toString(), QString());
+        QVERIFY(closeDetail(page));
+        grid_->setProperty("currentIndex", 0);
+    }
+
+    // While the detail page is open Tab and Shift+Tab stay on it and the cards behind it are not
+    // reported as showing; closing it gives the focus to the card that opened it.
+    void detailPageHoldsTheFocus() {
+        QQuickItem* opener = card(10);
+        QVERIFY(opener && reportedShowing(opener));
+        QQuickItem* page = openDetail(10);
+        QVERIFY(page);
+        QVERIFY(!reportedShowing(opener));
+        QVERIFY(!reportedShowing(grid_));
+        for (const auto key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+            for (int i = 0; i < 10; ++i) {
+                QVERIFY(press(key));
+                QVERIFY2(inside(focused(), page),
+                         qPrintable(QStringLiteral("%1 reached %2 behind the page")
+                                        .arg(key == Qt::Key_Tab ? QStringLiteral("Tab") : QStringLiteral("Shift+Tab"),
+                                             QString::fromLatin1(focused()->metaObject()->className()))));
+            }
+        }
+        QVERIFY(closeDetail(page));
+        QCOMPARE(grid_->property("currentIndex").toInt(), 10);
+        QVERIFY(card(10)->hasActiveFocus());
+        QVERIFY(reportedShowing(card(10)));
+        grid_->setProperty("currentIndex", 0);
+    }
+
+    // A detail page opened from the search results gives the focus back to the results, on the
+    // card that opened it.
+    void detailFromResultsReturnsThere() {
+        model_->setSearchText(QStringLiteral("Şafak"));
+        auto* results = window_->findChild<QQuickItem*>(QStringLiteral("vodResults"));
+        QVERIFY(results);
+        QTRY_VERIFY(results->isVisible() && results->property("count").toInt() > 2);
+        QMetaObject::invokeMethod(results, "forceActiveFocus");
+        results->setProperty("currentIndex", 2);
+        model_->open(2);
+        QTRY_VERIFY(focused() && focused()->objectName() == QStringLiteral("playButton"));
+        QQuickItem* page = focused();
+        while (page && !QByteArray(page->metaObject()->className()).startsWith("VodDetail"))
+            page = page->parentItem();
+        QVERIFY(page);
+        QMetaObject::invokeMethod(page, "closeRequested");
+        QTRY_VERIFY(results->hasActiveFocus());
+        QCOMPARE(results->property("currentIndex").toInt(), 2);
+        model_->cancelSearch();
+        QMetaObject::invokeMethod(grid_, "forceActiveFocus");
+        QTRY_VERIFY(grid_->isVisible() && grid_->hasActiveFocus());
+    }
+
+    // The sort dialog by keyboard: it opens on the current order, Tab reaches every order and
+    // Return on one chooses it.
+    void sortDialogByKeyboard() {
+        QObject* dialog = window_->findChild<QObject*>(QStringLiteral("sortDialog"));
+        QVERIFY(dialog);
+        model_->chooseSort(model_->sortOptions().at(1).toMap().value("key").toString());
+        const QString current = model_->sortOptions().at(1).toMap().value("label").toString();
+        QMetaObject::invokeMethod(dialog, "open");
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        QTRY_COMPARE(focused()->property("text").toString(), current);
+        QStringList reached;
+        for (int i = 0; i < model_->sortOptions().size() + 1; ++i) {
+            reached << focused()->property("text").toString();
+            QVERIFY(press(Qt::Key_Tab));
+        }
+        for (const QVariant& option : model_->sortOptions())
+            QVERIFY2(reached.contains(option.toMap().value("label").toString()), qPrintable(reached.join(" | ")));
+        while (focused()->property("text").toString() != model_->sortOptions().at(0).toMap().value("label").toString())
+            QVERIFY(press(Qt::Key_Tab));
+        QVERIFY(press(Qt::Key_Return));
+        QTRY_VERIFY(!dialog->property("opened").toBool());
+        QCOMPARE(model_->sortMode(), model_->sortOptions().at(0).toMap().value("key").toString());
+        QTRY_VERIFY(grid_->hasActiveFocus());
     }
 
     void keyboard() {
