@@ -116,9 +116,10 @@ private:
         QString tags;
         QByteArray searchKey;
     };
-    // Kept apart from the record and made at first use: a list just loaded pays one pointer for them.
+    // Made at first use, inside the record: every channel gets them soon after a load (on a worker),
+    // and a separate block would cost its own allocation and pointer.
     const Derived& derived() const {
-        return *derived_.get([this] { return std::make_unique<const Derived>(computeDerived()); });
+        return derived_.get([this] { return computeDerived(); });
     }
     Derived computeDerived() const;
     // Everything but the id.
@@ -130,7 +131,7 @@ private:
     qsizetype tailSize() const;
     void setId(NumberedId id);
     void makeId() const;
-    Lazy<std::unique_ptr<const Derived>> derived_;
+    Lazy<Derived> derived_;
 };
 
 } // namespace velmor

@@ -8,6 +8,7 @@
 #include "pagerelease.h"
 #include "requestheaders.h"
 #include "parallelparts.h"
+#include "recordarena.h"
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -345,6 +346,7 @@ constexpr qsizetype kReleaseEvery = 1024 * 1024;
 // its categories in order of first appearance. A record's category id is its window's copy of the
 // text; equal texts are one category.
 struct M3uParser::Window {
+    std::shared_ptr<RecordArena<Channel>> arena = RecordArena<Channel>::create();
     QList<std::shared_ptr<Channel>> items;
     std::vector<qsizetype> unnamed; // items named after their position ("Kanal N")
     std::vector<QByteArray> categoryKeys;
@@ -509,7 +511,7 @@ void M3uParser::readWindow(QByteArrayView all, bool release, Window& out) {
         if (out.items.size() == out.items.capacity())
             out.items.reserve(std::max(expectedEntries(out.items.size(), pos, n),
                                        out.items.size() + out.items.size() / 8 + 16));
-        out.items.append(std::make_shared<Channel>(Channel::NumberedId{'m', number}, number, name,
+        out.items.append(RecordArena<Channel>::make(out.arena, Channel::NumberedId{'m', number}, number, name,
                                                    logoOf(attrs.logo), out.categoryIds[size_t(cat)], line,
                                                    std::nullopt, std::nullopt, guideOf(attrs), entryHeaders));
         if (out.items.size() % 4096 == 0) decodestop::check();
@@ -563,7 +565,7 @@ ChannelCatalog M3uParser::merge(std::vector<Window>& windows) {
             const qint64 position = base[i] + j + 1;
             const std::optional<QString> logo = old->logo();
             const ChannelGuide guide{old->epgId(), old->catchupSource(), old->catchup(), old->catchupDays()};
-            w.items[j] = std::make_shared<Channel>(
+            w.items[j] = RecordArena<Channel>::make(w.arena,
                 Channel::NumberedId{'m', position}, old->number(),
                 QByteArrayView((QStringLiteral("Kanal ") + QString::number(position)).toUtf8()),
                 logo ? QByteArrayView(logo->toUtf8()) : QByteArrayView(), old->categoryId(), old->urlUtf8(),
