@@ -277,8 +277,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(playback.errorText(), Playback::failedMessage, patience);
     }
 
-    // Real engine errors while a channel starts: an audio output that cannot open (no sound server).
-    // The picture comes in time: nothing is shown.
+    // An audio output that cannot open (no sound server) while a channel starts: it costs the
+    // sound, not the channel; the picture comes in time and nothing is shown.
     void aPictureInTimeLeavesNoFailure() {
         qputenv("PULSE_SERVER", "unix:/nonexistent/velmor-no-sound");
         Playback::Options options = withWait(std::chrono::seconds(3));
@@ -289,10 +289,10 @@ private Q_SLOTS:
         connect(&playback, &Playback::changed, this, [&] { shown = shown || playback.hasError(); });
         wait(playback.play(channel(102)));
         QTRY_VERIFY_WITH_TIMEOUT(showsPicture(playback), patience);
-        QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), patience); // libmpv did report the audio output
         QTRY_VERIFY_WITH_TIMEOUT(!playback.pictureCheckPending(), patience);
         QVERIFY(!playback.error());
         QVERIFY(!shown);
+        QVERIFY(errors.isEmpty()); // the failed audio output is no error of the player
     }
 
     // A channel whose segments come late: the failure shows, then the picture takes it away.
