@@ -23,6 +23,20 @@ QString CommonText::errorText(const QString& error) {
     return error.trimmed().isEmpty() ? QStringLiteral("Bir hata oluştu") : error;
 }
 
+QString CommonText::upperTr(const QString& label) {
+    QString out;
+    out.reserve(label.size());
+    for (const QChar c : label) {
+        if (c == u'i')
+            out += QChar(0x0130); // İ
+        else if (c == QChar(0x0131))
+            out += u'I'; // ı
+        else
+            out += c.toUpper();
+    }
+    return out;
+}
+
 QString CommonText::problemTitle(bool expired) {
     return expired ? QStringLiteral("Liste hesabının süresi dolmuş") : QStringLiteral("Liste yüklenemedi");
 }

@@ -16,6 +16,8 @@ public:
     // Which root view a phase shows: "splash", "firstRun", "shell" or "error" (phase as Phase's value).
     Q_INVOKABLE static QString rootView(int phase);
     Q_INVOKABLE static QString errorText(const QString& error);
+    // Capitals by the Turkish rules, for every upper-cased label: "i" becomes "İ", "ı" becomes "I".
+    Q_INVOKABLE static QString upperTr(const QString& label);
 
     // The list problem view, for an expired provider account or any other failure.
     Q_INVOKABLE static QString problemTitle(bool expired);

@@ -145,7 +145,7 @@ FocusScope {
                     Layout.bottomMargin: Theme.spaceMl
                     spacing: Theme.spaceXxs
                     Caption {
-                        text: modelData.label.toLocaleUpperCase(Qt.locale("tr_TR"))
+                        text: CommonText.upperTr(modelData.label)
                         font.pixelSize: Theme.textLabel
                         font.letterSpacing: Theme.labelTracking
                         font.weight: Font.Bold

@@ -339,9 +339,9 @@ private Q_SLOTS:
                  "127.0.0.1:8787/aktivasyon");
         QCOMPARE(PlaylistText::linkLabel("HTTPS://tv.example/aktivasyon?code=X"), "tv.example/aktivasyon");
         QVERIFY(PlaylistText::activationLink("A B").endsWith("/aktivasyon?code=A%20B"));
-        QCOMPARE(PlaylistText::capitals("Cihaz ID"), QString::fromUtf8("CİHAZ ID"));
-        QCOMPARE(PlaylistText::capitals("Anahtar"), "ANAHTAR");
-        QCOMPARE(PlaylistText::capitals(QString::fromUtf8("ılık")), QString::fromUtf8("ILIK"));
+        QCOMPARE(CommonText::upperTr("Cihaz ID"), QString::fromUtf8("CİHAZ ID"));
+        QCOMPARE(CommonText::upperTr("Anahtar"), "ANAHTAR");
+        QCOMPARE(CommonText::upperTr(QString::fromUtf8("ılık")), QString::fromUtf8("ILIK"));
         QCOMPARE(PlaylistText::valueOrDash(""), QString::fromUtf8("—"));
         QCOMPARE(PlaylistText::copied("Anahtar"), "Anahtar kopyalandı");
     }
