@@ -85,7 +85,7 @@ FocusScope {
         contentHeight: column.implicitHeight + 56
         boundsBehavior: Flickable.StopAtBounds
         clip: true
-        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+        ScrollBar.vertical: VScrollBar {}
 
         ColumnLayout {
             id: column

@@ -9,9 +9,12 @@ Button {
     property string kind: "filled" // "filled", "outlined" or "text"
     property string iconName
     property bool busy: false
+    // An action that removes something: drawn in the error colour.
+    property bool destructive: false
     readonly property bool filled: kind === "filled"
     readonly property bool outlined: kind === "outlined"
-    readonly property color labelColor: filled ? Theme.accentInk : outlined ? Theme.text : Theme.accent
+    readonly property color labelColor: filled ? (destructive ? Theme.white : Theme.accentInk)
+                                               : destructive ? Theme.error : outlined ? Theme.text : Theme.accent
 
     implicitHeight: kind === "text" ? 40 : 52
     implicitWidth: Math.max(kind === "text" ? 0 : 48, contentItem.implicitWidth + leftPadding + rightPadding)
@@ -59,7 +62,7 @@ Button {
 
     background: Rectangle {
         radius: Theme.radiusLx
-        color: control.filled ? (control.enabled ? Theme.accent : Theme.accentDisabled)
+        color: control.filled ? (!control.enabled ? Theme.accentDisabled : control.destructive ? Theme.error : Theme.accent)
                               : control.hovered ? Theme.hoverOverlay : "transparent"
         border.width: control.visualFocus ? Theme.ringWidth : control.outlined ? 1 : 0
         border.color: control.visualFocus ? (control.filled ? Theme.white : Theme.accent) : Theme.border

@@ -131,6 +131,7 @@ QtObject {
     readonly property string iconFont: "Material Icons"
     readonly property string monoFont: "DejaVu Sans Mono"
     readonly property int ringWidth: 3
+    readonly property int scrollThumbWidth: 6
     readonly property int hairline: 1
 
     // Durations

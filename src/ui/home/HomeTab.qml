@@ -129,7 +129,7 @@ FocusScope {
         // Pull to refresh: the list may be drawn down past its top, never past its end.
         boundsBehavior: Flickable.DragOverBounds
         boundsMovement: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+        ScrollBar.vertical: VScrollBar {}
         readonly property bool pulledFar: verticalOvershoot < -72
         onDraggingChanged: if (!dragging && pulledFar) home.refresh()
 

@@ -30,7 +30,7 @@ FocusScope {
         contentHeight: column.implicitHeight + 96
         boundsBehavior: Flickable.StopAtBounds
         clip: true
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: VScrollBar {}
 
         ColumnLayout {
             id: column
