@@ -38,7 +38,7 @@ QString CommonText::upperTr(const QString& label) {
 }
 
 QString CommonText::problemTitle(bool expired) {
-    return expired ? QStringLiteral("Liste hesabının süresi dolmuş") : QStringLiteral("Liste yüklenemedi");
+    return expired ? QStringLiteral("Playlist hesabının süresi dolmuş") : QStringLiteral("Playlist yüklenemedi");
 }
 
 QString CommonText::problemIcon(bool expired) {
@@ -46,7 +46,7 @@ QString CommonText::problemIcon(bool expired) {
 }
 
 QString CommonText::problemButton(bool expired) {
-    return expired ? QStringLiteral("Listeleri yönet") : QStringLiteral("Listeler");
+    return expired ? QStringLiteral("Playlistleri yönet") : QStringLiteral("Playlistler");
 }
 
 } // namespace velmor::ui

@@ -8,7 +8,7 @@ import QtQuick.Layouts
 import QtQuick.Templates as T
 
 // The landing tab: the playlist's name, three counters, the provider account strip and the
-// shelves of favourites; pulled down at the top (or "Listeyi yenile") it reloads everything.
+// shelves of favourites; pulled down at the top (or "Playlisti yenile") it reloads everything.
 FocusScope {
     id: root
     // The shell's tab switch; every shortcut here goes through it.
@@ -21,7 +21,7 @@ FocusScope {
 
     Connections {
         target: home
-        function onRefreshed() { ToastHost.showToast("Liste yenilendi") }
+        function onRefreshed() { ToastHost.showToast("Playlist yenilendi") }
     }
 
     // Keeps the focused control in view while the keyboard walks the column.

@@ -160,7 +160,7 @@ private Q_SLOTS:
         form.chooseFile(QUrl::fromLocalFile(path));
         QVERIFY(form.localFile());
         QCOMPARE(form.kindIndex(), 2);
-        QCOMPARE(form.urlLabel(), "Liste dosyası");
+        QCOMPARE(form.urlLabel(), "Playlist dosyası");
         QCOMPARE(form.property("url").toString(), QDir::toNativeSeparators(path));
         QCOMPARE(form.startFolder(), QUrl::fromLocalFile(dir.path()));
         QCOMPARE(form.validate(), QString());
@@ -353,11 +353,11 @@ private Q_SLOTS:
         QCOMPARE(CommonText::rootView(int(Phase::fatal)), "error");
         QCOMPARE(CommonText::errorText(""), "Bir hata oluştu");
         QCOMPARE(CommonText::errorText("Bu cihaz engellenmiş."), "Bu cihaz engellenmiş.");
-        QCOMPARE(CommonText::problemTitle(true), "Liste hesabının süresi dolmuş");
-        QCOMPARE(CommonText::problemButton(true), "Listeleri yönet");
+        QCOMPARE(CommonText::problemTitle(true), "Playlist hesabının süresi dolmuş");
+        QCOMPARE(CommonText::problemButton(true), "Playlistleri yönet");
         QCOMPARE(CommonText::problemIcon(true), "event_busy");
-        QCOMPARE(CommonText::problemTitle(false), "Liste yüklenemedi");
-        QCOMPARE(CommonText::problemButton(false), "Listeler");
+        QCOMPARE(CommonText::problemTitle(false), "Playlist yüklenemedi");
+        QCOMPARE(CommonText::problemButton(false), "Playlistler");
         QCOMPARE(CommonText::problemIcon(false), "cloud_off");
     }
 
