@@ -13,8 +13,8 @@ Button {
     property bool destructive: false
     readonly property bool filled: kind === "filled"
     readonly property bool outlined: kind === "outlined"
-    readonly property color labelColor: filled ? (destructive ? Theme.white : Theme.accentInk)
-                                               : destructive ? Theme.error : outlined ? Theme.text : Theme.accent
+    readonly property color labelColor: filled ? Theme.accentInk : destructive ? Theme.error
+                                                                  : outlined ? Theme.text : Theme.accent
 
     implicitHeight: kind === "text" ? 40 : 52
     implicitWidth: Math.max(kind === "text" ? 0 : 48, contentItem.implicitWidth + leftPadding + rightPadding)

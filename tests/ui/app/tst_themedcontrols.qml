@@ -43,6 +43,7 @@ Item {
             const accept = findChild(dialog.contentItem, "acceptButton")
             verify(accept)
             compare(accept.destructive, true)
+            compare(accept.labelColor, Theme.accentInk)
             dialog.close()
         }
     }
