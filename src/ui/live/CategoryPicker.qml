@@ -125,7 +125,8 @@ FocusScope {
                         color: Theme.text
                         font: adult.font
                         verticalAlignment: Text.AlignVCenter
-                        elide: Text.ElideRight
+                        // a narrow side panel wraps the label rather than cutting it off
+                        wrapMode: Text.WordWrap
                     }
                 }
                 ItemDelegate {
