@@ -4,7 +4,6 @@
 //   exit 0 after a normal close or --help / --version; 1 when the engine or its window cannot be made.
 #include "enginestart.h"
 
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QQmlEngine>
@@ -93,9 +92,6 @@ int main(int argc, char** argv) {
     prepareGraphics();
     QGuiApplication app(argc, argv);
     prepareProcess();
-    // The icon font travels inside the program: an installed or moved tree needs no font package.
-    if (QFontDatabase::addApplicationFont(QStringLiteral(":/velmor/fonts/MaterialIcons-Regular.ttf")) < 0)
-        qWarning("velmor: the icon font built into the program cannot be read");
 
     QQmlEngine engine;
     QObject::connect(&engine, &QQmlEngine::quit, &app, &QCoreApplication::quit);

@@ -770,7 +770,7 @@ QCoro::Task<void> AppState::loadCatalog(bool force) {
     }
     if (!self || loadGeneration_ != generation) co_return;
     if (failure) {
-        catalogError_ = friendlyError(failure, QStringLiteral("Liste yüklenemedi"));
+        catalogError_ = friendlyError(failure, QStringLiteral("Playlist yüklenemedi"));
         qDebug().noquote() << "catalog:" << *catalogError_;
         try {
             std::rethrow_exception(failure);
@@ -922,7 +922,7 @@ QCoro::Task<void> AppState::deletePlaylist(PlaylistSource source) {
 
 QCoro::Task<ConnectionResult> AppState::testConnection() {
     QPointer<AppState> self(this);
-    if (!active_) co_return ConnectionResult{false, std::nullopt, QStringLiteral("Seçili liste yok")};
+    if (!active_) co_return ConnectionResult{false, std::nullopt, QStringLiteral("Seçili playlist yok")};
     const PlaylistSource source = *active_;
     const auto limit = options_.connectionTestTimeout;
     // A client of its own, so that the test neither waits behind nor disturbs a running load.
@@ -966,7 +966,7 @@ QCoro::Task<ConnectionResult> AppState::testConnection() {
             account_ = info;
             notify();
             if (info.expiredAt(now()))
-                result = {false, ms, QStringLiteral("Liste hesabının süresi dolmuş")};
+                result = {false, ms, QStringLiteral("Playlist hesabının süresi dolmuş")};
             else
                 result = {true, ms, std::nullopt};
         }

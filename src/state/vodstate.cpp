@@ -353,7 +353,7 @@ template <class T, class Item> QCoro::Task<T> VodState::details(Ptr<Item> item, 
     if (!pending && (!selected() || !observed_)) {
         // Without a playlist there is nobody to ask; a series says so, a movie has no details.
         if constexpr (std::is_same_v<T, SeriesInfo>)
-            throw XtreamException(QStringLiteral("Liste seçili değil"));
+            throw XtreamException(QStringLiteral("Playlist seçili değil"));
         co_return T{};
     }
     if (!pending) {

@@ -339,7 +339,7 @@ private Q_SLOTS:
         options.catalogLimits.m3u = std::chrono::seconds(1); // the start's own load of the address
         auto state = device.boot(backend_.baseUrl(), options);
         const ConnectionResult none = wait(state->testConnection());
-        QCOMPARE(none, (ConnectionResult{false, std::nullopt, QStringLiteral("Seçili liste yok")}));
+        QCOMPARE(none, (ConnectionResult{false, std::nullopt, QStringLiteral("Seçili playlist yok")}));
 
         auto api = apiAs(backend_.baseUrl(), token(device));
         const PlaylistSource source = wait(api->addPlaylist(m3uFields("Deneme", address)));
@@ -365,7 +365,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("status");
         QTest::newRow("active") << qint64(4102444800) << true << QString() << "Active";
-        QTest::newRow("expired") << qint64(1600000000) << false << "Liste hesabının süresi dolmuş"
+        QTest::newRow("expired") << qint64(1600000000) << false << "Playlist hesabının süresi dolmuş"
                                  << "Active";
     }
     void panelConnectionTest() {

@@ -13,7 +13,7 @@ FocusScope {
 
     Connections {
         target: account
-        function onRefreshed() { ToastHost.show("Liste yenilendi", 2000) }
+        function onRefreshed() { ToastHost.show("Playlist yenilendi", 2000) }
     }
 
     // Keeps the focused row in view while the keyboard walks the column.
@@ -86,7 +86,7 @@ FocusScope {
         contentHeight: column.implicitHeight + 56
         boundsBehavior: Flickable.StopAtBounds
         clip: true
-        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+        ScrollBar.vertical: VScrollBar {}
 
         ColumnLayout {
             id: column
@@ -102,7 +102,7 @@ FocusScope {
             }
 
             AccountSection {
-                title: "Liste aboneliği"
+                title: "Playlist aboneliği"
                 Repeater {
                     model: account.rows
                     delegate: AccountInfoRow {
@@ -123,11 +123,11 @@ FocusScope {
             }
 
             AccountSection {
-                title: "Liste"
-                AccountInfoRow { label: "Aktif liste"; value: account.activeName }
+                title: "Playlist"
+                AccountInfoRow { label: "Aktif playlist"; value: account.activeName }
                 Divider {}
                 ActionRow {
-                    text: "Listeyi yenile"
+                    text: "Playlisti yenile"
                     subtitle: "Kanalları, filmleri ve dizileri panelden yeniden çeker"
                     iconName: "refresh"
                     chevron: false

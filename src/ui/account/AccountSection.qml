@@ -13,8 +13,7 @@ ColumnLayout {
     Layout.bottomMargin: Theme.spaceL
     spacing: Theme.spaceS
     Caption {
-        // toUpperCase is locale-independent: "i" becomes "I"
-        text: section.title.toUpperCase()
+        text: CommonText.upperTr(section.title)
         font.pixelSize: Theme.textLabel
         font.weight: Font.DemiBold
         font.letterSpacing: Theme.labelTracking

@@ -97,7 +97,7 @@ FocusScope {
                 reuseItems: true
                 cacheBuffer: 400
                 highlightMoveDuration: 0
-                ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+                ScrollBar.vertical: VScrollBar {}
                 KeyNavigation.up: openAll
                 delegate: Loader {
                     id: slot

@@ -132,6 +132,7 @@ Item {
             VButton {
                 Layout.fillWidth: true
                 kind: VButton.Text
+                destructive: true
                 text: "PIN'i kaldır"
                 onClicked: { choicePopup.chosen = "remove"; choicePopup.close() }
             }

@@ -292,7 +292,7 @@ PlaylistFormViewModel::Submitter App::playlistSubmitter() const {
 ConnectionTestViewModel::Tester App::connectionTester() const {
     return []() -> QCoro::Task<ConnectionOutcome> {
         QPointer<AppState> state = App::instance()->appState();
-        if (!state) co_return ConnectionOutcome{false, std::nullopt, QStringLiteral("Seçili liste yok")};
+        if (!state) co_return ConnectionOutcome{false, std::nullopt, QStringLiteral("Seçili playlist yok")};
         auto task = state->testConnection();
         const ConnectionResult result = co_await task;
         co_return ConnectionOutcome{result.ok, result.latencyMs, result.message};

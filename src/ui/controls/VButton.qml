@@ -10,9 +10,12 @@ Button {
     property int kind: VButton.Filled
     property string iconName
     property bool busy: false
+    // An action that removes something: drawn in the error colour.
+    property bool destructive: false
     readonly property bool filled: kind === VButton.Filled
     readonly property bool outlined: kind === VButton.Outlined
-    readonly property color labelColor: filled ? Theme.accentInk : outlined ? Theme.text : Theme.accent
+    readonly property color labelColor: filled ? Theme.accentInk : destructive ? Theme.error
+                                                                  : outlined ? Theme.text : Theme.accent
 
     implicitHeight: kind === VButton.Text ? 40 : 52
     implicitWidth: Math.max(kind === VButton.Text ? 0 : 48, contentItem.implicitWidth + leftPadding + rightPadding)
@@ -60,7 +63,7 @@ Button {
 
     background: Rectangle {
         radius: Theme.radiusLx
-        color: control.filled ? (control.enabled ? Theme.accent : Theme.accentDisabled)
+        color: control.filled ? (!control.enabled ? Theme.accentDisabled : control.destructive ? Theme.error : Theme.accent)
                               : control.hovered ? Theme.hoverOverlay : "transparent"
         border.width: control.visualFocus ? Theme.ringWidth : control.outlined ? 1 : 0
         border.color: control.visualFocus ? (control.filled ? Theme.white : Theme.accent) : Theme.border

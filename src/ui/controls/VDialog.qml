@@ -12,6 +12,8 @@ Popup {
     property string body
     property string cancelText
     property string acceptText
+    // The accept button removes something ("Sil"): drawn as destructive.
+    property bool destructive: false
     default property alias content: extra.data
     signal accepted()
     // The keyboard focus goes back where it was when this opened.
@@ -69,6 +71,8 @@ Popup {
             }
             VButton {
                 id: acceptButton
+                objectName: "acceptButton"
+                destructive: root.destructive
                 visible: root.acceptText.length > 0
                 text: root.acceptText
                 onClicked: { root.close(); root.accepted() }

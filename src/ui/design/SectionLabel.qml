@@ -2,10 +2,10 @@
 import QtQuick
 import Velmor
 
-// A list section's heading, upper-cased letter by letter ("i" becomes "I").
+// A list section's heading, upper-cased by the Turkish rules ("i" becomes "İ").
 Text {
     property string label
-    text: label.toLocaleUpperCase(Qt.locale("C"))
+    text: CommonText.upperTr(label)
     textFormat: Text.PlainText
     leftPadding: Theme.spaceM
     rightPadding: Theme.spaceM

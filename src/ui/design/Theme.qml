@@ -128,9 +128,14 @@ QtObject {
     readonly property int handleWidth: 40
     readonly property int handleHeight: 4
 
-    readonly property string iconFont: "Material Icons"
-    readonly property string monoFont: "DejaVu Sans Mono"
+    // Both come from the module's resources, never from the machine's fonts.
+    readonly property string iconFont: iconFontFile.name
+    readonly property string monoFont: monoFontFile.name
+    readonly property FontLoader iconFontFile: FontLoader { source: "qrc:/velmor/fonts/MaterialIcons-Regular.ttf" }
+    readonly property FontLoader monoFontFile: FontLoader { source: "qrc:/velmor/fonts/DejaVuSansMono.ttf" }
+    readonly property FontLoader monoBoldFontFile: FontLoader { source: "qrc:/velmor/fonts/DejaVuSansMono-Bold.ttf" }
     readonly property int ringWidth: 3
+    readonly property int scrollThumbWidth: 6
     readonly property int hairline: 1
 
     // Durations

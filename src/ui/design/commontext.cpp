@@ -39,8 +39,22 @@ QString CommonText::errorText(const QString& error) {
     return error.trimmed().isEmpty() ? QStringLiteral("Bir hata oluştu") : error;
 }
 
+QString CommonText::upperTr(const QString& label) {
+    QString out;
+    out.reserve(label.size());
+    for (const QChar c : label) {
+        if (c == u'i')
+            out += QChar(0x0130); // İ
+        else if (c == QChar(0x0131))
+            out += u'I'; // ı
+        else
+            out += c.toUpper();
+    }
+    return out;
+}
+
 QString CommonText::problemTitle(bool expired) {
-    return expired ? QStringLiteral("Liste hesabının süresi dolmuş") : QStringLiteral("Liste yüklenemedi");
+    return expired ? QStringLiteral("Playlist hesabının süresi dolmuş") : QStringLiteral("Playlist yüklenemedi");
 }
 
 QString CommonText::problemIcon(bool expired) {
@@ -48,7 +62,7 @@ QString CommonText::problemIcon(bool expired) {
 }
 
 QString CommonText::problemButton(bool expired) {
-    return expired ? QStringLiteral("Listeleri yönet") : QStringLiteral("Listeler");
+    return expired ? QStringLiteral("Playlistleri yönet") : QStringLiteral("Playlistler");
 }
 
 } // namespace velmor::ui

@@ -20,6 +20,8 @@ public:
     // The view's name in the start-up log: "splash", "firstRun", "shell" or "error".
     static QString rootViewName(RootView::Value view);
     Q_INVOKABLE static QString errorText(const QString& error);
+    // Capitals by the Turkish rules, for every upper-cased label: "i" becomes "İ", "ı" becomes "I".
+    Q_INVOKABLE static QString upperTr(const QString& label);
 
     // The list problem view, for an expired provider account or any other failure.
     Q_INVOKABLE static QString problemTitle(bool expired);

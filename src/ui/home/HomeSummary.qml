@@ -92,7 +92,7 @@ ColumnLayout {
         IconButton {
             id: refreshButton
             iconName: "refresh"
-            tip: "Listeyi yenile"
+            tip: "Playlisti yenile"
             enabled: !summary.vm.refreshing
             onClicked: summary.vm.refresh()
             KeyNavigation.right: playlistsButton

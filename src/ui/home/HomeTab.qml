@@ -8,7 +8,7 @@ import QtQuick.Layouts
 import QtQuick.Templates as T
 
 // The landing tab: the playlist's name, three counters, the provider account strip and the
-// shelves of favourites; pulled down at the top (or "Listeyi yenile") it reloads everything.
+// shelves of favourites; pulled down at the top (or "Playlisti yenile") it reloads everything.
 FocusScope {
     id: root
     // The shell's tab switch; every shortcut here goes through it.
@@ -21,7 +21,7 @@ FocusScope {
 
     Connections {
         target: home
-        function onRefreshed() { ToastHost.showToast("Liste yenilendi") }
+        function onRefreshed() { ToastHost.showToast("Playlist yenilendi") }
     }
 
     // Keeps the focused control in view while the keyboard walks the column.
@@ -129,7 +129,7 @@ FocusScope {
         // Pull to refresh: the list may be drawn down past its top, never past its end.
         boundsBehavior: Flickable.DragOverBounds
         boundsMovement: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+        ScrollBar.vertical: VScrollBar {}
         readonly property bool pulledFar: verticalOvershoot < -72
         onDraggingChanged: if (!dragging && pulledFar) home.refresh()
 

@@ -58,11 +58,11 @@ AccountStripView HomeViewModel::strip(const std::optional<AccountInfo>& account,
     v.warning = v.expired || left.days() < 7;
     if (v.expired) {
         v.lead = expiry
-                     ? QStringLiteral("Liste hesabının süresi ") + date + QStringLiteral(" tarihinde doldu")
-                     : QStringLiteral("Liste hesabının süresi dolmuş");
+                     ? QStringLiteral("Playlist hesabının süresi ") + date + QStringLiteral(" tarihinde doldu")
+                     : QStringLiteral("Playlist hesabının süresi dolmuş");
         return v;
     }
-    v.lead = QStringLiteral("Liste aboneliği: ");
+    v.lead = QStringLiteral("Playlist aboneliği: ");
     v.date = date;
     if (v.warning)
         v.suffix = left.days() > 0

@@ -29,7 +29,7 @@ struct AccountStripView {
     bool shown = false;   // false: a small empty gap
     bool expired = false; // red row with the busy-calendar icon
     bool warning = false; // red dot and the days-left suffix
-    QString lead;         // "Liste aboneliği: ", or the whole expired sentence
+    QString lead;         // "Playlist aboneliği: ", or the whole expired sentence
     QString date;         // bold; empty on an expired row
     QString suffix;       // "  · 3 gün kaldı", "  · bugün bitiyor" or empty
     bool operator==(const AccountStripView&) const = default;
@@ -53,7 +53,7 @@ struct HomeShelves {
 };
 
 // The home tab's decisions: the three counters, the account strip, which shelves show, and the
-// refresh of everything (pull or "Listeyi yenile"), which runs once however often it is asked
+// refresh of everything (pull or "Playlisti yenile"), which runs once however often it is asked
 // for. GUI thread only.
 class HomeViewModel : public QObject {
     Q_OBJECT

@@ -85,7 +85,7 @@ FocusScope {
                 height: section.length > 0 ? implicitHeight : 0
                 visible: section.length > 0
             }
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: VScrollBar {}
             delegate: PickerTile {
                 required property var model
                 readonly property string rowId: model.id
@@ -111,14 +111,13 @@ FocusScope {
                     horizontalAlignment: Text.AlignHCenter
                 }
                 Rectangle { Layout.fillWidth: true; Layout.topMargin: Theme.spaceM; Layout.bottomMargin: Theme.spaceXxs; height: 1; color: Theme.divider }
-                Switch {
+                VSwitch {
                     id: adult
                     Layout.fillWidth: true
                     text: "Yetişkin kategorilerini göster"
-                    checked: root.vm.showAdult
-                    onToggled: { lock.setAdultWithPin(checked); checked = Qt.binding(() => root.vm.showAdult) }
+                    on: root.vm.showAdult
+                    onRequested: value => lock.setAdultWithPin(value)
                     font.pixelSize: Theme.textSmall
-                    Accessible.name: text
                     contentItem: Text {
                         leftPadding: adult.indicator.width + 12
                         text: adult.text
@@ -126,7 +125,8 @@ FocusScope {
                         color: Theme.text
                         font: adult.font
                         verticalAlignment: Text.AlignVCenter
-                        elide: Text.ElideRight
+                        // a narrow side panel wraps the label rather than cutting it off
+                        wrapMode: Text.WordWrap
                     }
                 }
                 ItemDelegate {

@@ -17,7 +17,7 @@ ListView {
     activeFocusOnTab: true
     boundsBehavior: Flickable.StopAtBounds
     highlightMoveDuration: 0
-    ScrollBar.vertical: ScrollBar {}
+    ScrollBar.vertical: VScrollBar {}
     Accessible.role: Accessible.List
     Accessible.name: vm.selectionLabel
 

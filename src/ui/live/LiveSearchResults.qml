@@ -23,7 +23,7 @@ Item {
         keyNavigationEnabled: true
         activeFocusOnTab: true
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: VScrollBar {}
         Accessible.role: Accessible.List
         Accessible.name: root.showResults ? "Arama sonuçları" : "Son izlenenler"
         header: ColumnLayout {

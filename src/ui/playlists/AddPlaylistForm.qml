@@ -35,9 +35,9 @@ Rectangle {
 
     FileDialog {
         id: fileDialog
-        title: "Liste dosyasını seç"
+        title: "Playlist dosyasını seç"
         currentFolder: form.startFolder
-        nameFilters: ["M3U listeleri (*.m3u *.m3u8)", "Tüm dosyalar (*)"]
+        nameFilters: ["M3U playlistleri (*.m3u *.m3u8)", "Tüm dosyalar (*)"]
         onAccepted: {
             form.chooseFile(selectedFile)
             submitButton.forceActiveFocus()

@@ -39,7 +39,7 @@ RowLayout {
             Caption {
                 Layout.leftMargin: Theme.spaceMl
                 Layout.rightMargin: Theme.spaceMl
-                text: PlaylistText.capitals(cell.label)
+                text: CommonText.upperTr(cell.label)
                 font.pixelSize: Theme.textLabel
                 font.letterSpacing: Theme.labelTracking
             }

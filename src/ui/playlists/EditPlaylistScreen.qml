@@ -22,7 +22,7 @@ FocusScope {
         contentHeight: formBox.implicitHeight + 40
         boundsBehavior: Flickable.StopAtBounds
         clip: true
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: VScrollBar {}
         AddPlaylistForm {
             id: formBox
             focus: true

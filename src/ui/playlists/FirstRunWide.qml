@@ -145,7 +145,7 @@ FocusScope {
             contentHeight: right.implicitHeight
             boundsBehavior: Flickable.StopAtBounds
             clip: true
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: VScrollBar {}
             ColumnLayout {
                 id: right
                 width: rightFlick.width - Theme.spaceM

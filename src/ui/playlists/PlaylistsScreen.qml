@@ -31,6 +31,7 @@ FocusScope {
         title: "Playlist silinsin mi?"
         cancelText: "Vazgeç"
         acceptText: "Sil"
+        destructive: true
         onAccepted: Session.deletePlaylist(root.pendingDeleteId)
     }
 
@@ -99,7 +100,7 @@ FocusScope {
             contentHeight: listColumn.implicitHeight + 48
             boundsBehavior: Flickable.StopAtBounds
             clip: true
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: VScrollBar {}
             ColumnLayout {
                 id: listColumn
                 width: Math.min(flick.width - 2 * Theme.spaceL, Theme.formMaxWidth)

@@ -102,7 +102,7 @@ QString PlaylistFormViewModel::urlLabel() const {
     case kXtream:
         return QStringLiteral("Sunucu adresi");
     case kFile:
-        return QStringLiteral("Liste dosyası");
+        return QStringLiteral("Playlist dosyası");
     default:
         return QStringLiteral("M3U adresi");
     }
@@ -216,7 +216,7 @@ QCoro::Task<> PlaylistFormViewModel::run(PlaylistDraft d) {
             Q_EMIT done();
         }
     } else if (outcome.selectedIsThis && outcome.catalogError) {
-        errorText_ = QStringLiteral("Kaydedildi ancak liste yüklenemedi: ") + *outcome.catalogError;
+        errorText_ = QStringLiteral("Kaydedildi ancak playlist yüklenemedi: ") + *outcome.catalogError;
         Q_EMIT errorsChanged();
     } else {
         Q_EMIT done();

@@ -36,20 +36,6 @@ QString PlaylistText::linkLabel(const QString& link) {
     return text;
 }
 
-QString PlaylistText::capitals(const QString& label) {
-    QString out;
-    out.reserve(label.size());
-    for (const QChar c : label) {
-        if (c == u'i')
-            out += QChar(0x0130); // İ
-        else if (c == QChar(0x0131))
-            out += u'I'; // ı
-        else
-            out += c.toUpper();
-    }
-    return out;
-}
-
 QString PlaylistText::valueOrDash(const QString& value) {
     return value.trimmed().isEmpty() ? QStringLiteral("—") : value;
 }

@@ -22,8 +22,6 @@ public:
     Q_INVOKABLE static QString activationLink(const QString& deviceCode);
     // The link as shown under the QR code: without scheme and without the query.
     Q_INVOKABLE static QString linkLabel(const QString& link);
-    // Turkish capitals: "Cihaz ID" reads "CİHAZ ID", as a Turkish reader expects.
-    Q_INVOKABLE static QString capitals(const QString& label);
     // "—" for a missing code or key.
     Q_INVOKABLE static QString valueOrDash(const QString& value);
     Q_INVOKABLE static void copyToClipboard(const QString& text);

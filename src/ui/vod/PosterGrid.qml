@@ -75,7 +75,7 @@ FocusScope {
         model: grid.active && grid.browser.columns > 0 ? Math.ceil(grid.count / grid.browser.columns) : 0
         currentIndex: grid.currentIndex < 0 ? -1 : Math.floor(grid.currentIndex / grid.browser.columns)
         highlightFollowsCurrentItem: false
-        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+        ScrollBar.vertical: VScrollBar {}
         onContentYChanged: if (grid.remembersOffset && grid.count > 0)
                                grid.browser.saveOffset(grid.offsetKey, contentY + topMargin)
 

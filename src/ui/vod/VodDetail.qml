@@ -31,7 +31,7 @@ FocusScope {
         contentHeight: column.implicitHeight + 96
         boundsBehavior: Flickable.StopAtBounds
         clip: true
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: VScrollBar {}
 
         ColumnLayout {
             id: column
@@ -153,7 +153,7 @@ FocusScope {
                     Accessible.role: Accessible.StaticText
                     Accessible.name: modelData.label + ": " + modelData.text
                     Caption {
-                        text: modelData.label.toLocaleUpperCase(Qt.locale("tr_TR"))
+                        text: CommonText.upperTr(modelData.label)
                         font.pixelSize: Theme.textLabel
                         font.letterSpacing: Theme.labelTracking
                         font.weight: Font.Bold

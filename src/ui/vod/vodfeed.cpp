@@ -162,7 +162,7 @@ QCoro::Task<MovieInfo> VodFeed::movieInfo(Ptr<Movie> movie) {
 }
 
 QCoro::Task<SeriesInfo> VodFeed::seriesInfo(Ptr<Series> series) {
-    if (!state_) throw XtreamException(QStringLiteral("Liste seçili değil"));
+    if (!state_) throw XtreamException(QStringLiteral("Playlist seçili değil"));
     auto t = state_->seriesInfo(std::move(series));
     SeriesInfo info = co_await t;
     co_return info;

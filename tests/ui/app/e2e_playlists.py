@@ -61,14 +61,14 @@ def list_file(path, names):
 def file_case():
     """List files on this computer, with no backend answering at all."""
     offline = "http://127.0.0.1:9"
-    folder = os.path.join(run.tmp, "Listeler")
+    folder = os.path.join(run.tmp, "Playlistler")
     first = os.path.join(folder, "yerel.m3u")
     list_file(first, ["Yerel Haber", "Yerel Spor"])
     data = os.path.join(run.tmp, "player")
     app = run.player(data, os.path.join(run.tmp, "velmor.log"), accessible=True, backend_url=offline)
     find("heading", "Yeni playlist", seconds=90)
     press(find("radio button", "Bu bilgisayardaki dosya"))
-    type_into(find("text", "Liste dosyası"), first)
+    type_into(find("text", "Playlist dosyası"), first)
     shot("e2e-file-form")
     press(find("push button", "Ekle ve yükle"))
     press(find("page tab", "Canlı TV", seconds=30))
@@ -101,7 +101,7 @@ def file_case():
     assert not any(n.name in ("Xtream Codes", "M3U URL") and showing(n) for n in nodes(app_node())), \
         "an online kind is offered for a list file"
     find("push button", "Dosya seç")
-    path = find("text", "Liste dosyası")
+    path = find("text", "Playlist dosyası")
     assert path.queryText().getText(0, -1) == first, path.queryText().getText(0, -1)
     focus(path)
     key("ctrl+a", "BackSpace")

@@ -83,16 +83,16 @@ Item {
             keyClick(Qt.Key_Right)
             compare(form.form.localFile, true)
             compare(focused(), "Bu bilgisayardaki dosya")
-            compare(form.form.urlLabel, "Liste dosyası")
+            compare(form.form.urlLabel, "Playlist dosyası")
             const order = []
             for (let i = 0; i < 4; ++i) {
                 keyClick(Qt.Key_Tab)
                 order.push(focused())
             }
-            compare(order, ["Ad (isteğe bağlı)", "Liste dosyası", "Dosya seç", "Ekle ve yükle"])
+            compare(order, ["Ad (isteğe bağlı)", "Playlist dosyası", "Dosya seç", "Ekle ve yükle"])
             keyClick(Qt.Key_Return) // nothing chosen yet
             compare(form.form.urlError, "Zorunlu alan")
-            compare(focused(), "Liste dosyası")
+            compare(focused(), "Playlist dosyası")
         }
     }
 }

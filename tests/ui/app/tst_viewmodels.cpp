@@ -160,7 +160,7 @@ private Q_SLOTS:
         form.chooseFile(QUrl::fromLocalFile(path));
         QVERIFY(form.localFile());
         QCOMPARE(form.kindIndex(), 2);
-        QCOMPARE(form.urlLabel(), "Liste dosyası");
+        QCOMPARE(form.urlLabel(), "Playlist dosyası");
         QCOMPARE(form.property("url").toString(), QDir::toNativeSeparators(path));
         QCOMPARE(form.startFolder(), QUrl::fromLocalFile(dir.path()));
         QCOMPARE(form.validate(), FormField::None);
@@ -339,9 +339,9 @@ private Q_SLOTS:
                  "127.0.0.1:8787/aktivasyon");
         QCOMPARE(PlaylistText::linkLabel("HTTPS://tv.example/aktivasyon?code=X"), "tv.example/aktivasyon");
         QVERIFY(PlaylistText::activationLink("A B").endsWith("/aktivasyon?code=A%20B"));
-        QCOMPARE(PlaylistText::capitals("Cihaz ID"), QString::fromUtf8("CİHAZ ID"));
-        QCOMPARE(PlaylistText::capitals("Anahtar"), "ANAHTAR");
-        QCOMPARE(PlaylistText::capitals(QString::fromUtf8("ılık")), QString::fromUtf8("ILIK"));
+        QCOMPARE(CommonText::upperTr("Cihaz ID"), QString::fromUtf8("CİHAZ ID"));
+        QCOMPARE(CommonText::upperTr("Anahtar"), "ANAHTAR");
+        QCOMPARE(CommonText::upperTr(QString::fromUtf8("ılık")), QString::fromUtf8("ILIK"));
         QCOMPARE(PlaylistText::valueOrDash(""), QString::fromUtf8("—"));
         QCOMPARE(PlaylistText::copied("Anahtar"), "Anahtar kopyalandı");
     }
@@ -357,11 +357,11 @@ private Q_SLOTS:
         QCOMPARE(CommonText::rootViewName(RootView::Error), "error");
         QCOMPARE(CommonText::errorText(""), "Bir hata oluştu");
         QCOMPARE(CommonText::errorText("Bu cihaz engellenmiş."), "Bu cihaz engellenmiş.");
-        QCOMPARE(CommonText::problemTitle(true), "Liste hesabının süresi dolmuş");
-        QCOMPARE(CommonText::problemButton(true), "Listeleri yönet");
+        QCOMPARE(CommonText::problemTitle(true), "Playlist hesabının süresi dolmuş");
+        QCOMPARE(CommonText::problemButton(true), "Playlistleri yönet");
         QCOMPARE(CommonText::problemIcon(true), "event_busy");
-        QCOMPARE(CommonText::problemTitle(false), "Liste yüklenemedi");
-        QCOMPARE(CommonText::problemButton(false), "Listeler");
+        QCOMPARE(CommonText::problemTitle(false), "Playlist yüklenemedi");
+        QCOMPARE(CommonText::problemButton(false), "Playlistler");
         QCOMPARE(CommonText::problemIcon(false), "cloud_off");
     }
 

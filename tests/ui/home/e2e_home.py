@@ -145,7 +145,7 @@ def main():
 
     # Home: every channel but the adult ones counts; the account runs out in 3 days.
     e2e.find("push button", "Canlı TV: 10", seconds=30)
-    strip = wait_name("push button", "Liste aboneliği: ")
+    strip = wait_name("push button", "Playlist aboneliği: ")
     assert strip.name.endswith(" · 3 gün kaldı"), strip.name
     e2e.find("push button", "Filmler: 5", seconds=20)
     e2e.find("push button", "Diziler: 2")
@@ -159,7 +159,7 @@ def main():
     live_channel("Spor 1")
     e2e.find("text", "10 kanalda ara")
     e2e.press(e2e.find("page tab", "Ana sayfa"))
-    strip = wait_name("push button", "Liste aboneliği: ")
+    strip = wait_name("push button", "Playlist aboneliği: ")
 
     # The strip leads to the account tab, whose rows show the server without user or password.
     e2e.press(strip)

@@ -69,7 +69,7 @@ private Q_SLOTS:
         QVERIFY(!home.showFavoriteChannels());
     }
 
-    // Two quick presses of "Listeyi yenile" ask the panel once for each list.
+    // Two quick presses of "Playlisti yenile" ask the panel once for each list.
     void refreshOnceForTwoPresses() {
         AccountViewModel account(state_.get(), vod_.get(), nullptr);
         QSignalSpy done(&account, &AccountViewModel::refreshed);

@@ -161,24 +161,24 @@ private Q_SLOTS:
                                    << AccountStripView{};
         QTest::newRow("10 days") << std::optional(accountExpiring(now.addDays(10))) << false
                                  << AccountStripView{
-                                        true, false, false, "Liste aboneliği: ", "20 Haz 2026", ""};
+                                        true, false, false, "Playlist aboneliği: ", "20 Haz 2026", ""};
         QTest::newRow("3 days")
             << std::optional(accountExpiring(now.addDays(3))) << false
-            << AccountStripView{true, false, true, "Liste aboneliği: ", "13 Haz 2026", "  · 3 gün kaldı"};
+            << AccountStripView{true, false, true, "Playlist aboneliği: ", "13 Haz 2026", "  · 3 gün kaldı"};
         QTest::newRow("later today")
             << std::optional(accountExpiring(now.addSecs(3 * 3600))) << false
-            << AccountStripView{true, false, true, "Liste aboneliği: ", "10 Haz 2026", "  · bugün bitiyor"};
+            << AccountStripView{true, false, true, "Playlist aboneliği: ", "10 Haz 2026", "  · bugün bitiyor"};
         QTest::newRow("passed") << std::optional(accountExpiring(now.addDays(-2))) << false
                                 << AccountStripView{true, true,
-                                                    true, "Liste hesabının süresi 8 Haz 2026 tarihinde doldu",
+                                                    true, "Playlist hesabının süresi 8 Haz 2026 tarihinde doldu",
                                                     "",   ""};
         QTest::newRow("status expired, no date")
             << std::optional(
                    AccountInfo{QStringLiteral("EXPIRED"), std::nullopt, std::nullopt, std::nullopt, false})
-            << false << AccountStripView{true, true, true, "Liste hesabının süresi dolmuş", "", ""};
+            << false << AccountStripView{true, true, true, "Playlist hesabının süresi dolmuş", "", ""};
         QTest::newRow("list expired, no account")
             << std::optional<AccountInfo>() << true
-            << AccountStripView{true, true, true, "Liste hesabının süresi dolmuş", "", ""};
+            << AccountStripView{true, true, true, "Playlist hesabının süresi dolmuş", "", ""};
     }
     void strip() {
         QFETCH(std::optional<AccountInfo>, account);
