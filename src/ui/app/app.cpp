@@ -28,6 +28,7 @@
 #endif
 
 #include "appstate.h"
+#include "guidewiring.h"
 #include "livesource.h"
 #include "mpvlibrary.h"
 #include "mpvplayer.h"
@@ -256,6 +257,11 @@ QObject* App::playback() {
 QObject* App::vodState() {
     if (!vodState_ && appState()) vodState_ = new VodState(appState(), this);
     return vodState_;
+}
+
+GuideViewModel* App::guide() {
+    if (!guide_ && appState()) guide_ = makeGuideViewModel(appState(), qobject_cast<Playback*>(playback()), this);
+    return guide_;
 }
 
 QObject* App::appStateObject() const {

@@ -10,6 +10,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "connectiontestviewmodel.h"
+#include "guideviewmodel.h"
 #include "homeshellviewmodel.h"
 #include "liveviewmodel.h"
 #include "playlistformviewmodel.h"
@@ -37,6 +38,8 @@ class App : public QObject {
     // The live playback controller and the movie and series state, each made when first read.
     Q_PROPERTY(QObject* playback READ playback NOTIFY startedChanged)
     Q_PROPERTY(QObject* vodState READ vodState NOTIFY startedChanged)
+    // The guide screen's view model, made when first read (null before the state objects).
+    Q_PROPERTY(velmor::ui::GuideViewModel* guide READ guide NOTIFY startedChanged)
     Q_PROPERTY(QString baseUrl READ baseUrl CONSTANT)
     // The root view whose first frame is on screen ("" until then): what it defers waits for this.
     Q_PROPERTY(QString drawnView READ drawnView NOTIFY drawnViewChanged)
@@ -65,6 +68,7 @@ public:
     QObject* appStateObject() const;
     QObject* playback();
     QObject* vodState();
+    GuideViewModel* guide();
     AppState* appState() const;
     QString baseUrl() const;
 
@@ -97,6 +101,7 @@ private:
     QPointer<QObject> appState_;
     QPointer<QObject> playback_;
     QPointer<QObject> vodState_;
+    QPointer<GuideViewModel> guide_;
 };
 
 } // namespace velmor::ui

@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "guideviewmodel.h"
+
+namespace velmor {
+class AppState;
+class Playback;
+} // namespace velmor
+
+namespace velmor::ui {
+
+// The guide screen's view of the application: the stored guide, the live tab's current category
+// and the live player. The view model refreshes whenever the guide or the catalog index changes.
+// GUI thread only.
+GuideViewModel* makeGuideViewModel(AppState* app, Playback* playback, QObject* parent);
+
+} // namespace velmor::ui
