@@ -157,6 +157,7 @@ Item {
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     font.weight: Font.DemiBold
+                    color: Theme.text
                     Accessible.ignored: true
                 }
             }

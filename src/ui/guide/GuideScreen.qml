@@ -69,12 +69,24 @@ FocusScope {
                     font.weight: Font.Bold
                     elide: Text.ElideRight
                 }
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: Theme.spaceM
                 Caption {
                     Layout.fillWidth: true
                     text: [root.vm.detailCategory, root.vm.notice.length > 0 ? root.vm.notice : root.vm.detailState]
                           .filter(s => s.length > 0).join(" · ")
                     color: root.vm.notice.length > 0 ? Theme.error : Theme.accent
                     elide: Text.ElideRight
+                }
+                VButton {
+                    objectName: "restartButton"
+                    visible: root.vm.canRestart
+                    text: "Baştan izle"
+                    onClicked: root.vm.restart()
+                    KeyNavigation.down: grid
+                    KeyNavigation.up: days
+                }
                 }
                 BodyText {
                     Layout.fillWidth: true

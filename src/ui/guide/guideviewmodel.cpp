@@ -352,8 +352,7 @@ QString GuideViewModel::detailState() const {
     if (!focus_) return {};
     const qint64 n = now();
     if (focus_->isOnAt(n))
-        return focus_->catchup ? QStringLiteral("Şimdi yayında · izlemek için Enter, baştan izlemek için ayrıntılar")
-                               : QStringLiteral("Şimdi yayında · izlemek için Enter");
+        return QStringLiteral("Şimdi yayında · izlemek için Enter");
     if (focus_->stop <= n)
         return focus_->catchup ? QStringLiteral("Arşivde · baştan izlemek için Enter") : QStringLiteral("Yayınlandı · arşivde yok");
     const qint64 minutes = (focus_->start - n + 59) / 60;
@@ -386,6 +385,14 @@ Action GuideViewModel::activate() {
     }
     if (action != Action::None) Q_EMIT played(action);
     return action;
+}
+
+Action GuideViewModel::restart() {
+    const Ptr<Channel> c = channelAt(focusRow_);
+    if (!c || !canRestart()) return Action::None;
+    if (deps_.playArchive) deps_.playArchive(c, focus_->start, focus_->stop);
+    Q_EMIT played(Action::PlayArchive);
+    return Action::PlayArchive;
 }
 
 Action GuideViewModel::activateAt(int row, qint64 t) {

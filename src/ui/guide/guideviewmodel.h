@@ -93,6 +93,8 @@ class GuideViewModel : public QObject {
     Q_PROPERTY(QString detailCategory READ detailCategory NOTIFY focusChanged)
     Q_PROPERTY(QString detailState READ detailState NOTIFY focusChanged)
     Q_PROPERTY(QString detailChannel READ detailChannel NOTIFY focusChanged)
+    // The focused programme is on air and the archive holds it from its start.
+    Q_PROPERTY(bool canRestart READ canRestart NOTIFY focusChanged)
     // The words of the last Enter that could not play.
     Q_PROPERTY(QString notice READ notice NOTIFY noticeChanged)
 
@@ -166,6 +168,7 @@ public:
     QString detailState() const;
     QString detailChannel() const;
     QString notice() const { return notice_; }
+    bool canRestart() const { return focus_ && focus_->catchup && focus_->isOnAt(now()); }
 
     Q_INVOKABLE void move(velmor::ui::GuideKinds::Move move);
     // Keys of the grid (Qt::Key): true when handled.
@@ -174,6 +177,8 @@ public:
     Q_INVOKABLE void selectDay(int offset);
     Q_INVOKABLE velmor::ui::GuideKinds::Action activate();
     Q_INVOKABLE velmor::ui::GuideKinds::Action activateAt(int row, qint64 t);
+    // "Baştan izle": the programme on air from its start, from the archive.
+    Q_INVOKABLE velmor::ui::GuideKinds::Action restart();
 
 Q_SIGNALS:
     void layoutChanged();

@@ -207,7 +207,8 @@ private Q_SLOTS:
         QCOMPARE(f.vm.detailDescription(), "a 12 hakkında");
         QCOMPARE(f.vm.detailChannel(), "Alfa");
         QCOMPARE(f.vm.detailTime(), "2 Ocak Cumartesi · 12:00–13:00");
-        QVERIFY(f.vm.detailState().startsWith("Şimdi yayında"));
+        QCOMPARE(f.vm.detailState(), "Şimdi yayında · izlemek için Enter");
+        QVERIFY(f.vm.canRestart());
         f.vm.move(Move::Left);
         QCOMPARE(f.vm.detailState(), "Arşivde · baştan izlemek için Enter");
         f.vm.move(Move::Down); // b 11:00–12:30, on air
@@ -267,6 +268,16 @@ private Q_SLOTS:
         QCOMPARE(f.played, played);
         QCOMPARE(playedSpy.size(), played.isEmpty() ? 0 : 1);
         QCOMPARE(f.vm.notice().isEmpty(), action != Action::NoArchive);
+    }
+
+    void restartFromStart() {
+        Fixture f;
+        QCOMPARE(f.vm.restart(), Action::PlayArchive);
+        QCOMPARE(f.played, QStringList{"archive Alfa 720-780"});
+        f.vm.move(Move::Down); // on air, no archive
+        QVERIFY(!f.vm.canRestart());
+        QCOMPARE(f.vm.restart(), Action::None);
+        QCOMPARE(f.played.size(), 1);
     }
 
     void keysAndClock() {
