@@ -39,7 +39,54 @@ LivePlayerViewModel::LivePlayerViewModel(QObject* parent)
         else
             AppOrientation::instance()->normal();
     };
+    p.togglePause = [] {
+        if (Playback* playback = LiveSource::playback()) playback->player()->togglePause();
+    };
+    p.seekBy = [](double delta) {
+        if (Playback* playback = LiveSource::playback()) playback->player()->seekBy(delta);
+    };
+    p.returnToLive = [] {
+        if (Playback* playback = LiveSource::playback()) playback->player()->returnToLive();
+    };
     attach(LiveSource::index(), std::move(p));
+}
+
+void LivePlayerViewModel::setBehindLive(double seconds) {
+    if (seconds == behindLive_) return;
+    behindLive_ = seconds;
+    Q_EMIT behindChanged();
+}
+
+QString LivePlayerViewModel::behindLabel(double seconds) {
+    const qint64 s = qint64(seconds + 0.5);
+    const QString mmss = QStringLiteral("%1:%2").arg((s / 60) % 60, 2, 10, QLatin1Char('0')).arg(s % 60, 2, 10, QLatin1Char('0'));
+    return QChar(0x2212) + (s >= 3600 ? QString::number(s / 3600) + u':' + mmss : mmss);
+}
+
+QString LivePlayerViewModel::badgeText() const {
+    return behind() ? behindLabel(behindLive_) : QStringLiteral("CANLI");
+}
+
+void LivePlayerViewModel::togglePause() {
+    if (player_.togglePause) player_.togglePause();
+    moved_ = true;
+    setOverlay(true);
+    scheduleHide();
+    Q_EMIT behindChanged();
+}
+
+void LivePlayerViewModel::seekBy(double delta) {
+    if (player_.seekBy) player_.seekBy(delta);
+    moved_ = true;
+    setOverlay(true);
+    scheduleHide();
+    Q_EMIT behindChanged();
+}
+
+void LivePlayerViewModel::returnToLive() {
+    if (player_.returnToLive) player_.returnToLive();
+    moved_ = false;
+    Q_EMIT behindChanged();
 }
 
 void LivePlayerViewModel::attach(CatalogIndex* index, Player player) {
@@ -116,6 +163,11 @@ LivePlayerViewModel::Key LivePlayerViewModel::keyAction(int key, bool autoRepeat
     case Qt::Key_Down:
     case Qt::Key_ChannelUp:
         return Key::next;
+    // Held, it keeps going back or forward.
+    case Qt::Key_Left:
+        return Key::back;
+    case Qt::Key_Right:
+        return Key::forward;
     default:
         break;
     }
@@ -129,9 +181,10 @@ LivePlayerViewModel::Key LivePlayerViewModel::keyAction(int key, bool autoRepeat
     case Qt::Key_Menu:
     case Qt::Key_Info:
         return Key::tracks;
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-        return Key::reveal;
+    case Qt::Key_Space:
+    case Qt::Key_MediaTogglePlayPause:
+    case Qt::Key_MediaPause:
+        return Key::pause;
     default:
         return Key::none;
     }
@@ -159,6 +212,15 @@ bool LivePlayerViewModel::keyPressed(int key, bool autoRepeat) {
         return true;
     case Key::tracks:
         Q_EMIT tracksRequested();
+        return true;
+    case Key::pause:
+        togglePause();
+        return true;
+    case Key::back:
+        seekBy(-kSeekStep);
+        return true;
+    case Key::forward:
+        seekBy(kSeekStep);
         return true;
     case Key::reveal:
         setOverlay(true);

@@ -26,9 +26,17 @@ class LivePlayerViewModel : public QObject {
     Q_PROPERTY(bool overlayVisible READ overlayVisible NOTIFY overlayChanged)
     Q_PROPERTY(bool shown READ shown NOTIFY shownChanged)
     Q_PROPERTY(int hideMs READ hideMs WRITE setHideMs NOTIFY overlayChanged)
+    // The back buffer: how far behind the live edge the picture is (from the player), and what the
+    // badge reads: "CANLI" at the edge, "−00:42" once the user paused or went back.
+    Q_PROPERTY(double behindLive READ behindLive WRITE setBehindLive NOTIFY behindChanged)
+    Q_PROPERTY(bool behind READ behind NOTIFY behindChanged)
+    Q_PROPERTY(QString badgeText READ badgeText NOTIFY behindChanged)
 public:
     static constexpr int kHideMs = 4000;
     static constexpr qreal kSwipe = 60;
+    // Even at the live edge the picture runs a few seconds behind what the cache holds.
+    static constexpr double kLiveSlack = 3.0;
+    static constexpr double kSeekStep = 10.0;
 
     // How the page reaches the live player; App's Playback unless a test hands its own.
     struct Player {
@@ -36,8 +44,12 @@ public:
         std::function<bool()> hasError;
         std::function<void()> retry;
         std::function<void(bool)> fullScreen; // true on opening, false on closing
+        // Within the back buffer.
+        std::function<void()> togglePause;
+        std::function<void(double)> seekBy;
+        std::function<void()> returnToLive;
     };
-    enum class Key { none, close, previous, next, enter, tracks, reveal };
+    enum class Key { none, close, previous, next, enter, tracks, reveal, pause, back, forward };
 
     explicit LivePlayerViewModel(QObject* parent = nullptr);
     void attach(CatalogIndex* index, Player player);
@@ -59,6 +71,15 @@ public:
     Q_INVOKABLE void step(int delta);
     // true when handled; key releases are never handled.
     Q_INVOKABLE bool keyPressed(int key, bool autoRepeat);
+    double behindLive() const { return behindLive_; }
+    void setBehindLive(double seconds);
+    bool behind() const { return moved_ && behindLive_ > kLiveSlack; }
+    QString badgeText() const;
+    // "−00:42", "−1:02:03".
+    static QString behindLabel(double seconds);
+    Q_INVOKABLE void togglePause();
+    Q_INVOKABLE void seekBy(double delta);
+    Q_INVOKABLE void returnToLive();
     Q_INVOKABLE void dragStarted() { drag_ = 0; }
     Q_INVOKABLE void dragMoved(qreal dy) { drag_ += dy; }
     Q_INVOKABLE void dragEnded();
@@ -77,6 +98,7 @@ Q_SIGNALS:
     void shownChanged();
     void closeRequested();
     void tracksRequested();
+    void behindChanged();
 
 private:
     void setOverlay(bool visible);
@@ -90,6 +112,8 @@ private:
     bool shown_ = false;
     bool tracksOpen_ = false;
     qreal drag_ = 0;
+    double behindLive_ = 0;
+    bool moved_ = false; // paused or sought since the live edge
     int generation_ = 0;
 };
 
