@@ -59,7 +59,7 @@ FocusScope {
                 spacing: Theme.spaceXxs
                 Caption {
                     Layout.fillWidth: true
-                    text: [root.vm.detailChannel, root.vm.detailTime].filter(s => s.length > 0).join(" · ")
+                    text: root.vm.detailHeader
                     elide: Text.ElideRight
                 }
                 ValueText {
@@ -74,8 +74,7 @@ FocusScope {
                     spacing: Theme.spaceM
                 Caption {
                     Layout.fillWidth: true
-                    text: [root.vm.detailCategory, root.vm.notice.length > 0 ? root.vm.notice : root.vm.detailState]
-                          .filter(s => s.length > 0).join(" · ")
+                    text: root.vm.detailStatus
                     color: root.vm.notice.length > 0 ? Theme.error : Theme.accent
                     elide: Text.ElideRight
                 }
@@ -137,7 +136,7 @@ FocusScope {
                     x: Theme.spaceS
                     width: parent.width - 2 * Theme.spaceS
                     elide: Text.ElideRight
-                    text: root.vm.days.length > 0 ? root.vm.days.filter(d => d.current).map(d => d.label).join("") : "Bugün"
+                    text: root.vm.dayLabel
                 }
             }
         }
@@ -179,9 +178,11 @@ FocusScope {
                     else if (x1 > contentX + viewWidth)
                         contentX = Math.min(contentWidth - width, x1 - viewWidth)
                 }
+                // After the rows and blocks have taken the new focus in.
+                Timer { id: revealSoon; interval: 0; onTriggered: grid.reveal() }
                 Connections {
                     target: root.vm
-                    function onFocusChanged() { Qt.callLater(grid.reveal) }
+                    function onFocusChanged() { revealSoon.restart() }
                 }
                 Keys.onPressed: event => {
                     if (event.key === Qt.Key_Up && root.vm.focusRow === 0) { days.forceActiveFocus(); event.accepted = true; return }

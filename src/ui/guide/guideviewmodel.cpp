@@ -246,6 +246,7 @@ void GuideViewModel::setFocus(int row, std::optional<Programme> p, bool keepAnch
         Q_EMIT noticeChanged();
     }
     Q_EMIT focusChanged();
+    Q_EMIT noticeChanged();
     Q_EMIT dayChanged();
 }
 
@@ -363,6 +364,27 @@ QString GuideViewModel::detailState() const {
 QString GuideViewModel::detailChannel() const {
     const Ptr<Channel> c = channelAt(focusRow_);
     return c ? c->displayName() : QString();
+}
+
+namespace {
+QString joined(const QStringList& parts) {
+    QStringList out;
+    for (const QString& p : parts)
+        if (!p.isEmpty()) out << p;
+    return out.join(QStringLiteral(" · "));
+}
+} // namespace
+
+QString GuideViewModel::detailHeader() const { return joined({detailChannel(), detailTime()}); }
+
+QString GuideViewModel::detailStatus() const {
+    return joined({detailCategory(), notice_.isEmpty() ? detailState() : notice_});
+}
+
+QString GuideViewModel::dayLabel() const {
+    for (const QVariant& d : days())
+        if (d.toMap().value(QStringLiteral("current")).toBool()) return d.toMap().value(QStringLiteral("label")).toString();
+    return QStringLiteral("Bugün");
 }
 
 Action GuideViewModel::activate() {

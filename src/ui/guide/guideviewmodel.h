@@ -93,6 +93,10 @@ class GuideViewModel : public QObject {
     Q_PROPERTY(QString detailCategory READ detailCategory NOTIFY focusChanged)
     Q_PROPERTY(QString detailState READ detailState NOTIFY focusChanged)
     Q_PROPERTY(QString detailChannel READ detailChannel NOTIFY focusChanged)
+    // The lines of the details as shown: "channel · day · time", "category · state or notice".
+    Q_PROPERTY(QString detailHeader READ detailHeader NOTIFY focusChanged)
+    Q_PROPERTY(QString detailStatus READ detailStatus NOTIFY noticeChanged)
+    Q_PROPERTY(QString dayLabel READ dayLabel NOTIFY dayChanged)
     // The focused programme is on air and the archive holds it from its start.
     Q_PROPERTY(bool canRestart READ canRestart NOTIFY focusChanged)
     // The words of the last Enter that could not play.
@@ -168,6 +172,9 @@ public:
     QString detailState() const;
     QString detailChannel() const;
     QString notice() const { return notice_; }
+    QString detailHeader() const;
+    QString detailStatus() const;
+    QString dayLabel() const;
     bool canRestart() const { return focus_ && focus_->catchup && focus_->isOnAt(now()); }
 
     Q_INVOKABLE void move(velmor::ui::GuideKinds::Move move);

@@ -20,7 +20,6 @@ FocusScope {
 
     LivePlayerViewModel {
         id: pm
-        behindLive: page.vm.mediaPlayer ? page.vm.mediaPlayer.behindLive : 0
         onCloseRequested: page.close()
         onTracksRequested: page.openTracks()
     }

@@ -49,6 +49,17 @@ LivePlayerViewModel::LivePlayerViewModel(QObject* parent)
         if (Playback* playback = LiveSource::playback()) playback->player()->returnToLive();
     };
     attach(LiveSource::index(), std::move(p));
+    // How far behind the live edge, from whichever player is current (a step may swap it).
+    if (Playback* playback = LiveSource::playback()) {
+        auto follow = [this, playback] {
+            disconnect(buffer_);
+            MpvPlayer* player = playback->player();
+            buffer_ = connect(player, &MpvPlayer::bufferChanged, this, [this, player] { setBehindLive(player->behindLive()); });
+            setBehindLive(player->behindLive());
+        };
+        follow();
+        connect(playback, &Playback::playerChanged, this, follow);
+    }
 }
 
 void LivePlayerViewModel::setBehindLive(double seconds) {

@@ -113,6 +113,7 @@ private:
     bool tracksOpen_ = false;
     qreal drag_ = 0;
     double behindLive_ = 0;
+    QMetaObject::Connection buffer_;
     bool moved_ = false; // paused or sought since the live edge
     int generation_ = 0;
 };
