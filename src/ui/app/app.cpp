@@ -260,7 +260,8 @@ QObject* App::vodState() {
 }
 
 GuideViewModel* App::guide() {
-    if (!guide_ && appState()) guide_ = makeGuideViewModel(appState(), qobject_cast<Playback*>(playback()), this);
+    if (!guide_ && appState())
+        guide_ = makeGuideViewModel(appState(), [this] { return qobject_cast<Playback*>(playback()); }, this);
     return guide_;
 }
 

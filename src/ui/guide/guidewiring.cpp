@@ -7,19 +7,20 @@
 
 namespace velmor::ui {
 
-GuideViewModel* makeGuideViewModel(AppState* app, Playback* playback, QObject* parent) {
+GuideViewModel* makeGuideViewModel(AppState* app, std::function<Playback*()> playback, QObject* parent) {
     auto* vm = new GuideViewModel(parent);
     QPointer<AppState> a(app);
-    QPointer<Playback> p(playback);
     GuideViewModel::Deps deps;
     deps.guide = [a]() -> std::shared_ptr<const Guide> { return a ? a->guide() : nullptr; };
     deps.channels = [a] { return a && a->index() ? a->index()->visibleChannels() : QList<Ptr<Channel>>{}; };
-    deps.playLive = [p](Ptr<Channel> channel, QList<Ptr<Channel>> list) {
+    deps.playLive = [playback](Ptr<Channel> channel, QList<Ptr<Channel>> list) {
+        Playback* p = playback();
         if (!p) return;
         auto task = p->play(std::move(channel), std::move(list));
         Q_UNUSED(task);
     };
-    deps.playArchive = [p](Ptr<Channel> channel, qint64 start, qint64 stop) {
+    deps.playArchive = [playback](Ptr<Channel> channel, qint64 start, qint64 stop) {
+        Playback* p = playback();
         if (!p) return;
         auto task = p->playCatchup(std::move(channel), start, stop);
         Q_UNUSED(task);

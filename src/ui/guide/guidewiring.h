@@ -13,6 +13,7 @@ namespace velmor::ui {
 // The guide screen's view of the application: the stored guide, the live tab's current category
 // and the live player. The view model refreshes whenever the guide or the catalog index changes.
 // GUI thread only.
-GuideViewModel* makeGuideViewModel(AppState* app, Playback* playback, QObject* parent);
+// The live player is asked for only when something plays: it costs memory the guide alone needs not.
+GuideViewModel* makeGuideViewModel(AppState* app, std::function<Playback*()> playback, QObject* parent);
 
 } // namespace velmor::ui
