@@ -25,7 +25,8 @@ QHash<int, QByteArray> ChannelListModel::roleNames() const {
             {QualityRole, "quality"},
             {FavoriteRole, "favorite"},
             {NewRole, "isNew"},
-            {AdultRole, "adult"}};
+            {AdultRole, "adult"},
+            {ArchiveRole, "archive"}};
 }
 
 QVariant ChannelListModel::data(const QModelIndex& index, int role) const {
@@ -53,6 +54,8 @@ QVariant ChannelListModel::data(const QModelIndex& index, int role) const {
         return index_ && index_->isFavorite(ch);
     case NewRole:
         return newSet_.contains(&ch);
+    case ArchiveRole:
+        return ch.catchup() != CatchupKind::none;
     default:
         break;
     }

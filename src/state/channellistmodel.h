@@ -35,6 +35,7 @@ public:
         FavoriteRole,
         NewRole,   // among the recently added channels
         AdultRole, // its category is adult
+        ArchiveRole, // past programmes can be played (catch-up)
     };
 
     explicit ChannelListModel(CatalogIndex* index, QObject* parent = nullptr);

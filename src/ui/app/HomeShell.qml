@@ -5,7 +5,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import QtQuick.Templates as T
 
-// The main screen once a playlist is ready: five tabs behind a rail (wide) or a bottom bar.
+// The main screen once a playlist is ready: six tabs behind a rail (wide) or a bottom bar.
 FocusScope {
     id: root
     readonly property bool wide: VMetrics.isExpanded(width)
@@ -16,7 +16,7 @@ FocusScope {
     readonly property bool drawn: App.drawnView === RootView.Shell
     onDrawnChanged: warmNext()
     // The live tab last: its player waits for libmpv, which is being opened meanwhile.
-    readonly property var warmOrder: [0, 2, 3, 4, 1]
+    readonly property var warmOrder: [0, 2, 3, 5, 4, 1]
     function warmNext() {
         if (!drawn) return
         for (const i of warmOrder) {
@@ -153,7 +153,7 @@ FocusScope {
                     onLoaded: Qt.callLater(root.warmNext)
                     sourceComponent: tab.index === 0 ? homeTab : tab.index === 1 ? liveTab
                                    : tab.index === 2 || tab.index === 3 ? vodTab
-                                   : tab.index === 4 ? accountTab : pending
+                                   : tab.index === 4 ? guideTab : tab.index === 5 ? accountTab : pending
                     Component {
                         id: homeTab
                         HomeTab { switcher: shell; onDetailRequested: (isSeries, id) => root.openDetail(isSeries, id) }
@@ -172,6 +172,18 @@ FocusScope {
                                 function onDetailAsked(isSeries, id) {
                                     if (browser.kind === (isSeries ? 1 : 0)) browser.showDetail(isSeries, id)
                                 }
+                            }
+                        }
+                    }
+                    Component {
+                        id: guideTab
+                        // Enter on a programme plays it: the live tab shows it.
+                        GuideScreen {
+                            vm: App.guide
+                            active: shell.currentIndex === 4
+                            Connections {
+                                target: App.guide
+                                function onPlayed() { shell.go(1) }
                             }
                         }
                     }

@@ -29,6 +29,7 @@
 #endif
 
 #include "appstate.h"
+#include "guidewiring.h"
 #include "livesource.h"
 #include "mpvlibrary.h"
 #include "mpvplayer.h"
@@ -258,6 +259,12 @@ Playback* App::playback() {
 VodState* App::vodState() {
     if (!vodState_ && appState()) vodState_ = new VodState(appState(), this);
     return vodState_;
+}
+
+GuideViewModel* App::guide() {
+    if (!guide_ && appState())
+        guide_ = makeGuideViewModel(appState(), [this] { return playback(); }, this);
+    return guide_;
 }
 
 AppState* App::appState() const {

@@ -11,6 +11,7 @@
 
 #include "appstate.h"
 #include "connectiontestviewmodel.h"
+#include "guideviewmodel.h"
 #include "homeshellviewmodel.h"
 #include "liveviewmodel.h"
 #include "modes.h"
@@ -41,6 +42,8 @@ class App : public QObject {
     // The live playback controller and the movie and series state, each made when first read.
     Q_PROPERTY(velmor::Playback* playback READ playback NOTIFY startedChanged)
     Q_PROPERTY(velmor::VodState* vodState READ vodState NOTIFY startedChanged)
+    // The guide screen's view model, made when first read (null before the state objects).
+    Q_PROPERTY(velmor::ui::GuideViewModel* guide READ guide NOTIFY startedChanged)
     Q_PROPERTY(QString baseUrl READ baseUrl CONSTANT)
     // The root view whose first frame is on screen (None until then): what it defers waits for this.
     Q_PROPERTY(velmor::ui::RootView::Value drawnView READ drawnView NOTIFY drawnViewChanged)
@@ -68,6 +71,7 @@ public:
 
     Playback* playback();
     VodState* vodState();
+    GuideViewModel* guide();
     AppState* appState() const;
     QString baseUrl() const;
 
@@ -100,6 +104,7 @@ private:
     QPointer<AppState> appState_;
     QPointer<Playback> playback_;
     QPointer<VodState> vodState_;
+    QPointer<GuideViewModel> guide_;
 };
 
 } // namespace velmor::ui

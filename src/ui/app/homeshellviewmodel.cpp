@@ -12,10 +12,11 @@ struct Tab {
     const char16_t* label;
     const char16_t* icon;
 };
-constexpr std::array<Tab, 5> kTabs{{{u"Ana sayfa", u"home"},
+constexpr std::array<Tab, 6> kTabs{{{u"Ana sayfa", u"home"},
                                     {u"Canlı TV", u"live_tv"},
                                     {u"Filmler", u"movie"},
                                     {u"Diziler", u"video_library"},
+                                    {u"Rehber", u"calendar_month"},
                                     {u"Hesap", u"person"}}};
 } // namespace
 

@@ -8,7 +8,7 @@
 
 namespace velmor::ui {
 
-// The home shell's tab switch: five tabs in a fixed order, and what leaving or entering the live
+// The home shell's tab switch: six tabs in a fixed order, and what leaving or entering the live
 // tab does to playback.
 class HomeShellViewModel : public QObject {
     Q_OBJECT
@@ -18,6 +18,8 @@ class HomeShellViewModel : public QObject {
     Q_PROPERTY(QVariantList tabs READ tabs CONSTANT)
 public:
     static constexpr int kLiveTab = 1;
+    static constexpr int kGuideTab = 4;
+    static constexpr int kAccountTab = 5;
     // Live playback, when a player exists: whether a channel is current and plays, pause and retry.
     struct PlaybackHooks {
         std::function<bool()> hasCurrent;

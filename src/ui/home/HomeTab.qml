@@ -147,7 +147,7 @@ FocusScope {
 
             AccountStrip {
                 vm: home
-                onAccountRequested: root.switcher.go(4)
+                onAccountRequested: root.switcher.go(5)
                 onRevealRequested: item => root.reveal(item)
             }
 

@@ -13,6 +13,8 @@ AbstractButton {
     property string logo
     property string initials
     property string quality
+    // The channel's archive holds past programmes.
+    property bool archive: false
     property string prefix
     property string categoryName
     property bool favorite: false
@@ -77,7 +79,8 @@ AbstractButton {
             height: categoryLabel.visible ? nameText.height + 2 + categoryLabel.height : nameText.height
             ValueText {
                 id: nameText
-                width: Math.min(implicitWidth, texts.width - (badge.visible ? badge.width + Theme.spaceXs : 0))
+                width: Math.min(implicitWidth, texts.width - (badge.visible ? badge.width + Theme.spaceXs : 0)
+                                               - (tile.archive ? Theme.iconXs + Theme.spaceXs : 0))
                 text: tile.displayName
                 elide: Text.ElideRight
                 color: tile.ink
@@ -89,6 +92,16 @@ AbstractButton {
                 visible: tile.quality.length > 0
                 text: tile.quality
                 selected: tile.selected
+            }
+            Icon {
+                objectName: "archiveMark"
+                x: nameText.width + Theme.spaceXs + (badge.visible ? badge.width + Theme.spaceXs : 0)
+                anchors.verticalCenter: nameText.verticalCenter
+                visible: tile.archive
+                name: "history"
+                size: Theme.iconXs
+                color: tile.selected ? tile.ink : Theme.accent
+                Accessible.ignored: true
             }
             Caption {
                 id: categoryLabel

@@ -20,6 +20,7 @@ ChannelTile {
     logo: model.logo
     initials: model.initials
     quality: model.quality
+    archive: model.archive
     prefix: model.prefix
     categoryName: model.categoryName
     favorite: model.favorite

@@ -101,6 +101,32 @@ FocusScope {
                 y: Theme.spaceL
                 width: parent.width - 2 * Theme.spaceL
                 IconButton { iconName: "arrow_back"; tip: "Kapat"; onClicked: page.close() }
+                // How far behind the live edge, once the user paused or went back.
+                Rectangle {
+                    objectName: "liveBadge"
+                    Layout.leftMargin: Theme.spaceS
+                    implicitWidth: badgeLabel.implicitWidth + 2 * Theme.spaceS
+                    implicitHeight: badgeLabel.implicitHeight + Theme.spaceXxs * 2
+                    radius: Theme.radiusXs
+                    color: pm.behind ? Theme.raised : Theme.live
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: pm.behind ? "Canlı yayının " + pm.badgeText.slice(1) + " gerisinde" : "Canlı"
+                    ValueText {
+                        id: badgeLabel
+                        anchors.centerIn: parent
+                        text: pm.badgeText
+                        font.pixelSize: Theme.textCaption
+                        font.weight: Font.Bold
+                        color: Theme.white
+                        Accessible.ignored: true
+                    }
+                }
+                VButton {
+                    objectName: "returnToLive"
+                    visible: pm.behind
+                    text: "Canlıya dön"
+                    onClicked: pm.returnToLive()
+                }
                 Item { Layout.fillWidth: true }
                 IconButton { iconName: "keyboard_arrow_up"; tip: "Önceki kanal"; onClicked: pm.step(-1) }
                 IconButton { iconName: "keyboard_arrow_down"; tip: "Sonraki kanal"; onClicked: pm.step(1) }

@@ -4,6 +4,8 @@
 #include "keymap.h"
 
 #include "catalogindex.h"
+#include "mpvplayer.h"
+#include "playback.h"
 
 #include <QPointer>
 
@@ -15,6 +17,57 @@ LivePlayerViewModel::LivePlayerViewModel(QObject* parent)
     connect(&hide_, &QTimer::timeout, this, [this] {
         if (shown_) setOverlay(false);
     });
+}
+
+void LivePlayerViewModel::followBuffer(Playback* playback) {
+    if (!playback) return;
+    // How far behind the live edge, from whichever player is current (a step may swap it).
+    auto follow = [this, playback] {
+        disconnect(buffer_);
+        MpvPlayer* player = playback->player();
+        buffer_ = connect(player, &MpvPlayer::bufferChanged, this, [this, player] { setBehindLive(player->behindLive()); });
+        setBehindLive(player->behindLive());
+    };
+    follow();
+    connect(playback, &Playback::playerChanged, this, follow);
+}
+
+void LivePlayerViewModel::setBehindLive(double seconds) {
+    if (seconds == behindLive_) return;
+    behindLive_ = seconds;
+    Q_EMIT behindChanged();
+}
+
+QString LivePlayerViewModel::behindLabel(double seconds) {
+    const qint64 s = qint64(seconds + 0.5);
+    const QString mmss = QStringLiteral("%1:%2").arg((s / 60) % 60, 2, 10, QLatin1Char('0')).arg(s % 60, 2, 10, QLatin1Char('0'));
+    return QChar(0x2212) + (s >= 3600 ? QString::number(s / 3600) + u':' + mmss : mmss);
+}
+
+QString LivePlayerViewModel::badgeText() const {
+    return behind() ? behindLabel(behindLive_) : QStringLiteral("CANLI");
+}
+
+void LivePlayerViewModel::togglePause() {
+    if (player_.togglePause) player_.togglePause();
+    moved_ = true;
+    setOverlay(true);
+    scheduleHide();
+    Q_EMIT behindChanged();
+}
+
+void LivePlayerViewModel::seekBy(double delta) {
+    if (player_.seekBy) player_.seekBy(delta);
+    moved_ = true;
+    setOverlay(true);
+    scheduleHide();
+    Q_EMIT behindChanged();
+}
+
+void LivePlayerViewModel::returnToLive() {
+    if (player_.returnToLive) player_.returnToLive();
+    moved_ = false;
+    Q_EMIT behindChanged();
 }
 
 void LivePlayerViewModel::attach(CatalogIndex* index, Player player) {
@@ -100,6 +153,15 @@ bool LivePlayerViewModel::keyPressed(int key, bool autoRepeat) {
         return true;
     case KeyMap::Tracks:
         Q_EMIT tracksRequested();
+        return true;
+    case KeyMap::PlayPause:
+        togglePause();
+        return true;
+    case KeyMap::SeekBack:
+        seekBy(-kSeekStep);
+        return true;
+    case KeyMap::SeekForward:
+        seekBy(kSeekStep);
         return true;
     case KeyMap::Reveal:
         reveal();

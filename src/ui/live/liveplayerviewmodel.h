@@ -13,6 +13,7 @@
 
 namespace velmor {
 class CatalogIndex;
+class Playback;
 }
 
 namespace velmor::ui {
@@ -26,9 +27,17 @@ class LivePlayerViewModel : public QObject {
     Q_PROPERTY(bool overlayVisible READ overlayVisible NOTIFY overlayChanged)
     Q_PROPERTY(bool shown READ shown NOTIFY shownChanged)
     Q_PROPERTY(int hideMs READ hideMs WRITE setHideMs NOTIFY overlayChanged)
+    // The back buffer: how far behind the live edge the picture is (from the player), and what the
+    // badge reads: "CANLI" at the edge, "−00:42" once the user paused or went back.
+    Q_PROPERTY(double behindLive READ behindLive WRITE setBehindLive NOTIFY behindChanged)
+    Q_PROPERTY(bool behind READ behind NOTIFY behindChanged)
+    Q_PROPERTY(QString badgeText READ badgeText NOTIFY behindChanged)
 public:
     static constexpr int kHideMs = 4000;
     static constexpr qreal kSwipe = 60;
+    // Even at the live edge the picture runs a few seconds behind what the cache holds.
+    static constexpr double kLiveSlack = 3.0;
+    static constexpr double kSeekStep = 10.0;
 
     // How the page reaches the live player; App's Playback unless a test hands its own.
     struct Player {
@@ -36,7 +45,13 @@ public:
         std::function<bool()> hasError;
         std::function<void()> retry;
         std::function<void(bool)> fullScreen; // true on opening, false on closing
+        // Within the back buffer.
+        std::function<void()> togglePause;
+        std::function<void(double)> seekBy;
+        std::function<void()> returnToLive;
     };
+    // The badge follows how far behind the live edge the current player is (a step may swap it).
+    void followBuffer(Playback* playback);
 
     explicit LivePlayerViewModel(QObject* parent = nullptr);
     void attach(CatalogIndex* index, Player player);
@@ -57,6 +72,15 @@ public:
     Q_INVOKABLE void step(int delta);
     // As the key map says (KeyMap::LivePlayer); true when handled. Key releases are never handled.
     Q_INVOKABLE bool keyPressed(int key, bool autoRepeat);
+    double behindLive() const { return behindLive_; }
+    void setBehindLive(double seconds);
+    bool behind() const { return moved_ && behindLive_ > kLiveSlack; }
+    QString badgeText() const;
+    // "−00:42", "−1:02:03".
+    static QString behindLabel(double seconds);
+    Q_INVOKABLE void togglePause();
+    Q_INVOKABLE void seekBy(double delta);
+    Q_INVOKABLE void returnToLive();
     Q_INVOKABLE void dragStarted() { drag_ = 0; }
     Q_INVOKABLE void dragMoved(qreal dy) { drag_ += dy; }
     Q_INVOKABLE void dragEnded();
@@ -75,6 +99,7 @@ Q_SIGNALS:
     void shownChanged();
     void closeRequested();
     void tracksRequested();
+    void behindChanged();
 
 private:
     void setOverlay(bool visible);
@@ -88,6 +113,9 @@ private:
     bool shown_ = false;
     bool tracksOpen_ = false;
     qreal drag_ = 0;
+    double behindLive_ = 0;
+    QMetaObject::Connection buffer_;
+    bool moved_ = false; // paused or sought since the live edge
     int generation_ = 0;
 };
 

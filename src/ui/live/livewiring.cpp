@@ -44,7 +44,17 @@ WiredLivePlayerViewModel::WiredLivePlayerViewModel(QObject* parent)
         else
             AppOrientation::instance()->normal();
     };
+    p.togglePause = [] {
+        if (Playback* playback = LiveSource::playback()) playback->player()->togglePause();
+    };
+    p.seekBy = [](double delta) {
+        if (Playback* playback = LiveSource::playback()) playback->player()->seekBy(delta);
+    };
+    p.returnToLive = [] {
+        if (Playback* playback = LiveSource::playback()) playback->player()->returnToLive();
+    };
     attach(LiveSource::index(), std::move(p));
+    followBuffer(LiveSource::playback());
 }
 
 WiredGuidePanelViewModel::WiredGuidePanelViewModel(QObject* parent)

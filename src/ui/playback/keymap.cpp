@@ -23,8 +23,12 @@ constexpr std::array kTable{
     KeyMap::Entry{S::LivePlayer, Qt::Key_Enter, false, A::Confirm},
     KeyMap::Entry{S::LivePlayer, Qt::Key_Menu, false, A::Tracks},
     KeyMap::Entry{S::LivePlayer, Qt::Key_Info, false, A::Tracks},
-    KeyMap::Entry{S::LivePlayer, Qt::Key_Left, false, A::Reveal},
-    KeyMap::Entry{S::LivePlayer, Qt::Key_Right, false, A::Reveal},
+    // Left and Right move within the back buffer, and keep moving while held; Space pauses.
+    KeyMap::Entry{S::LivePlayer, Qt::Key_Left, true, A::SeekBack},
+    KeyMap::Entry{S::LivePlayer, Qt::Key_Right, true, A::SeekForward},
+    KeyMap::Entry{S::LivePlayer, Qt::Key_Space, false, A::PlayPause},
+    KeyMap::Entry{S::LivePlayer, Qt::Key_MediaTogglePlayPause, false, A::PlayPause},
+    KeyMap::Entry{S::LivePlayer, Qt::Key_MediaPause, false, A::PlayPause},
 
     // Movie player: seeking repeats while held; everything else acts once.
     KeyMap::Entry{S::MoviePlayer, Qt::Key_Left, true, A::SeekBack},

@@ -431,7 +431,7 @@ private Q_SLOTS:
         playing = false;
         shell.go(1);
         QCOMPARE(retries, 1);
-        QCOMPARE(shell.tabs().size(), 5);
+        QCOMPARE(shell.tabs().size(), 6);
         QCOMPARE(shell.tabs()[1].toMap()["label"].toString(), QString::fromUtf8("Canlı TV"));
     }
 

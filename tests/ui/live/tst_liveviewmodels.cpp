@@ -641,6 +641,47 @@ private Q_SLOTS:
         QVERIFY(!pm.hidePending());
     }
 
+    // The badge reads how far behind only after the user paused or went back, and past the few
+    // seconds the picture always trails the cache by; "Canlıya dön" resets it.
+    void behindBadge_data() {
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<double>("behindLive");
+        QTest::addColumn<QString>("badge");
+        QTest::addColumn<QStringList>("calls");
+        QTest::newRow("at the edge") << QStringList{} << 2.4 << "CANLI" << QStringList{};
+        QTest::newRow("behind without a user action") << QStringList{} << 42.0 << "CANLI" << QStringList{};
+        QTest::newRow("paused, within the slack") << QStringList{"space"} << 2.9 << "CANLI" << QStringList{"pause"};
+        QTest::newRow("paused 42 s") << QStringList{"space"} << 42.2 << "−00:42" << QStringList{"pause"};
+        QTest::newRow("back twice") << QStringList{"left", "left"} << 21.0 << "−00:21" << QStringList{"-10", "-10"};
+        QTest::newRow("back, forward") << QStringList{"left", "right"} << 75.0 << "−01:15" << QStringList{"-10", "10"};
+        QTest::newRow("an hour and more") << QStringList{"left"} << 3723.0 << "−1:02:03" << QStringList{"-10"};
+        QTest::newRow("back to live") << QStringList{"left", "live"} << 30.0 << "CANLI" << QStringList{"-10", "live"};
+    }
+    void behindBadge() {
+        QFETCH(QStringList, keys);
+        QFETCH(double, behindLive);
+        QFETCH(QString, badge);
+        QFETCH(QStringList, calls);
+        Live f;
+        LivePlayerViewModel pm;
+        QStringList got;
+        LivePlayerViewModel::Player p;
+        p.togglePause = [&] { got << "pause"; };
+        p.seekBy = [&](double d) { got << QString::number(d); };
+        p.returnToLive = [&] { got << "live"; };
+        pm.attach(&f.index, p);
+        for (const QString& k : keys) {
+            if (k == "live")
+                pm.returnToLive();
+            else
+                QVERIFY(pm.keyPressed(k == "space" ? Qt::Key_Space : k == "left" ? Qt::Key_Left : Qt::Key_Right, false));
+        }
+        pm.setBehindLive(behindLive);
+        QCOMPARE(pm.badgeText(), badge);
+        QCOMPARE(pm.behind(), badge != "CANLI");
+        QCOMPARE(got, calls);
+    }
+
     void trackLabels_data() {
         QTest::addColumn<QString>("id");
         QTest::addColumn<QString>("language");

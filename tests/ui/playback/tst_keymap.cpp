@@ -31,8 +31,10 @@ private Q_SLOTS:
         QTest::newRow("live select") << live << int(Qt::Key_Select) << false << K::Confirm;
         QTest::newRow("live menu") << live << int(Qt::Key_Menu) << false << K::Tracks;
         QTest::newRow("live info") << live << int(Qt::Key_Info) << false << K::Tracks;
-        QTest::newRow("live left") << live << int(Qt::Key_Left) << false << K::Reveal;
-        QTest::newRow("live right held") << live << int(Qt::Key_Right) << true << K::None;
+        QTest::newRow("live left") << live << int(Qt::Key_Left) << false << K::SeekBack;
+        QTest::newRow("live right held") << live << int(Qt::Key_Right) << true << K::SeekForward;
+        QTest::newRow("live space") << live << int(Qt::Key_Space) << false << K::PlayPause;
+        QTest::newRow("live space held") << live << int(Qt::Key_Space) << true << K::None;
         QTest::newRow("live other") << live << int(Qt::Key_A) << false << K::None;
         QTest::newRow("live play/pause") << live << int(Qt::Key_MediaTogglePlayPause) << false << K::None;
 
