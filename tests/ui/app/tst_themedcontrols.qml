@@ -19,8 +19,8 @@ Item {
         ScrollBar.vertical: VScrollBar { id: bar }
     }
     VSwitch { id: toggle; y: 120; text: "Yetişkin kategorilerini göster"; on: true }
-    VButton { id: remove; y: 180; kind: "text"; destructive: true; text: "PIN'i kaldır" }
-    VButton { id: plain; y: 240; kind: "text"; text: "Vazgeç" }
+    VButton { id: remove; y: 180; kind: VButton.Text; destructive: true; text: "PIN'i kaldır" }
+    VButton { id: plain; y: 240; kind: VButton.Text; text: "Vazgeç" }
     VDialog { id: dialog; title: "Playlist silinsin mi?"; cancelText: "Vazgeç"; acceptText: "Sil"; destructive: true }
 
     TestCase {

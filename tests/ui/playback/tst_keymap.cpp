@@ -36,7 +36,7 @@ private Q_SLOTS:
         QTest::newRow("live space") << live << int(Qt::Key_Space) << false << K::PlayPause;
         QTest::newRow("live space held") << live << int(Qt::Key_Space) << true << K::None;
         QTest::newRow("live other") << live << int(Qt::Key_A) << false << K::None;
-        QTest::newRow("live play/pause") << live << int(Qt::Key_MediaTogglePlayPause) << false << K::None;
+        QTest::newRow("live play/pause") << live << int(Qt::Key_MediaTogglePlayPause) << false << K::PlayPause;
 
         const auto movie = K::MoviePlayer;
         QTest::newRow("movie left") << movie << int(Qt::Key_Left) << false << K::SeekBack;
