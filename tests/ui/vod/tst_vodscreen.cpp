@@ -218,21 +218,27 @@ private Q_SLOTS:
     // The sort dialog by keyboard: it opens on the current order, Tab reaches every order and
     // Return on one chooses it.
     void sortDialogByKeyboard() {
+        // Keys go to this window only while it has the keyboard; no focus reads as no text.
+        QVERIFY(takeKeyboard());
+        const auto focusedText = [this] {
+            QQuickItem* f = focused();
+            return f ? f->property("text").toString() : QString();
+        };
         QObject* dialog = window_->findChild<QObject*>(QStringLiteral("sortDialog"));
         QVERIFY(dialog);
         model_->chooseSort(model_->sortOptions().at(1).toMap().value("key").toString());
         const QString current = model_->sortOptions().at(1).toMap().value("label").toString();
         QMetaObject::invokeMethod(dialog, "open");
         QTRY_VERIFY(dialog->property("opened").toBool());
-        QTRY_COMPARE(focused()->property("text").toString(), current);
+        QTRY_COMPARE(focusedText(), current);
         QStringList reached;
         for (int i = 0; i < model_->sortOptions().size() + 1; ++i) {
-            reached << focused()->property("text").toString();
+            reached << focusedText();
             QVERIFY(press(Qt::Key_Tab));
         }
         for (const QVariant& option : model_->sortOptions())
             QVERIFY2(reached.contains(option.toMap().value("label").toString()), qPrintable(reached.join(" | ")));
-        while (focused()->property("text").toString() != model_->sortOptions().at(0).toMap().value("label").toString())
+        while (focusedText() != model_->sortOptions().at(0).toMap().value("label").toString())
             QVERIFY(press(Qt::Key_Tab));
         QVERIFY(press(Qt::Key_Return));
         QTRY_VERIFY(!dialog->property("opened").toBool());
