@@ -3,6 +3,7 @@
 
 #include "app.h"
 #include "apporientation.h"
+#include "catalogindex.h"
 #include "livesource.h"
 #include "playback.h"
 #include "toasthost.h"
@@ -60,6 +61,39 @@ WiredLivePlayerViewModel::WiredLivePlayerViewModel(QObject* parent)
 WiredGuidePanelViewModel::WiredGuidePanelViewModel(QObject* parent)
     : GuidePanelViewModel(parent) {
     if (CatalogIndex* index = LiveSource::index()) attach(index);
+}
+
+WiredNumberTuner::WiredNumberTuner(QObject* parent)
+    : NumberTuner(parent) {
+    Channels c;
+    c.byNumber = [](qint64 number) -> Ptr<Channel> {
+        CatalogIndex* index = LiveSource::index();
+        if (!index) return {};
+        for (const Ptr<Channel>& ch : index->visibleChannels())
+            if (ch->number() == number) return ch;
+        return {};
+    };
+    c.byId = [](const QString& id) -> Ptr<Channel> {
+        CatalogIndex* index = LiveSource::index();
+        return index ? index->channelById(id) : Ptr<Channel>{};
+    };
+    c.tune = [](Ptr<Channel> channel) {
+        Playback* playback = LiveSource::playback();
+        if (!playback || !channel) return;
+        // Channel up and down go on from the tuned channel: through the list it is in, or else
+        // through every visible channel.
+        std::optional<Playback::Channels> list;
+        bool inList = false;
+        for (const auto& c : playback->stepList())
+            inList = inList || c->id() == channel->id();
+        if (!inList)
+            if (CatalogIndex* index = LiveSource::index()) list = index->visibleChannels();
+        if (CatalogIndex* index = LiveSource::index()) index->rememberChannel(*channel);
+        auto task = playback->play(channel, std::move(list));
+        Q_UNUSED(task);
+    };
+    attach(std::move(c));
+    followPlayback(LiveSource::playback());
 }
 
 } // namespace velmor::ui

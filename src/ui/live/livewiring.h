@@ -4,6 +4,7 @@
 #include "guidepanelviewmodel.h"
 #include "liveplayerviewmodel.h"
 #include "liveviewmodel.h"
+#include "numbertuner.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -34,6 +35,13 @@ class WiredGuidePanelViewModel : public velmor::ui::GuidePanelViewModel {
     QML_NAMED_ELEMENT(GuidePanelViewModel)
 public:
     explicit WiredGuidePanelViewModel(QObject* parent = nullptr);
+};
+
+class WiredNumberTuner : public velmor::ui::NumberTuner {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(NumberTuner)
+public:
+    explicit WiredNumberTuner(QObject* parent = nullptr);
 };
 
 } // namespace velmor::ui

@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "numbertuner.h"
 
-#include "app.h"
-#include "livesource.h"
-
 #include "catalogindex.h"
 #include "playback.h"
 
@@ -21,38 +18,12 @@ NumberTuner::NumberTuner(QObject* parent)
     message_.setSingleShot(true);
     message_.setInterval(kMissingMs);
     connect(&message_, &QTimer::timeout, this, [this] { setMissing(QString()); });
-    Channels c;
-    c.byNumber = [](qint64 number) -> Ptr<Channel> {
-        CatalogIndex* index = LiveSource::index();
-        if (!index) return {};
-        for (const Ptr<Channel>& ch : index->visibleChannels())
-            if (ch->number() == number) return ch;
-        return {};
-    };
-    c.byId = [](const QString& id) -> Ptr<Channel> {
-        CatalogIndex* index = LiveSource::index();
-        return index ? index->channelById(id) : Ptr<Channel>{};
-    };
-    c.tune = [](Ptr<Channel> channel) {
-        Playback* playback = LiveSource::playback();
-        if (!playback || !channel) return;
-        // Channel up and down go on from the tuned channel: through the list it is in, or else
-        // through every visible channel.
-        std::optional<Playback::Channels> list;
-        bool inList = false;
-        for (const auto& c : playback->stepList())
-            inList = inList || c->id() == channel->id();
-        if (!inList)
-            if (CatalogIndex* index = LiveSource::index()) list = index->visibleChannels();
-        if (CatalogIndex* index = LiveSource::index()) index->rememberChannel(*channel);
-        auto task = playback->play(channel, std::move(list));
-        Q_UNUSED(task);
-    };
-    attach(std::move(c));
-    if (Playback* playback = LiveSource::playback()) {
-        connect(playback, &Playback::changed, this, [this, playback] { channelShown(playback->currentId()); });
-        channelShown(playback->currentId());
-    }
+}
+
+void NumberTuner::followPlayback(Playback* playback) {
+    if (!playback) return;
+    connect(playback, &Playback::changed, this, [this, playback] { channelShown(playback->currentId()); });
+    channelShown(playback->currentId());
 }
 
 void NumberTuner::attach(Channels channels) {

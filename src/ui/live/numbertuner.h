@@ -12,6 +12,10 @@
 
 class QQuickItem;
 
+namespace velmor {
+class Playback;
+}
+
 namespace velmor::ui {
 
 // Tuning by channel number in the live screen and the full-screen player: digits build the
@@ -21,7 +25,7 @@ namespace velmor::ui {
 // returns to the channel watched before. GUI thread only.
 class NumberTuner : public QObject {
     Q_OBJECT
-    QML_ELEMENT
+    QML_ANONYMOUS
     // "12_", "Kanal 123 yok" or "" (nothing shows).
     Q_PROPERTY(QString text READ text NOTIFY textChanged)
     Q_PROPERTY(bool typing READ typing NOTIFY textChanged)
@@ -43,6 +47,8 @@ public:
     enum class Key { none, digit, commit, erase, cancel };
 
     explicit NumberTuner(QObject* parent = nullptr);
+    // The channel on screen follows playback (for the previous-channel key).
+    void followPlayback(Playback* playback);
     void attach(Channels channels);
     void setCommitMs(int ms) { commit_.setInterval(ms); }
     void setMissingMs(int ms) { message_.setInterval(ms); }
