@@ -91,9 +91,15 @@ def file_case():
     os.rename(first + ".away", first)
     press(find("push button", "Tekrar dene"))
     find("push button", "Yerel Spor", seconds=30)
+    # The problem view has its own "Playlistler": wait until it has gone, so that the press below
+    # goes to the shell's button and not to one that is leaving the screen.
+    wait_for("the problem view stayed on screen after the list came back",
+             lambda: not any(n.name == "Tekrar dene" and showing(n) for n in nodes(app_node())), 20)
 
     # Editing it picks another file: the form offers that kind only, and the file button.
-    moved = os.path.join(run.tmp, "Başka", "taşındı.m3u")
+    # Typed through the X keyboard, which now and then drops letters such as "ş" and "ı": the
+    # paths this run types are plain ASCII.
+    moved = os.path.join(run.tmp, "Baska", "tasindi.m3u")
     list_file(moved, ["Taşınan Kanal"])
     press(find("push button", "Playlistler"))
     press(find("push button", "Düzenle"))
@@ -109,7 +115,7 @@ def file_case():
     shot("e2e-file-edit")
     press(find("push button", "Kaydet ve yükle"))
     tile = find("push button", "yerel", seconds=30)
-    want = "Dosya · taşındı.m3u · " + os.path.dirname(moved)
+    want = "Dosya · tasindi.m3u · " + os.path.dirname(moved)
     wait_for("the edited tile's description never became %r (last %r)" % (want, tile.description),
              lambda: tile.description == want, 20)
     app.terminate()
