@@ -50,7 +50,7 @@ Item {
                     height: row.height - 2 * Theme.spaceXxs
                     radius: Theme.radiusS
                     color: focusedBlock ? Theme.raised : modelData.onAir ? Theme.panel : Theme.background
-                    border.width: 1
+                    border.width: Theme.hairline
                     border.color: modelData.onAir ? Theme.accent : Theme.border
                     opacity: modelData.past && !modelData.archive ? 0.72 : 1
                     activeFocusOnTab: false
@@ -118,7 +118,7 @@ Item {
         width: row.vm.channelColumnWidth
         height: parent.height
         color: row.focusedRow ? Theme.raised : Theme.navigation
-        Rectangle { anchors.right: parent.right; width: 1; height: parent.height; color: Theme.divider }
+        Rectangle { anchors.right: parent.right; width: Theme.hairline; height: parent.height; color: Theme.divider }
         Row {
             anchors.verticalCenter: parent.verticalCenter
             x: Theme.spaceS
@@ -163,5 +163,5 @@ Item {
             }
         }
     }
-    Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: Theme.divider }
+    Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: Theme.hairline; color: Theme.divider }
 }

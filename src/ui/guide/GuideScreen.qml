@@ -116,7 +116,7 @@ FocusScope {
                         required property var modelData
                         x: modelData.x
                         height: ruler.height
-                        Rectangle { width: 1; height: parent.height; color: Theme.divider }
+                        Rectangle { width: Theme.hairline; height: parent.height; color: Theme.divider }
                         Caption {
                             x: Theme.spaceXs
                             anchors.verticalCenter: parent.verticalCenter

@@ -13,7 +13,7 @@ Rectangle {
     radius: Theme.radiusL
     color: Theme.floating
     border.color: badge.tuner.missing ? Theme.error : Theme.border
-    border.width: 1
+    border.width: Theme.hairline
     Accessible.role: Accessible.StaticText
     Accessible.name: tuner.text
     Heading {
